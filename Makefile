@@ -1,0 +1,29 @@
+# make test: install what is missing, build, run every test (plain and sanitized builds).
+# make demo: install what is missing, build, run the bundled demo.
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build build-san test demo clean
+
+all: build
+
+deps:
+	./scripts/install-deps
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $(JOBS)
+
+build-san: deps
+	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
+	cmake --build build-san -j $(JOBS)
+
+test: build build-san
+	cd build && ctest -j $(JOBS) --output-on-failure
+	cd build-san && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -j $(JOBS) --output-on-failure
+
+demo: build
+	./scripts/demo build
+
+clean:
+	rm -rf build build-san
