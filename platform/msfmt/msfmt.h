@@ -1,0 +1,35 @@
+// The printf dialect that debugger extensions speak to their host.
+//
+// Extension code was written for a platform where "long" is 32 bits, so "%lx" takes a 32-bit
+// argument here too; "%I64x" and "%llx" take 64 bits, "%I32x" 32 bits, "%I" and "%p" the
+// pointer width the host defines, "%hx" 16 bits, "%S" and "%ws" a 16-bit-character text.
+// Every routine that formats for an extension goes through this one formatter: it never writes
+// past its buffer, clamps widths and precisions, and refuses "%n".
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+namespace msfmt {
+
+enum class PointerWidth { Bits32, Bits64 };
+
+struct Options {
+    PointerWidth pointer = PointerWidth::Bits64;
+};
+
+// Widths and precisions beyond this are clamped.
+constexpr int kMaxFieldWidth = 512;
+
+// Formats into buffer (always terminated when size > 0); the text is cut at size - 1
+// characters. Returns the number of characters stored, without the terminator.
+std::size_t vformat(char* buffer, std::size_t size, const char* format, va_list args,
+                    Options options = {});
+std::size_t format(char* buffer, std::size_t size, const char* format, ...);
+
+// The whole text, uncut.
+std::string vformatString(const char* format, va_list args, Options options = {});
+std::string formatString(const char* format, ...);
+
+}  // namespace msfmt

@@ -1,0 +1,106 @@
+#include "msfmt/msfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+std::string fmt32(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = msfmt::vformatString(format, args, {msfmt::PointerWidth::Bits32});
+    va_end(args);
+    return s;
+}
+
+std::string fmt64(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string s = msfmt::vformatString(format, args, {msfmt::PointerWidth::Bits64});
+    va_end(args);
+    return s;
+}
+
+struct Case {
+    std::string got;
+    const char* want;
+};
+
+TEST(Msfmt, Conversions) {
+    const std::uint64_t big = 0x123456789ABCDEF0ull;
+    const std::uint16_t wide[] = {'d', 'i', 's', 'k', 0};
+    const Case cases[] = {
+        {fmt32("%x", 0xBEEFu), "beef"},
+        {fmt32("%08x", 0x1234u), "00001234"},
+        {fmt32("%X", 0xabcu), "ABC"},
+        {fmt32("%I64x", big), "123456789abcdef0"},
+        {fmt32("%I64X", big), "123456789ABCDEF0"},
+        {fmt32("%I64d", static_cast<std::int64_t>(-5)), "-5"},
+        {fmt32("%llx", big), "123456789abcdef0"},
+        // "l" is 32 bits: a following argument must not be swallowed.
+        {fmt32("%lu %lu", 4000000000u, 7u), "4000000000 7"},
+        {fmt32("%ld", -3), "-3"},
+        {fmt32("%lx %s", 0xFFFFFFFFu, "next"), "ffffffff next"},
+        {fmt32("%I32x", 0x10u), "10"},
+        {fmt32("%d", -42), "-42"},
+        {fmt32("%u", 3000000000u), "3000000000"},
+        {fmt32("%s", "text"), "text"},
+        {fmt32("%s", static_cast<const char*>(nullptr)), "(null)"},
+        {fmt32("%.*s", 3, "abcdef"), "abc"},
+        {fmt32("%c%c", 'o', 'k'), "ok"},
+        {fmt32("%p", 0x1234u), "00001234"},
+        {fmt64("%p", big), "123456789ABCDEF0"},
+        {fmt64("%p", std::uint64_t{0xFF}), "00000000000000FF"},
+        {fmt32("100%%", 0), "100%"},
+        {fmt32("[%-6d]", 12), "[12    ]"},
+        {fmt32("[%6s]", "ab"), "[    ab]"},
+        {fmt32("[%*d]", 4, 7), "[   7]"},
+        {fmt32("[%-20s]", "help"), "[help                ]"},
+        {fmt32("0x%02X  ", 0xAu), "0x0A  "},
+        {fmt32("%hx", 0x12345678u), "5678"},
+        {fmt32("%hd", 0xFFFFu), "-1"},
+        {fmt32("%S", wide), "disk"},
+        {fmt32("%ws", wide), "disk"},
+        {fmt32("%Ix", 0xFFu), "ff"},
+        {fmt64("%Ix", big), "123456789abcdef0"},
+        {fmt32("%5.1f", 2.25), "  2.2"},
+        {fmt32("%y"), "%y"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+}
+
+TEST(Msfmt, RefusesPercentN) {
+    int target = 12345;
+    EXPECT_EQ(fmt32("a%nb", &target), "ab");
+    EXPECT_EQ(target, 12345);
+}
+
+TEST(Msfmt, ClampsWidthAndPrecision) {
+    std::string wide = fmt32("%99999d", 1);
+    EXPECT_EQ(wide.size(), static_cast<std::size_t>(msfmt::kMaxFieldWidth));
+    std::string star = fmt32("%*s", 1 << 30, "x");
+    EXPECT_EQ(star.size(), static_cast<std::size_t>(msfmt::kMaxFieldWidth));
+}
+
+TEST(Msfmt, NeverWritesPastBuffer) {
+    char buf[16];
+    std::memset(buf, 'Z', sizeof buf);
+    std::size_t n = msfmt::format(buf, 8, "%s-%08x", "abcdef", 0x1234u);
+    EXPECT_EQ(n, 7u);
+    EXPECT_STREQ(buf, "abcdef-");
+    EXPECT_EQ(buf[8], 'Z');
+
+    char one[1] = {'Z'};
+    EXPECT_EQ(msfmt::format(one, 1, "%s", "abc"), 0u);
+    EXPECT_EQ(one[0], '\0');
+}
+
+TEST(Msfmt, TrailingPercentEndsText) {
+    EXPECT_EQ(fmt32("abc%"), "abc");
+    EXPECT_EQ(fmt32("abc%-"), "abc");
+}
+
+}  // namespace
