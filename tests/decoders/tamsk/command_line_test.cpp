@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "dump_builder.h"
+#include "dump_records.h"
+
+using namespace tamsk_test;
+
+namespace {
+
+const bytes dump = cat({session_record("DCS2", {1, 2, 3, 4, 5}, {2021, 3, 4, 5, 6, 7}),
+                        data_record(5, log_page(0x02, {{0x0003, big_endian(9, 4)}}))});
+
+const std::string usage =
+    "Usage: Tamsk [args] file\n"
+    "    -h:         Print this message.\n"
+    "    -m <dec>:   Set printmask to <dec>.\n"
+    "    -o <file>:  Write report to <file>. (STDOUT)\n"
+    "    -r:         Prints all fields as raw hex.\n"
+    "    -v:         Display version information\n"
+    "Examples:\n"
+    "    Dump standard output\n"
+    "        Tamsk <file>\n"
+    "    Dump all fields raw hex\n"
+    "        Tamsk <file> -r \n"
+    "    Dump Write Amplifcation info\n"
+    "        Tamsk <file> -m 39\n";
+
+TEST(CommandLine, HelpAndVersionReturnAtOnce)
+{
+    EXPECT_EQ(run_program(dump, {"{dump}", "-h", "-v"}).out, usage);
+    EXPECT_EQ(run_program(dump, {"-v", "{dump}"}).out, "[ Tamsk v1.8.5 ]\n");
+    EXPECT_EQ(run_program(dump, {"-h"}).status, 0);
+}
+
+struct mask_case {
+    std::vector<std::string> args;
+    unsigned mask;
+};
+
+TEST(CommandLine, OptionsSetThePrintMaskFromLeftToRight)
+{
+    const mask_case cases[] = {
+        {{"{dump}"}, 79},
+        {{"{dump}", "-m"}, 79},
+        {{"-m", "39", "{dump}"}, 39},
+        {{"-r", "{dump}"}, 87},
+        {{"-r", "-m", "8", "{dump}"}, 8},
+        {{"-m", "8", "-r", "{dump}"}, 87},
+    };
+    for (const mask_case& c : cases) {
+        program_run r = run_program(dump, c.args);
+        EXPECT_EQ(r.out, decode(dump, c.mask).report) << "mask " << c.mask;
+        EXPECT_EQ(r.status, 0);
+    }
+}
+
+TEST(CommandLine, MissingOrUnreadableInputIsAnError)
+{
+    program_run none = run_program(dump, {"-m", "8"});
+    EXPECT_EQ(none.out, "ERROR: No input file specified.\n");
+    EXPECT_EQ(none.status, 1);
+
+    program_run missing = run_program(dump, {"/nonexistent/tamsk.bin"});
+    EXPECT_EQ(missing.out, "ERROR: Failed to open input file: /nonexistent/tamsk.bin\n");
+    EXPECT_EQ(missing.status, 1);
+
+    program_run folder = run_program(dump, {"/"});
+    EXPECT_EQ(folder.out, "ERROR: Failed to open input file: /\n");
+    EXPECT_EQ(folder.status, 1);
+
+    program_run bad_mask = run_program(dump, {"-m", "0x20", "{dump}"});
+    EXPECT_EQ(bad_mask.out, "ERROR: Invalid print mask: 0x20\n");
+    EXPECT_EQ(bad_mask.status, 1);
+}
+
+TEST(CommandLine, LastInputNameIsRead)
+{
+    program_run r = run_program(dump, {"/nonexistent/first.bin", "{dump}"});
+    EXPECT_EQ(r.out, decode(dump, 79).report);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(CommandLine, InputNameIsCutTo255Characters)
+{
+    std::string path = temp_path("");
+    path += std::string(255 - path.size(), 'n');
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(dump.data()),
+                                                std::streamsize(dump.size()));
+    program_run r = run_program(dump, {path + "-longer"});
+    std::remove(path.c_str());
+    EXPECT_EQ(r.out, decode(dump, 79).report);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST(CommandLine, ReportGoesToTheNamedFileOrElseToStandardOutput)
+{
+    std::string report = temp_path("report.txt");
+    program_run to_file = run_program(dump, {"-o", report, "{dump}"});
+    EXPECT_EQ(to_file.out, "");
+    EXPECT_EQ(read_file(report), decode(dump, 79).report);
+    std::remove(report.c_str());
+
+    program_run fallback = run_program(dump, {"-o", "/nonexistent/report.txt", "{dump}"});
+    EXPECT_EQ(fallback.out,
+              "ERROR: Failed to open report file: /nonexistent/report.txt\n" + decode(dump, 79).report);
+    EXPECT_EQ(fallback.status, 0);
+}
+
+TEST(CommandLine, DamagedDumpEndsWithStatusOneAfterEverythingBefore)
+{
+    bytes damaged = cat({dump, text_bytes("FRU")});
+    std::string report = temp_path("report.txt");
+    program_run r = run_program(damaged, {"-o", report, "{dump}"});
+    EXPECT_EQ(r.status, 1);
+    std::string text = read_file(report);
+    EXPECT_EQ(text.find("SESSION: DCS2 00017 01 02:03 04:05 2021/03/04-05:06:07\n"), 0u) << text;
+    const std::string ending = "ERROR: File is too short\nERROR: Bad header type. File is corrupt\n";
+    ASSERT_GE(text.size(), ending.size());
+    EXPECT_EQ(text.substr(text.size() - ending.size()), ending);
+    std::remove(report.c_str());
+}
+
+}  // namespace
