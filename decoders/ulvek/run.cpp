@@ -1,0 +1,123 @@
+#include "run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace ulvek {
+
+namespace {
+
+constexpr const char* kUsage[] = {
+    "Usage: Ulvek [args] files...",
+    "    -h:         Print this message.",
+    "    -o <file>:  Write report to <file> instead of stdout.",
+    "    -v:         Print version information.",
+    "    -A:         Tag subsequent files as coming from SPA.",
+    "    -B:         Tag subsequent files as coming from SPB.",
+    "    -C:         Combine entries that can be paired.",
+    "    -D:         Format and dump the data records without interpreting.",
+    "    -H:         Prefix the report with a fake Sammelr header.",
+};
+
+struct InputFile {
+    std::string name;
+    char tag;
+};
+
+// Options that only set something: the SP tag or a mode bit.
+struct Switch {
+    const char* arg;
+    char tag;
+    int mode;
+};
+constexpr Switch kSwitches[] = {
+    {"-A", 'A', 0}, {"-B", 'B', 0}, {"-C", 0, kCombine}, {"-D", 0, kDump}, {"-H", 0, kHeader},
+};
+
+} // namespace
+
+void do_help() {
+    for (const char* line : kUsage)
+        std::printf("%s\n", line);
+}
+
+void do_version() { std::printf("[ Ulvek v1.0.1 ]\n"); }
+
+void process_file(Run& run, const char* name, char tag) {
+    if (run.debugf > 0)
+        std::fprintf(stderr, "DEBUG: Reading %s ...\n", name);
+    int fd = ::open(name, O_RDONLY);
+    if (fd < 0) {
+        std::perror(name);
+        return;
+    }
+    Record r;
+    size_t leftover = 0;
+    while (read_record(fd, r, &leftover))
+        process_record(run, r, tag);
+    ::close(fd);
+    if (leftover)
+        std::fprintf(stderr, "%s: incomplete last record of %zu bytes ignored\n", name, leftover);
+}
+
+int ulvek_main(int argc, char** argv) {
+    Run run;
+    char tag = ' ';
+    const char* report_name = nullptr;
+    std::vector<InputFile> files;
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-h") == 0) {
+            do_help();
+            return 0;
+        }
+        if (std::strcmp(a, "-v") == 0) {
+            do_version();
+            return 0;
+        }
+        if (std::strcmp(a, "-d") == 0) {
+            ++run.debugf;
+            continue;
+        }
+        if (std::strcmp(a, "-o") == 0) {
+            // Without a file name after it, -o is ignored.
+            if (i + 1 < argc)
+                report_name = argv[++i];
+            continue;
+        }
+        const Switch* sw = nullptr;
+        for (const Switch& s : kSwitches)
+            if (std::strcmp(a, s.arg) == 0)
+                sw = &s;
+        if (!sw) {
+            files.push_back({a, tag});
+        } else if (sw->tag) {
+            tag = sw->tag;
+        } else {
+            run.mode |= sw->mode;
+        }
+    }
+    FILE* report = stdout;
+    if (report_name) {
+        report = std::fopen(report_name, "w");
+        if (!report) {
+            std::perror(report_name);
+            report = stdout;
+        }
+    }
+    for (const InputFile& f : files)
+        process_file(run, f.name.c_str(), f.tag);
+    print_records(run, report);
+    if (report != stdout)
+        std::fclose(report);
+    else
+        std::fflush(stdout);
+    return 0;
+}
+
+} // namespace ulvek

@@ -1,0 +1,36 @@
+// Wexam: request durations of web-server access logs, counted in time buckets.
+#include <cstdio>
+#include <vector>
+
+#include "buckets.h"
+#include "options.h"
+#include "parse.h"
+#include "report_out.h"
+
+int main(int argc, char** argv) {
+    using namespace wexam;
+    Settings settings;
+    if (auto status = read_options(argc, argv, settings))
+        return *status;
+    if (!settings.report.empty())
+        o_open(settings.report.c_str());
+    Requests requests;
+    for (const auto& name : settings.inputs)
+        parse(name.c_str(), requests, settings.follow ? 1 : 0);
+    if (requests.items.empty()) {
+        std::fprintf(stderr, "There are no log entries to process\nExiting\n");
+        o_close();
+        return 0;
+    }
+    std::vector<Bucket> buckets;
+    if (!createBuckets(requests, buckets, settings.interval)) {
+        std::fprintf(stderr, "Failure in createBuckets()\n");
+        return 0;
+    }
+    if (!processBuckets(requests, buckets, settings.filter, settings.exclude)) {
+        std::fprintf(stderr, "Failure in processBuckets()\n");
+        return 0;
+    }
+    o_close();
+    return 0;
+}

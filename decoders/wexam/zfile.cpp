@@ -1,0 +1,162 @@
+#include "zfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace wexam {
+
+namespace {
+
+constexpr size_t kPlainBuffer = 1 << 16;
+
+bool open_plain(zfile* z, const std::string& name) {
+    z->plain = std::fopen(name.c_str(), "rb");
+    if (!z->plain)
+        return false;
+    std::setvbuf(z->plain, nullptr, _IOFBF, kPlainBuffer);
+    z->part = name;
+    return true;
+}
+
+bool open_compressed(zfile* z, const std::string& name) {
+    z->gz = gzopen(name.c_str(), "rb");
+    if (!z->gz)
+        return false;
+    z->part = name;
+    return true;
+}
+
+// A part that cannot be read to its end is not silently taken as complete.
+void report_read_error(const char* text) { std::fprintf(stderr, "Read error: %s\n", text); }
+
+// zgets on a compressed part: gathers one line from the decompression buffer. Returns true
+// when a line is in the caller's buffer, false when the part ended with nothing gathered.
+bool gets_compressed(char* buffer, int size, zfile* z) {
+    int gathered = 0;
+    if (z->pos < 0)
+        znextbuffer(z);
+    for (;;) {
+        if (z->pos >= 0 && z->pos < z->fill) {
+            char* start = z->buf + z->pos;
+            int avail = z->fill - z->pos;
+            auto* nl = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(avail)));
+            int take = nl ? static_cast<int>(nl - start) + 1 : avail;
+            int room = size - 1 - gathered;
+            int copy = take < room ? take : room;
+            std::memcpy(buffer + gathered, start, static_cast<size_t>(copy));
+            gathered += copy;
+            z->pos += take;
+            if (nl) {
+                buffer[gathered] = '\0';
+                return true;
+            }
+        }
+        znextbuffer(z);
+        if (z->fill <= 0) {
+            znextfile(z);
+            znextbuffer(z);
+            if (gathered == 0)
+                return false;
+            buffer[gathered] = '\0';
+            return true;
+        }
+    }
+}
+
+} // namespace
+
+zfile* zopen(const char* name) {
+    auto* z = new (std::nothrow) zfile;
+    if (!z)
+        return nullptr;
+    z->base = name;
+    if (!open_plain(z, z->base))
+        open_compressed(z, z->base + ".gz");
+    return z;
+}
+
+int zuncompress(zfile* z, int value) {
+    int previous = z->follow;
+    z->follow = value;
+    return previous;
+}
+
+char* zgets(char* buffer, int size, zfile* z) {
+    if (size < 2)
+        return nullptr;
+    for (;;) {
+        if (z->end)
+            return nullptr;
+        if (z->plain) {
+            if (std::fgets(buffer, size, z->plain))
+                return buffer;
+            if (std::ferror(z->plain))
+                report_read_error((z->part + ": " + std::strerror(errno)).c_str());
+            znextfile(z);
+            znextbuffer(z);
+            continue;
+        }
+        if (z->gz) {
+            if (gets_compressed(buffer, size, z))
+                return buffer;
+            continue;
+        }
+        z->end = true;
+        return nullptr;
+    }
+}
+
+void znextbuffer(zfile* z) {
+    if (z->pos < z->fill || !z->gz)
+        return;
+    int n = gzread(z->gz, z->buf, kZBufferSize);
+    int code = Z_OK;
+    const char* text = n > 0 ? nullptr : gzerror(z->gz, &code);
+    // A cut-off part ends like a whole one (0 bytes) but leaves an error behind;
+    // zlib's text already names the part.
+    if (code != Z_OK)
+        report_read_error(text);
+    if (n < 0)
+        n = 0;
+    z->pos = 0;
+    z->fill = n;
+    z->buf[n] = '\0';
+}
+
+void znextfile(zfile* z) {
+    if (z->plain) {
+        std::fclose(z->plain);
+        z->plain = nullptr;
+    }
+    if (z->gz) {
+        gzclose_r(z->gz);
+        z->gz = nullptr;
+    }
+    if (z->follow) {
+        ++z->rotation;
+        if (!zcheck(z) && z->rotation == 0) {
+            z->rotation = 1;
+            zcheck(z);
+        }
+    }
+    z->pos = -1;
+    z->fill = -1;
+}
+
+bool zcheck(zfile* z) {
+    std::string name = z->base + "." + std::to_string(z->rotation);
+    return open_plain(z, name) || open_compressed(z, name + ".gz");
+}
+
+void zclose(zfile* z) {
+    if (!z)
+        return;
+    if (z->plain)
+        std::fclose(z->plain);
+    if (z->gz)
+        gzclose_r(z->gz);
+    delete z;
+}
+
+} // namespace wexam

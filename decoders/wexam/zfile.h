@@ -1,0 +1,35 @@
+// Reader of one log and, when following rotations, its rotated parts: N (or N.gz), then
+// N.0, N.1, ... (each plain or with ".gz"), until an index has neither form.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <zlib.h>
+
+namespace wexam {
+
+constexpr int kZBufferSize = 16384;
+
+struct zfile {
+    FILE* plain = nullptr;
+    gzFile gz = nullptr;
+    bool end = false;
+    int follow = 0;
+    std::string base;
+    std::string part;
+    int rotation = -1;
+    int pos = -1;
+    int fill = -1;
+    char buf[kZBufferSize + 1];
+};
+
+zfile* zopen(const char* name);
+int zuncompress(zfile* z, int value);
+// The next line with its newline (cut at size - 1 characters), or nullptr at the end.
+char* zgets(char* buffer, int size, zfile* z);
+void znextfile(zfile* z);
+void znextbuffer(zfile* z);
+bool zcheck(zfile* z);
+void zclose(zfile* z);
+
+} // namespace wexam

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "program_run.h"
+#include "zfile.h"
+
+namespace {
+
+using testkit::ScratchDir;
+
+// A part on disk: its name, its text, and whether gzip compresses it (the name then gets ".gz").
+struct Part {
+    std::string name;
+    std::string text;
+    bool gzip = false;
+};
+
+void make_parts(const ScratchDir& dir, const std::vector<Part>& parts) {
+    for (const Part& p : parts) {
+        testkit::write_file(dir / p.name, p.text);
+        if (p.gzip) {
+            ASSERT_EQ(testkit::run_shell(dir, "gzip -n " + testkit::quote(p.name)).status, 0);
+        }
+    }
+}
+
+std::vector<std::string> read_lines(const std::string& base, bool follow, int size = 4096) {
+    std::vector<std::string> lines;
+    wexam::zfile* z = wexam::zopen(base.c_str());
+    if (!z)
+        return lines;
+    wexam::zuncompress(z, follow ? 1 : 0);
+    std::vector<char> buf(static_cast<size_t>(size));
+    while (wexam::zgets(buf.data(), size, z))
+        lines.emplace_back(buf.data());
+    wexam::zclose(z);
+    return lines;
+}
+
+struct RotationCase {
+    const char* name;
+    std::vector<Part> parts;
+    bool follow;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const RotationCase& c, std::ostream* os) { *os << c.name; }
+
+class WexamRotation : public ::testing::TestWithParam<RotationCase> {};
+
+TEST_P(WexamRotation, ReadsPartsInOrder) {
+    const RotationCase& c = GetParam();
+    ScratchDir dir;
+    make_parts(dir, c.parts);
+    EXPECT_EQ(read_lines(dir / "x", c.follow), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WexamRotation,
+    ::testing::Values(
+        RotationCase{"PlainThenCompressedThenPlain",
+                     {{"x", "x\n"}, {"x.1", "x.1\n", true}, {"x.2", "x.2\n"}},
+                     true,
+                     {"x\n", "x.1\n", "x.2\n"}},
+        RotationCase{"StopsAtMissingIndex",
+                     {{"x", "x\n"}, {"x.0", "x.0\n"}, {"x.2", "x.2\n"}},
+                     true,
+                     {"x\n", "x.0\n"}},
+        RotationCase{"CompressedBaseThenPlain",
+                     {{"x", "x-gz\n", true}, {"x.0", "x.0\n"}},
+                     true,
+                     {"x-gz\n", "x.0\n"}},
+        RotationCase{"PlainFormFirstAtEachIndex",
+                     {{"x", "x\n"}, {"x.0", "x.0 plain\n"}, {"x.1", "x.1\n", true}},
+                     true,
+                     {"x\n", "x.0 plain\n", "x.1\n"}},
+        RotationCase{"WithoutFollowingOnlyFirstPart",
+                     {{"x", "x\n"}, {"x.0", "x.0\n"}, {"x.1", "x.1\n", true}},
+                     false,
+                     {"x\n"}},
+        RotationCase{"MissingBaseSeeksNoRotation", {{"x.0", "x.0\n"}, {"x.1", "x.1\n"}}, true, {}},
+        RotationCase{"CompressedLastLineWithoutNewline",
+                     {{"x", "one\ntwo", true}, {"x.0", "three\n"}},
+                     true,
+                     {"one\n", "two", "three\n"}},
+        RotationCase{"EmptyCompressedPart",
+                     {{"x", "x\n"}, {"x.0", "", true}, {"x.1", "x.1\n"}},
+                     true,
+                     {"x\n", "x.1\n"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WexamZfile, LinesAcrossCompressedBuffers) {
+    ScratchDir dir;
+    std::string text;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3000; ++i) {
+        std::string line = "line " + std::to_string(i) + " " + std::string(i % 37, 'a') + "\n";
+        text += line;
+        expected.push_back(line);
+    }
+    make_parts(dir, {{"x", text, true}});
+    EXPECT_EQ(read_lines(dir / "x", false), expected);
+}
+
+TEST(WexamZfile, LongLines) {
+    ScratchDir dir;
+    std::string longline = std::string(20, 'p') + std::string(30, 'q') + "\n";
+    make_parts(dir, {{"x", longline + "next\n"}, {"x.0", longline + "after\n", true}});
+    // A plain part hands a long line over in pieces; a compressed part keeps only its start.
+    std::vector<std::string> expected = {std::string(20, 'p') + std::string(11, 'q'),
+                                         std::string(19, 'q') + "\n", "next\n",
+                                         std::string(20, 'p') + std::string(11, 'q'), "after\n"};
+    EXPECT_EQ(read_lines(dir / "x", true, 32), expected);
+}
+
+} // namespace
