@@ -1,0 +1,75 @@
+#include "framework/load_init.h"
+
+#include "framework/host.h"
+#include "framework/profile.h"
+#include "framework/state.h"
+#include "framework/target.h"
+
+namespace brendl {
+
+std::uint64_t cachedTickCount = 0;
+std::uint64_t cachedMaxIncrement = 0;
+std::uint32_t cachedRaidGroupTable = 0;
+std::uint32_t cachedLogicalUnitTable = 0;
+std::uint32_t cachedFruTable = 0;
+
+namespace {
+
+const ResetHook resetCaches([] {
+    cachedTickCount = 0;
+    cachedMaxIncrement = 0;
+    cachedRaidGroupTable = 0;
+    cachedLogicalUnitTable = 0;
+    cachedFruTable = 0;
+});
+
+constexpr const char* kAdmDataPointer = "VERIDADOR!adm_data_ptr";
+
+// A cache keeps its value when its read fails.
+void readInto(const char* symbol, std::uint64_t& cache) {
+    std::uint64_t value = 0;
+    if (read_symbol_value(symbol, sizeof value, &value))
+        cache = value;
+}
+
+}  // namespace
+
+void extensionLoadInit() {
+    cacheKernelTickValues();
+    cacheAdmTablePointers();
+}
+
+void cacheKernelTickValues() {
+    if (cachedTickCount != 0 || static_cast<std::uint32_t>(cachedMaxIncrement) != 0)
+        return;
+    readInto("nt!KeTickCount", cachedTickCount);
+    readInto("nt!KeMaximumIncrement", cachedMaxIncrement);
+}
+
+void cacheAdmTablePointers() {
+    std::uint64_t symbol = resolveSymbol(kAdmDataPointer);
+    if (symbol == 0)
+        return;
+    std::uint32_t admData = 0;
+    if (!readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData))
+        return;
+
+    const AdmTableOffsets& at = profile().admTables;
+    const struct {
+        std::uint32_t offset;
+        const char* name;
+        std::uint32_t* cache;
+    } tables[] = {
+        {at.raidGroupTable, "RAID_GROUP", &cachedRaidGroupTable},
+        {at.logicalUnitTable, "LOGICAL_UNIT*", &cachedLogicalUnitTable},
+        {at.fruTable, "FRU", &cachedFruTable},
+    };
+    for (const auto& table : tables) {
+        std::uint32_t value = 0;
+        if (!readTargetRecord(std::uint32_t(admData + table.offset), table.name, &value, sizeof value))
+            return;
+        *table.cache = value;
+    }
+}
+
+}  // namespace brendl

@@ -1,0 +1,100 @@
+#include "framework/redirect.h"
+
+#include "framework/command.h"
+#include "framework/help.h"
+#include "framework/host.h"
+#include "framework/output.h"
+#include "framework/state.h"
+#include "msfmt/msfmt.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace brendl {
+namespace {
+
+constexpr int kNoFile = -1;
+
+int redirectHandle = kNoFile;
+extapi::OutputRoutine savedOutputRoutine = nullptr;
+
+void closeRedirectFile() {
+    if (redirectHandle != kNoFile)
+        ::close(redirectHandle);
+    redirectHandle = kNoFile;
+}
+
+const ResetHook resetRedirect([] {
+    closeRedirectFile();
+    savedOutputRoutine = nullptr;
+});
+
+const HelpRecord kRedirectHelp[] = {
+    {"!redirect [file.txt]\n"
+     "  Redirect debugger output to file.txt,\n"
+     "  or close and revert to screen display.\n"},
+};
+const HelpRegistration registerRedirect(kRedirectHelp);
+
+void writeAll(const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(redirectHandle, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+void redirectWrite(std::string_view text) {
+    if (redirectHandle == kNoFile)
+        return;
+    if (text.size() > 1 && text.back() == '\n') {
+        std::string line(text.substr(0, text.size() - 1));
+        line += "\r\n";
+        writeAll(line.data(), line.size());
+        return;
+    }
+    writeAll(text.data(), text.size());
+}
+
+// One Output call is written whole, however long it is.
+void redirectDprintf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = msfmt::vformatString(format, args, {host::pointerWidth()});
+    va_end(args);
+    redirectWrite(text);
+}
+
+namespace cmd {
+
+void redirect(const Call& call) {
+    if (!savedOutputRoutine)
+        savedOutputRoutine = host::output();
+    if (redirectHandle != kNoFile) {
+        closeRedirectFile();
+        host::setOutput(savedOutputRoutine);
+    }
+    const char* name = call.args;
+    if (!*name)
+        return;
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        out("Unable to open destination file %s. Output redirection aborted.\n", name);
+        return;
+    }
+    out("Output now redirected to file %s.\n", name);
+    redirectHandle = fd;
+    host::setOutput(redirectDprintf);
+}
+
+}  // namespace cmd
+}  // namespace brendl

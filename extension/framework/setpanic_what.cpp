@@ -1,0 +1,46 @@
+// !setpanic and !what.
+#include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command.h"
+#include "framework/help.h"
+#include "framework/host.h"
+#include "framework/output.h"
+#include "framework/target.h"
+
+namespace brendl {
+namespace {
+
+const HelpRecord kPanicWhatHelp[] = {
+    {"!setpanic\n"
+     "  Prime system to panic\n"
+     "  You must execute '.write_enable' for this command to work.\n"},
+    {"!what <pointer>\n"
+     "  Convert address to nearest identifier\n"},
+};
+const HelpRegistration registerPanicWhat(kPanicWhatHelp);
+
+constexpr const char* kPanicFlag = "VERIDADOR!ntfePanic";
+
+}  // namespace
+
+namespace cmd {
+
+// An unresolved flag is reported instead of writing at address 0. The write prints nothing either
+// way; its help record tells the user to enable target writes first.
+void setpanic(const Call&) {
+    std::uint64_t address = resolveSymbol(kPanicFlag);
+    if (address == 0)
+        return;
+    const std::uint32_t one = 1;
+    std::uint32_t written = 0;
+    host::writeMemory(address, &one, sizeof one, &written);
+}
+
+void what(const Call& call) {
+    std::uint32_t address = getArgN(call.args, 1);
+    stickyAbort = 0;
+    out("0x%x = %s\n", address, symbolName(address));
+}
+
+}  // namespace cmd
+}  // namespace brendl

@@ -1,0 +1,81 @@
+#include "framework/target.h"
+
+#include "framework/abort.h"
+#include "framework/host.h"
+#include "framework/output.h"
+#include "framework/state.h"
+
+namespace brendl {
+namespace {
+
+constexpr std::int32_t kPiece = 1024;
+
+char symbolText[256];
+std::uint64_t symbolDisplacement;
+
+const ResetHook resetSymbolText([] {
+    symbolText[0] = '\0';
+    symbolDisplacement = 0;
+});
+
+}  // namespace
+
+bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {
+    auto* at = static_cast<unsigned char*>(buffer);
+    std::uint64_t from = address;
+    std::int32_t left = size;
+    std::uint32_t done = 0;
+    while (left > kPiece) {
+        if (abortRequested())
+            return false;
+        if (!host::readMemory(from, at, kPiece, &done)) {
+            host::printReadFailed(name, address);
+            return false;
+        }
+        from += kPiece;
+        at += kPiece;
+        left -= kPiece;
+    }
+    if (left > 0 && !host::readMemory(from, at, static_cast<std::uint32_t>(left), &done)) {
+        host::printReadFailed(name, address);
+        return false;
+    }
+    return true;
+}
+
+bool readTargetBlock(std::uint32_t address, const char* name, void* buffer, std::int32_t size) {
+    return readTargetBlockAt(address, name, buffer, size);
+}
+
+bool read_symbol_value(const char* symbol, std::int32_t size, void* buffer) {
+    std::uint64_t address = host::getExpression(symbol);
+    if (address == 0)
+        return false;
+    return readTargetBlockAt(address, symbol, buffer, size);
+}
+
+void reportExpressionFailure(const char* expression) { out("GetExpression(%s) failed.\n", expression); }
+
+std::uint64_t resolveSymbol(const char* expression) {
+    std::uint64_t address = host::getExpression(expression);
+    if (address == 0)
+        reportExpressionFailure(expression);
+    return address;
+}
+
+bool readTargetRecord(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
+    std::uint32_t done = 0;
+    if (host::readMemory(address, buffer, size, &done))
+        return true;
+    host::printReadFailed(name, address);
+    return false;
+}
+
+const char* symbolName(std::uint64_t address) {
+    symbolText[0] = '\0';
+    host::getSymbol(address, symbolText, &symbolDisplacement);
+    symbolText[sizeof symbolText - 1] = '\0';
+    return symbolText;
+}
+
+}  // namespace brendl

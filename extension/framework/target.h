@@ -1,0 +1,31 @@
+// Target access as every command uses it: symbol lookups, reads with their failure messages, and
+// the address-to-symbol lookup.
+#pragma once
+
+#include <cstdint>
+
+namespace brendl {
+
+// Reads size bytes in pieces of 1024, testing for a break before every piece but the last. A
+// failed piece prints "Read %s @ ... failed.\n" with name and the block's start address. True on
+// success and for a size of 0 or less; false on failure or break (silently, flag set).
+bool readTargetBlock(std::uint32_t address, const char* name, void* buffer, std::int32_t size);
+// The same over a 64-bit target address.
+bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size);
+
+// Resolves symbol and reads size bytes there with readTargetBlock, named by the symbol text.
+// False without a message when the symbol does not resolve.
+bool read_symbol_value(const char* symbol, std::int32_t size, void* buffer);
+
+// The symbol's address, or 0 after printing "GetExpression(%s) failed.\n".
+std::uint64_t resolveSymbol(const char* expression);
+void reportExpressionFailure(const char* expression);
+
+// One read call for a small record; prints the read-failure message on failure.
+bool readTargetRecord(std::uint64_t address, const char* name, void* buffer, std::uint32_t size);
+
+// The host's symbol text for address, in a buffer that the next call overwrites; empty when the
+// host knows none. The displacement is fetched and not used.
+const char* symbolName(std::uint64_t address);
+
+}  // namespace brendl

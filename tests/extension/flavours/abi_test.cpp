@@ -1,0 +1,221 @@
+// Each built library as a host binds it: loaded by file, entry points by name, its table form,
+// its version record, and exactly the exports of its flavour's list.
+#include "extapi/extapi.h"
+#include "msfmt/msfmt.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
+#include <elf.h>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Flavour {
+    const char* name;
+    int form;  // 32 or 64
+};
+
+void PrintTo(const Flavour& f, std::ostream* os) { *os << f.name; }
+
+// The little host: output capture, a scripted break, no symbols, every read failing except that
+// the array driver's pointer symbol resolves.
+struct Host {
+    std::string output;
+    int breakAtPoll = -1;
+    int polls = 0;
+} host;
+
+constexpr std::uint64_t kAdmPointer = 0xF1000000;
+
+void output32(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    host.output += msfmt::vformatString(format, args, {msfmt::PointerWidth::Bits32});
+    va_end(args);
+}
+void output64(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    host.output += msfmt::vformatString(format, args, {msfmt::PointerWidth::Bits64});
+    va_end(args);
+}
+std::uint64_t expression(const char* text) { return std::strcmp(text, "VERIDADOR!adm_data_ptr") == 0 ? kAdmPointer : 0; }
+std::uint32_t checkControlC() { return ++host.polls == host.breakAtPoll ? 1 : 0; }
+
+extapi::Apis32 table32() {
+    extapi::Apis32 t{};
+    t.size = sizeof t;
+    t.Output = output32;
+    t.GetExpression = [](const char* e) { return static_cast<std::uint32_t>(expression(e)); };
+    t.GetSymbol = [](std::uint32_t, char*, std::uint32_t*) {};
+    t.CheckControlC = checkControlC;
+    t.ReadProcessMemory = [](std::uint32_t, void*, std::uint32_t, std::uint32_t*) -> std::uint32_t { return 0; };
+    t.WriteProcessMemory = [](std::uint32_t, const void*, std::uint32_t, std::uint32_t*) -> std::uint32_t { return 0; };
+    t.Ioctl = [](std::uint16_t, void*, std::uint32_t) -> std::uint32_t { return 0; };
+    return t;
+}
+
+extapi::Apis64 table64() {
+    extapi::Apis64 t{};
+    t.size = sizeof t;
+    t.Output = output64;
+    t.GetExpression = expression;
+    t.GetSymbol = [](std::uint64_t, char*, std::uint64_t*) {};
+    t.CheckControlC = checkControlC;
+    t.ReadProcessMemory = [](std::uint64_t, void*, std::uint32_t, std::uint32_t*) -> std::uint32_t { return 0; };
+    t.WriteProcessMemory = [](std::uint64_t, const void*, std::uint32_t, std::uint32_t*) -> std::uint32_t { return 0; };
+    t.Ioctl = [](std::uint16_t, void*, std::uint32_t) -> std::uint32_t { return 0; };
+    return t;
+}
+
+std::string libraryPath(const Flavour& f) { return std::string(BRENDL_LIBRARY_DIR) + "/libbrendl_" + f.name + ".so"; }
+
+// The names of the export list, without comments and blank lines.
+std::set<std::string> exportList(const Flavour& f) {
+    std::ifstream in(std::string(BRENDL_FLAVOURS_DIR) + "/" + f.name + ".exports");
+    std::set<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (!line.empty() && line[0] != '#')
+            names.insert(line);
+    }
+    return names;
+}
+
+// What nm -D --defined-only lists: the defined global and weak symbols of the dynamic table.
+std::set<std::string> definedDynamicSymbols(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (file.size() < sizeof(Elf64_Ehdr))
+        return names;
+    Elf64_Ehdr header;
+    std::memcpy(&header, file.data(), sizeof header);
+    auto section = [&](std::size_t i) {
+        Elf64_Shdr s;
+        std::memcpy(&s, file.data() + header.e_shoff + i * header.e_shentsize, sizeof s);
+        return s;
+    };
+    for (std::size_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr dynsym = section(i);
+        if (dynsym.sh_type != SHT_DYNSYM)
+            continue;
+        Elf64_Shdr strings = section(dynsym.sh_link);
+        for (std::size_t k = 0; k < dynsym.sh_size / sizeof(Elf64_Sym); ++k) {
+            Elf64_Sym sym;
+            std::memcpy(&sym, file.data() + dynsym.sh_offset + k * sizeof sym, sizeof sym);
+            int binding = ELF64_ST_BIND(sym.st_info);
+            if (sym.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
+                ELF64_ST_TYPE(sym.st_info) == STT_SECTION)
+                continue;
+            names.insert(file.data() + strings.sh_offset + sym.st_name);
+        }
+    }
+    return names;
+}
+
+class AbiTest : public ::testing::TestWithParam<Flavour> {
+protected:
+    void SetUp() override {
+        host = Host{};
+        library = ::dlopen(libraryPath(GetParam()).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << ::dlerror();
+    }
+    void TearDown() override {
+        if (library)
+            ::dlclose(library);
+    }
+
+    void* symbol(const char* name) {
+        void* s = ::dlsym(library, name);
+        EXPECT_NE(s, nullptr) << name;
+        return s;
+    }
+
+    // WinDbgExtensionDllInit with a table of the library's form that lives only for the call.
+    void init() {
+        if (GetParam().form == 64) {
+            auto table = std::make_unique<extapi::Apis64>(table64());
+            reinterpret_cast<extapi::DllInit64>(symbol(extapi::kInitExport))(table.get(), 10, 0);
+        } else {
+            auto table = std::make_unique<extapi::Apis32>(table32());
+            reinterpret_cast<extapi::DllInit32>(symbol(extapi::kInitExport))(table.get(), 10, 0);
+        }
+    }
+
+    // A command export called as a host of the library's form calls it; returns its output.
+    std::string command(const char* name, const char* args, bool checkVersion = true) {
+        host.output.clear();
+        if (checkVersion)
+            reinterpret_cast<extapi::CheckVersionFn>(symbol(extapi::kCheckVersionExport))();
+        std::string text = args;
+        if (GetParam().form == 64)
+            reinterpret_cast<extapi::Command64>(symbol(name))(nullptr, nullptr, 0, 0, text.c_str());
+        else
+            reinterpret_cast<extapi::Command32>(symbol(name))(nullptr, nullptr, 0, 0, text.c_str());
+        return host.output;
+    }
+
+    void* library = nullptr;
+};
+
+TEST_P(AbiTest, ExportsExactlyItsList) {
+    std::set<std::string> list = exportList(GetParam());
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(definedDynamicSymbols(libraryPath(GetParam())), list);
+}
+
+TEST_P(AbiTest, VersionRecordOfItsTableForm) {
+    auto version = reinterpret_cast<extapi::ExtensionApiVersionFn>(symbol(extapi::kApiVersionExport));
+    extapi::ExtApiVersion* record = version();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record, version());
+    EXPECT_EQ(record->MajorVersion, 3);
+    EXPECT_EQ(record->MinorVersion, 5);
+    EXPECT_EQ(record->Revision, GetParam().form == 64 ? 6 : 5);
+    EXPECT_EQ(record->Reserved, 0);
+}
+
+TEST_P(AbiTest, LoadPrintsTheBannerThenTheLoadTimeFailures) {
+    init();
+    std::string failure = GetParam().form == 64 ? "Read VERIDADOR!adm_data_ptr @ 0x00000000F1000000 failed.\n"
+                                                : "Read VERIDADOR!adm_data_ptr @ 0xf1000000 failed.\n";
+    std::regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(host.output, m, banner)) << host.output;
+    EXPECT_EQ(m.position(0), 0);
+    EXPECT_EQ(m.suffix().str(), failure);
+}
+
+TEST_P(AbiTest, CheckVersionClearsTheAbortFlag) {
+    init();
+    host.polls = 0;
+    host.breakAtPoll = 1;
+    EXPECT_EQ(command("help", ""), "");
+    EXPECT_EQ(command("help", "help", false), "") << "the flag stays set without CheckVersion";
+    std::string record = command("help", "help");
+    EXPECT_EQ(record.substr(0, 19), "!help [COMMAND[*]]\n");
+}
+
+TEST_P(AbiTest, CommandsAndForwardingRun) {
+    init();
+    EXPECT_EQ(command("what", "10"), "0xa = \n");
+    // The second extension's stand-in lies beside the library.
+    EXPECT_EQ(command("devstack", ""), "devstack: not available here (pellix stand-in)\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Flavours, AbiTest,
+                         ::testing::Values(Flavour{"n1", 32}, Flavour{"o1", 32}, Flavour{"n2", 32}, Flavour{"o2", 32},
+                                           Flavour{"t64", 64}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
