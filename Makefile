@@ -2,7 +2,7 @@
 # make demo: install what is missing, build, run the bundled demo.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-san test demo clean
+.PHONY: all deps build build-san test demo bench clean
 
 all: build
 
@@ -27,3 +27,7 @@ demo: build
 
 clean:
 	rm -rf build build-san
+
+# Benchmarks (not part of make test): image open and read, symbol-layer field lookups.
+bench: build
+	cmake --build build --target bench_jtrace bench_symbols
