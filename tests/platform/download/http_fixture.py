@@ -10,6 +10,8 @@ request path to LOGFILE and stops by itself after LIFETIME seconds.
   /stall     accepts and sends nothing until the lifetime ends
   /to-file   302 to a file: address
   /echo...   200 with the request path as body
+  other      the file of that path (query dropped) below the folder "files" beside
+             PORTFILE when there is one, else 404
 """
 import http.server
 import os
@@ -24,6 +26,14 @@ OK_BODY = b"hello from the fixture\n"
 def main():
     portfile, logfile, lifetime = sys.argv[1], sys.argv[2], float(sys.argv[3])
     deadline = time.monotonic() + lifetime
+    files = os.path.realpath(os.path.join(os.path.dirname(portfile), "files"))
+
+    def served_file(path):
+        name = os.path.realpath(os.path.join(files, path.split("?", 1)[0].lstrip("/")))
+        if name.startswith(files + os.sep) and os.path.isfile(name):
+            with open(name, "rb") as f:
+                return f.read()
+        return None
 
     class Handler(http.server.BaseHTTPRequestHandler):
         def log_message(self, *args):
@@ -50,6 +60,8 @@ def main():
                 self.answer(302, b"", [("Location", "file:///etc/hostname")])
             elif self.path.startswith("/echo"):
                 self.answer(200, self.path.encode())
+            elif (body := served_file(self.path)) is not None:
+                self.answer(200, body)
             else:
                 self.answer(404)
 

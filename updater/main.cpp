@@ -1,0 +1,6 @@
+#include "updater/run.h"
+
+int main(int argc, char** argv)
+{
+    return pavick::run(argc, argv);
+}
