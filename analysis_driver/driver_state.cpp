@@ -17,6 +17,12 @@ const std::string* setting(std::string_view name)
     return it == driver.settings.end() ? nullptr : &it->second;
 }
 
+const char* setting_text(std::string_view name)
+{
+    const std::string* v = setting(name);
+    return v ? v->c_str() : "";
+}
+
 string_list& driver_list(std::string_view name)
 {
     auto it = driver.lists.find(name);

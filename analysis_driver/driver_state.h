@@ -50,6 +50,7 @@ struct driver_state {
 extern driver_state driver;
 
 const std::string* setting(std::string_view name);   // null when not set
+const char* setting_text(std::string_view name);     // empty when not set
 string_list& driver_list(std::string_view name);
 
 void globals_init();

@@ -185,6 +185,11 @@ std::vector<command_word> expand_command_words(const char* text)
     return out;
 }
 
+command_word expand_marked(const char* text)
+{
+    return unescape_marked(var_expand(text));
+}
+
 arg_array expand_words(const char* text)
 {
     arg_array out;

@@ -32,6 +32,7 @@ struct command_word {
 };
 
 std::vector<command_word> expand_command_words(const char* text);
+command_word expand_marked(const char* text);   // expand_value of one word, with its marks
 arg_array expand_words(const char* text);
 
 std::string& fix_slashes(std::string& path);   // "\" -> "/"

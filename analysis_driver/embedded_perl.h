@@ -1,0 +1,16 @@
+#pragma once
+// Perl scripts run inside the driver, each in a fresh interpreter of its own.
+#include "analysis_driver/string_list.h"
+
+namespace hessel {
+
+// Once at the start and the end of the process, with main's own argument count and vector.
+void embed_init(int& argc, char**& argv);
+void embed_term();
+
+// argv[0] is "perl", argv[1] the script, then its arguments. The script's exit status.
+// The process environment, working directory and signal dispositions are put back as
+// they were before the script, so nothing passes from one script to the next.
+int run_embedded_perl(const arg_array& argv);
+
+}  // namespace hessel
