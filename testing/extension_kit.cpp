@@ -5,10 +5,7 @@
 
 #include <memory>
 
-extern "C" {
-void WinDbgExtensionDllInit(extapi::Apis32* table, std::uint16_t majorVersion, std::uint16_t minorVersion);
-void CheckVersion();
-}
+extern "C" void CheckVersion();
 
 namespace testkit {
 namespace {
@@ -16,16 +13,6 @@ namespace {
 std::string outputSince(std::size_t mark) { return fakeHost().output.substr(mark); }
 
 }  // namespace
-
-std::string loadWith(const extapi::Apis32& table) {
-    std::size_t mark = fakeHost().output.size();
-    // The host's table lives only for the call: the extension must keep a copy.
-    auto hostTable = std::make_unique<extapi::Apis32>(table);
-    WinDbgExtensionDllInit(hostTable.get(), 15, 0);
-    return outputSince(mark);
-}
-
-std::string load() { return loadWith(fakeHost().table32()); }
 
 std::string run(std::string_view command, std::string_view args, bool checkVersion) {
     const brendl::CommandEntry* entry = nullptr;

@@ -1,23 +1,40 @@
 // Running the extension against the fake host as a debugger would: load it with the host's
 // table, then CheckVersion and one command export per command line.
 //
-// The extension is linked in statically (the newest first-platform flavour, with every flavour's
-// profile at hand); resetAll() puts it back to the state of a fresh load.
+// The extension is linked in statically: in testkit the newest first-platform flavour (with every
+// flavour's profile at hand) over the 32-bit table form, in testkit_t64 the 64-bit-target flavour
+// over the 64-bit form. resetAll() puts it back to the state of a fresh load.
 #pragma once
 
 #include "fake_host.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace testkit {
 
-// WinDbgExtensionDllInit with the fake host's 32-bit table; returns what the load printed.
+// WinDbgExtensionDllInit with the fake host's table of the kit's form; returns what the load
+// printed.
 std::string load();
 // The same with a table of the test's own (the extension must copy it; the caller may drop it).
+// Only the kit's own form is defined.
 std::string loadWith(const extapi::Apis32& table);
+std::string loadWith(const extapi::Apis64& table);
+
+namespace detail {
+// The host's table lives only for the call: the extension must keep a copy.
+template <class Apis>
+std::string loadThrough(void (*init)(Apis*, std::uint16_t, std::uint16_t), const Apis& table) {
+    std::size_t mark = fakeHost().output.size();
+    auto hostTable = std::make_unique<Apis>(table);
+    init(hostTable.get(), 15, 0);
+    return fakeHost().output.substr(mark);
+}
+}  // namespace detail
 
 // CheckVersion (unless told not to), then the command's export with zeros for process, thread,
 // program counter and processor and a host-owned copy of args that is freed after the call.

@@ -31,6 +31,7 @@ void FakeHost::reset() {
     io = IoPorts{};
     refuseIoctl = false;
     writeProtected = false;
+    typedReads = nullptr;
     symbols_.clear();
     reverse_.clear();
     breakAtPoll_ = -1;
@@ -99,6 +100,16 @@ bool FakeHost::writeMemory(std::uint64_t address, const void* buffer, std::uint3
 
 std::uint32_t FakeHost::ioctl(std::uint16_t request, void* data, std::uint32_t size) {
     ioctls.push_back({request, size});
+    switch (request) {
+    case extapi::IG_IS_PTR64:
+    case extapi::IG_DUMP_SYMBOL_INFO:
+    case extapi::IG_GET_TYPE_SIZE:
+        if (refuseIoctl || !data || !typedReads)
+            return request == extapi::IG_DUMP_SYMBOL_INFO ? kNoTypeInformation : 0;
+        return typedReads(request, data, size);
+    default:
+        break;
+    }
     if (refuseIoctl || !data)
         return 0;
     switch (request) {

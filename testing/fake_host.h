@@ -10,6 +10,7 @@
 #include "sparse_memory.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +42,13 @@ public:
     bool refuseIoctl = false;     // every Ioctl reports failure and leaves its record alone
     bool writeProtected = false;  // WriteProcessMemory fails, as before a write-enable
 
+    // The answers to the typed-read requests IG_IS_PTR64, IG_DUMP_SYMBOL_INFO and IG_GET_TYPE_SIZE
+    // (data and size as the extension passed them; the result is Ioctl's). Without one the host
+    // knows no type: IG_DUMP_SYMBOL_INFO fails (kNoTypeInformation), the other two answer 0. An
+    // answer that copies field data copies it only when it fits the field's BufferSize.
+    std::function<std::uint32_t(std::uint16_t request, void* data, std::uint32_t size)> typedReads;
+    static constexpr std::uint32_t kNoTypeInformation = 6;
+
     // GetExpression answers address for expression; anything else does not resolve (0).
     void resolve(const std::string& expression, std::uint64_t address);
     // GetSymbol answers text (at most 255 characters) for address and the addresses above it,
@@ -66,6 +74,8 @@ public:
     // The callback table of the 32-bit-address form over this host; its Output formats with a
     // 32-bit "%p".
     extapi::Apis32 table32();
+    // The same of the 64-bit-address form; its Output formats with a 64-bit "%p".
+    extapi::Apis64 table64();
 
     // What the slots of every form do.
     void print(std::string text);

@@ -96,19 +96,18 @@ struct TokenReader {
     }
 };
 
-}  // namespace
-
-std::uint32_t getArgN(const char* text, int n) {
-    char work[kArgBufferSize];
+// Token n of text (0 and 1: the first), cut out of a copy of at most 1023 characters in work.
+// Token 1 starts at the first character, even a blank; later ones after a run of blanks.
+template <class N>
+char* selectToken(char (&work)[kArgBufferSize], const char* text, N n) {
     std::size_t length = 0;
     if (text)
         for (; text[length] && length < kArgBufferSize - 1; ++length)
             work[length] = text[length];
     work[length] = '\0';
 
-    // Token 1 starts at the first character, even a blank; later ones after a run of blanks.
     char* token = work;
-    for (int i = 1; i < n; ++i) {
+    for (N i = 1; i < n; ++i) {
         char* end = token;
         while (*end && !isBlank(*end))
             ++end;
@@ -125,10 +124,23 @@ std::uint32_t getArgN(const char* text, int n) {
     while (*end && !isBlank(*end))
         ++end;
     *end = '\0';
+    return token;
+}
 
+}  // namespace
+
+std::uint32_t getArgN(const char* text, int n) {
+    char work[kArgBufferSize];
     TokenReader<std::uint32_t> reader;
     reader.skipBackquote = profile().argBackquote;
-    return reader.read(token);
+    return reader.read(selectToken(work, text, n));
+}
+
+std::uint64_t getArgToken64(const char* text, unsigned n, bool skipBackquote) {
+    char work[kArgBufferSize];
+    TokenReader<std::uint64_t> reader;
+    reader.skipBackquote = skipBackquote;
+    return reader.read(selectToken(work, text, n));
 }
 
 std::uint64_t parseValue64(const char* token) {

@@ -9,6 +9,10 @@ namespace brendl {
 // number; a missing or malformed token gives 0. Works on a copy of at most 1023 characters.
 std::uint32_t getArgN(const char* text, int n);
 
+// The n-th token read as a 64-bit ArgToken number (64-bit arithmetic throughout); skipBackquote
+// passes over a "`" inside a hexadecimal reading. The same token rules and copy limit as getArgN.
+std::uint64_t getArgToken64(const char* text, unsigned n, bool skipBackquote);
+
 // One whole token read as a 64-bit ArgToken number.
 std::uint64_t parseValue64(const char* token);
 

@@ -3,27 +3,24 @@
 #include "framework/output.h"
 
 namespace brendl {
-namespace {
 
-void printNameLine(std::uint32_t indent, const char* text) {
+void printIndentedText(std::uint32_t indent, const char* text) {
     // One Output call per blank, as the views have always printed their indents.
     for (std::uint32_t i = 0; i < indent; ++i)
         out(" ");
     out("%s\n", text ? text : "");
 }
 
-}  // namespace
-
 void printFlagBits(std::uint32_t indent, FlagNameFn nameFn, std::uint32_t flags) {
     for (int bit = 31; bit >= 0; --bit) {
         std::uint32_t mask = 1u << bit;
         if (flags & mask)
-            printNameLine(indent, nameFn(mask));
+            printIndentedText(indent, nameFn(mask));
     }
 }
 
 void printIndentedName(std::uint32_t indent, FlagNameFn nameFn, std::uint32_t value) {
-    printNameLine(indent, nameFn(value));
+    printIndentedText(indent, nameFn(value));
 }
 
 }  // namespace brendl

@@ -14,4 +14,7 @@ void printFlagBits(std::uint32_t indent, FlagNameFn nameFn, std::uint32_t flags)
 // indent blanks, then "%s\n" with the name of the whole value.
 void printIndentedName(std::uint32_t indent, FlagNameFn nameFn, std::uint32_t value);
 
+// indent blanks (one Output call each), then "%s\n" with text.
+void printIndentedText(std::uint32_t indent, const char* text);
+
 }  // namespace brendl

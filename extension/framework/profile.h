@@ -21,6 +21,10 @@ struct AdmTableOffsets {
     std::uint32_t fruTable;
 };
 
+struct EnclosureLayouts;  // enclosure/env_layouts.h
+struct LccLayouts;        // enclosure/lcc_layouts.h
+struct CmmLayouts;        // enclosure/cmm_layouts.h
+
 // A family that needs its own layouts adds one member here (a struct of its own, or a pointer to
 // one) and fills it in each flavour's profile under extension/flavours/.
 struct Profile {
@@ -29,6 +33,10 @@ struct Profile {
     // getArgN skips a backquote inside a hexadecimal reading (64-bit addresses typed in halves).
     bool argBackquote;
     AdmTableOffsets admTables;
+    // The environment, link-control-card and memory-manager records.
+    const EnclosureLayouts* enclosure;
+    const LccLayouts* lcc;
+    const CmmLayouts* cmm;
 };
 
 // The profile in force: the library's own unless a test chose another.

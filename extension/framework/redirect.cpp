@@ -5,10 +5,8 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/state.h"
-#include "msfmt/msfmt.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -63,15 +61,6 @@ void redirectWrite(std::string_view text) {
         return;
     }
     writeAll(text.data(), text.size());
-}
-
-// One Output call is written whole, however long it is.
-void redirectDprintf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = msfmt::vformatString(format, args, {host::pointerWidth()});
-    va_end(args);
-    redirectWrite(text);
 }
 
 namespace cmd {

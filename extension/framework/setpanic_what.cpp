@@ -1,6 +1,5 @@
-// !setpanic and !what.
-#include "framework/abort.h"
-#include "framework/args.h"
+// !setpanic, and the help records of !setpanic and !what (every flavour has both; each table form
+// has its own !what).
 #include "framework/command.h"
 #include "framework/help.h"
 #include "framework/host.h"
@@ -34,12 +33,6 @@ void setpanic(const Call&) {
     const std::uint32_t one = 1;
     std::uint32_t written = 0;
     host::writeMemory(address, &one, sizeof one, &written);
-}
-
-void what(const Call& call) {
-    std::uint32_t address = getArgN(call.args, 1);
-    stickyAbort = 0;
-    out("0x%x = %s\n", address, symbolName(address));
 }
 
 }  // namespace cmd

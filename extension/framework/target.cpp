@@ -20,7 +20,8 @@ const ResetHook resetSymbolText([] {
 
 }  // namespace
 
-bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {
+bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                         ReadFailurePrinter printFailure) {
     auto* at = static_cast<unsigned char*>(buffer);
     std::uint64_t from = address;
     std::int32_t left = size;
@@ -29,7 +30,7 @@ bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, st
         if (abortRequested())
             return false;
         if (!host::readMemory(from, at, kPiece, &done)) {
-            host::printReadFailed(name, address);
+            printFailure(name, address);
             return false;
         }
         from += kPiece;
@@ -37,10 +38,14 @@ bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, st
         left -= kPiece;
     }
     if (left > 0 && !host::readMemory(from, at, static_cast<std::uint32_t>(left), &done)) {
-        host::printReadFailed(name, address);
+        printFailure(name, address);
         return false;
     }
     return true;
+}
+
+bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {
+    return readTargetBlockWith(address, name, buffer, size, host::printReadFailed);
 }
 
 bool readTargetBlock(std::uint32_t address, const char* name, void* buffer, std::int32_t size) {

@@ -12,6 +12,10 @@ namespace brendl {
 bool readTargetBlock(std::uint32_t address, const char* name, void* buffer, std::int32_t size);
 // The same over a 64-bit target address.
 bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size);
+// The same with a failure message of the caller's (name, the block's start address).
+using ReadFailurePrinter = void (*)(const char* name, std::uint64_t address);
+bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                         ReadFailurePrinter printFailure);
 
 // Resolves symbol and reads size bytes there with readTargetBlock, named by the symbol text.
 // False without a message when the symbol does not resolve.

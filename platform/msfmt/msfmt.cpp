@@ -215,7 +215,7 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         }
         case 'p':
             if (options.pointer == PointerWidth::Bits64)
-                emit(sink, std::string("%016llX"), static_cast<unsigned long long>(va_arg(args.ap, std::uint64_t)));
+                emit(sink, spec + "llx", static_cast<unsigned long long>(va_arg(args.ap, std::uint64_t)));
             else
                 emit(sink, std::string("%08X"), va_arg(args.ap, unsigned));
             break;

@@ -3,6 +3,11 @@
 // Extension code was written for a platform where "long" is 32 bits, so "%lx" takes a 32-bit
 // argument here too; "%I64x" and "%llx" take 64 bits, "%I32x" 32 bits, "%I" and "%p" the
 // pointer width the host defines, "%hx" 16 bits, "%S" and "%ws" a 16-bit-character text.
+//
+// How "%p" looks: with 32-bit pointers eight upper-case digits ("%08X", flags ignored); with
+// 64-bit pointers exactly what "%I64x" with the same flags, width and precision prints (lower-case
+// digits, no padding unless asked). So a format whose "%p" was rewritten to "%I64x" (as the
+// 64-bit-target redirect file does) prints the same text as the format itself.
 // Every routine that formats for an extension goes through this one formatter: it never writes
 // past its buffer, clamps widths and precisions, and refuses "%n".
 #pragma once

@@ -187,8 +187,9 @@ TEST_P(AbiTest, VersionRecordOfItsTableForm) {
 
 TEST_P(AbiTest, LoadPrintsTheBannerThenTheLoadTimeFailures) {
     init();
-    std::string failure = GetParam().form == 64 ? "Read VERIDADOR!adm_data_ptr @ 0x00000000F1000000 failed.\n"
-                                                : "Read VERIDADOR!adm_data_ptr @ 0xf1000000 failed.\n";
+    // The 64-bit-target flavour finds the database through type information, which this host has
+    // none of: it reports nothing (the views report their own failures).
+    std::string failure = GetParam().form == 64 ? "" : "Read VERIDADOR!adm_data_ptr @ 0xf1000000 failed.\n";
     std::regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(host.output, m, banner)) << host.output;

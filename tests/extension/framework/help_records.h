@@ -1,7 +1,9 @@
 // The framework's help records as the users' documentation gives them, in table order.
 #pragma once
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace helptext {
 
@@ -45,5 +47,61 @@ inline const std::string wphysical =
 
 // Each record as !help prints it.
 inline std::string shown(const std::string& record) { return record + "\n"; }
+
+// What !help printed, less the records of command families other than the ones a test knows:
+// every family adds its records to the one table, and a test speaks only of its own.
+inline std::string knownRecords(const std::string& output, const std::set<std::string>& known) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find("\n\n", start);
+        end = end == std::string::npos ? output.size() : end + 1;
+        std::string record = output.substr(start, end - start);
+        if (known.count(record))
+            kept += shown(record);
+        start = end + 1;
+    }
+    return kept;
+}
+
+// The names of a "-l" listing that a test knows, in listing order. The layout is checked as far
+// as it does not depend on other families' names: "%-20s" four to a row, so every row but the
+// last is at least 80 columns, and the listing ends with a line end.
+inline std::vector<std::string> listedNames(const std::string& output, const std::set<std::string>& known,
+                                            std::string* layoutFault) {
+    std::vector<std::string> names;
+    std::size_t lineStart = 0;
+    while (lineStart < output.size()) {
+        std::size_t lineEnd = output.find('\n', lineStart);
+        if (lineEnd == std::string::npos) {
+            *layoutFault = "no line end after the last row";
+            lineEnd = output.size();
+        }
+        std::string row = output.substr(lineStart, lineEnd - lineStart);
+        if (lineEnd + 1 < output.size() && row.size() < 80)
+            *layoutFault = "a short row before the last: '" + row + "'";
+        std::size_t i = 0;
+        while (i < row.size()) {
+            std::size_t wordEnd = row.find(' ', i);
+            if (wordEnd == std::string::npos)
+                wordEnd = row.size();
+            std::string word = row.substr(i, wordEnd - i);
+            if (known.count(word)) {
+                names.push_back(word);
+            } else {
+                // A name of 20 characters or more fills its cell, so the next one follows it
+                // without a blank.
+                for (const std::string& k : known)
+                    if (word.size() >= k.size() + 20 && word.compare(word.size() - k.size(), k.size(), k) == 0)
+                        names.push_back(k);
+            }
+            i = row.find_first_not_of(' ', wordEnd);
+            if (i == std::string::npos)
+                break;
+        }
+        lineStart = lineEnd + 1;
+    }
+    return names;
+}
 
 }  // namespace helptext

@@ -5,7 +5,9 @@
 #include "framework/profile.h"
 #include "help_records.h"
 
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,21 +35,44 @@ const std::string trc = "!trc [-s flags]\n  Show or set the trace flags\n";
 const std::string trcSwitch = "  -s  set the flags given\n";
 const std::string trcFlags = "Flags:\n  io, cache\n";
 
+const std::set<std::string> kKnown = {help,
+                                      autodiospace,
+                                      autowiospace,
+                                      diospace,
+                                      dphysical,
+                                      redirect,
+                                      setpanic,
+                                      what,
+                                      wiospace,
+                                      wphysical,
+                                      trc,
+                                      trcSwitch,
+                                      trcFlags,
+                                      "!aaa\n  First by name\n",
+                                      "!gone\n  Not in the second platform\n",
+                                      "!jtail [count]\n  Show the newest trace entries\n",
+                                      "!zzz <one form>\n  First platform\n",
+                                      "!zzz <other form>\n  Second platform\n"};
+
 TEST_F(ExtensionTest, RecordsJoinByNameWithContinuationsBehindTheirCommand) {
     std::string want = shown(help) + shown("!aaa\n  First by name\n") + shown(autodiospace) + shown(autowiospace) +
                        shown(diospace) + shown(dphysical) + shown("!gone\n  Not in the second platform\n") +
                        shown("!jtail [count]\n  Show the newest trace entries\n") + shown(redirect) + shown(setpanic) +
                        shown(trc) + shown(trcSwitch) + shown(trcFlags) + shown(what) + shown(wiospace) +
                        shown(wphysical) + shown("!zzz <one form>\n  First platform\n");
-    EXPECT_EQ(testkit::run("help"), want);
+    EXPECT_EQ(knownRecords(testkit::run("help"), kKnown), want);
 }
 
 TEST_F(ExtensionTest, ContinuationRecordsAreNeitherListedNorFoundByName) {
-    EXPECT_EQ(testkit::run("help", "-l"),
-              "help                aaa                 autodiospace        autowiospace        \n"
-              "diospace            dphysical           gone                jtail               \n"
-              "redirect            setpanic            trc                 what                \n"
-              "wiospace            wphysical           zzz                 \n");
+    std::string fault;
+    EXPECT_EQ(listedNames(testkit::run("help", "-l"),
+                          {"help", "aaa", "autodiospace", "autowiospace", "diospace", "dphysical", "gone", "jtail",
+                           "redirect", "setpanic", "trc", "what", "wiospace", "wphysical", "zzz", "-s", "Flags:"},
+                          &fault),
+              (std::vector<std::string>{"help", "aaa", "autodiospace", "autowiospace", "diospace", "dphysical", "gone",
+                                        "jtail", "redirect", "setpanic", "trc", "what", "wiospace", "wphysical",
+                                        "zzz"}));
+    EXPECT_EQ(fault, "");
     EXPECT_EQ(testkit::run("help", "Flags:"), "");
     EXPECT_EQ(testkit::run("help", "trc"), shown(trc));
     // A prefix search looks at every record from its second character on.

@@ -1,0 +1,19 @@
+// How the per-enclosure views find their enclosure: the number checked, its bus's local
+// environment read, the descriptor taken.
+#pragma once
+
+#include "enclosure/record.h"
+
+#include <cstdint>
+
+namespace brendl {
+
+// False after the enclosure prompt, a read failure or a break; otherwise the enclosure's
+// descriptor lies in env.
+bool readEnclosure(std::uint32_t enclosure, Record& env, View& desc);
+
+// Clears the abort flag, reads the enclosure and shows it when present; an absent enclosure
+// (state 0) gets "Enclosure %d is not present\n".
+void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc));
+
+}  // namespace brendl

@@ -1,0 +1,136 @@
+// The LCC request-block names and printer, and !lccrbq.
+#include "enclosure/lcc_rb.h"
+
+#include "enclosure/flavour_sets.h"
+#include "enclosure/lcc_layouts.h"
+#include "enclosure/walk.h"
+#include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command.h"
+#include "framework/help.h"
+#include "framework/host.h"
+#include "framework/names.h"
+#include "framework/output.h"
+#include "framework/profile.h"
+#include "framework/target.h"
+
+namespace brendl {
+namespace {
+
+const HelpRecord kHelp[] = {
+    {"!lccrbq <mess_type> <bus_num>\n"
+     "  Display all the entries in the LCC RB queue\n"
+     " mess_type: 0 - CM_INITIATED, 1 - Diplex Initiated \n",
+     kTarget32Flavours},
+};
+const HelpRegistration registerHelp(kHelp);
+
+const NameRow kLccCommands[] = {
+    {17, "LCC POLL "},
+    {18, "LCC READ"},
+    {19, "LCC WRITE"},
+    {20, "LCC SERIAL DATA READ"},
+    {21, "LCC FLASH"},
+    {22, "LCC BROADCAST"},
+    {24, "LCC MICROCODE DOWNLOAD"},
+    {25, "LCC MICROCODE UPDATE"},
+    {26, "LCC PING"},
+    {29, "LCC DRIVE POWERDOWN"},
+    {30, "LCC DRIVE RESET"},
+    {32, "LCC ENABLE ENCL DL"},
+    {33, "LCC DISABLE ENCL DL"},
+    {34, "LCC COMPLETE ENCL DL"},
+    {35, "LCC ENCL DL STATUS REQ"},
+    {37, "LCC EXTENDED READ"},
+    {38, "LCC DRIVE POWER OFF"},
+    {39, "LCC DRIVE POWER UP"},
+    {43, "LCC RETURN ENCL STATUS"},
+    {44, "LCC APPLY CONTROL"},
+    {45, "LCC EXT MICROCODE DOWNLOAD 1"},
+    {46, "LCC EXT MICROCODE DOWNLOAD 2"},
+    {47, "LCC EXT MICROCODE DOWNLOAD 3"},
+    {48, "LCC EXT MICROCODE DOWNLOAD 4"},
+    {49, "LCC EXT MICROCODE DOWNLOAD 5"},
+    {50, "LCC EXT MICROCODE DOWNLOAD 6"},
+    {51, "LCC EXT MICROCODE DOWNLOAD 7"},
+    {64, "LCC PURGE"},
+    {80, "LCC MICROCODE DOWNLOAD INITIATE"},
+    {81, "LCC MICROCODE DOWNLOAD STATUS"},
+    {82, "LCC MICROCODE DOWNLOAD ABORT"},
+    {83, "LCC MICROCODE MULTI CMD FOR UPDATE, PING, BROADCAST"},
+    {96, "XPE READ"},
+    {97, "XPE WRITE"},
+    {104, "LCC IOCTL"},
+    {241, "LCC SERIAL DATA WRITE"},
+    {242, "LCC DEBUG (8-byte)"},
+    {245, "LCC DEBUG (5-byte)"},
+};
+
+const NameRow kRequestStatus[] = {
+    {0, "LCC_REQUEST_IDLE"},    {1, "LCC_REQUEST_WAITING"}, {2, "LCC_REQUEST_PROCESSING"},
+    {3, "LCC_REQUEST_ABORTED"}, {4, "LCC_REQUEST_DONE"},
+};
+
+constexpr std::uint32_t kAsync = 1;
+
+}  // namespace
+
+const char* lcc_cmd_name(std::uint32_t code) { return nameOf(kLccCommands, code, "Unknown Command"); }
+
+const char* lcc_request_status_name(std::uint32_t status) {
+    return nameOf(kRequestStatus, status, "Unknown Command Status");
+}
+
+void lcc_print_rb(const View& block) {
+    const LccRbLayout& L = profile().lcc->rb;
+    out("Command         : %x\n", block.word(L.command));
+    out("\t%s\n", lcc_cmd_name(block.word(L.command)));
+    out("Command Status  : %x\n", block.word(L.cmdStatus));
+    out("\t%s\n", lcc_request_status_name(block.word(L.cmdStatus)));
+    out("Enclosure Addr  : %d\n", block.word(L.enclAddr));
+    out("Call Back FCN   : %s\n", symbolName(block.word(L.callback)));
+    out("Param1          : 0x%08x\n", block.word(L.param1));
+    out("Param2          : 0x%08x\n", block.word(L.param2));
+    out("Time Out ID     : %d\n", block.word(L.timeoutId));
+    out("Async Request   : %s\n", block.word(L.isAsync) == kAsync ? "TRUE" : "FALSE");
+    out("Prev. Pointer   : 0x%08x\n", block.word(L.prev));
+    out("Next Pointer    : 0x%08x\n\n\n", block.word(L.next));
+}
+
+namespace cmd {
+
+// The head slot is mess_type + bus_num; a slot beyond the driver's head array is refused.
+void lccrbq(const Call& call) {
+    stickyAbort = 0;
+    std::uint32_t messType = getArgN(call.args, 1);
+    std::uint32_t busNum = getArgN(call.args, 2);
+    const LccRbLayout& L = profile().lcc->rb;
+    std::uint32_t slot = messType + busNum;
+    if (slot >= L.queueSlots) {
+        out("Enter a value for mess_type + bus_num between 0 and %d\n", L.queueSlots - 1);
+        return;
+    }
+    std::uint32_t headAddress = static_cast<std::uint32_t>(host::getExpression("VERIDADOR!lcc_rbq_h_ptr") + 4 * slot);
+    Record head(4);
+    if (!head.readOnce(headAddress, "LCC_RB *"))
+        return;
+    std::uint32_t at = head.word(u32(0));
+    if (at == 0) {
+        out("The LCC_RBQ is empty\n");
+        return;
+    }
+    Record block(L.size);
+    if (!block.readOnce(at, "LCC_RB"))
+        return;
+    out("The Entries in the LCC RB queue are (0x%08x):\n", at);
+    WalkGuard walk;
+    while (walk.next()) {
+        lcc_print_rb(block.view());
+        std::uint32_t next = block.word(L.next);
+        if (next == 0 || !block.readOnce(next, "LCC_RB"))
+            return;
+    }
+}
+
+}  // namespace cmd
+}  // namespace brendl

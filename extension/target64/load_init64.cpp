@@ -1,0 +1,104 @@
+// The load-time caches of the 64-bit-target flavour (the framework's entry points call these).
+#include "framework/host.h"
+#include "framework/load_init.h"
+#include "framework/state.h"
+#include "target64/load_caches.h"
+#include "target64/typed_read.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace brendl {
+
+std::uint64_t cachedTickCount = 0;
+std::uint64_t cachedMaxIncrement = 0;
+
+namespace t64 {
+std::uint64_t cachedRaidGroupTableField = 0;
+std::uint64_t cachedLogicalUnitTableField = 0;
+std::uint64_t cachedFruTableField = 0;
+}  // namespace t64
+
+namespace {
+
+const ResetHook resetCaches([] {
+    cachedTickCount = 0;
+    cachedMaxIncrement = 0;
+    t64::cachedRaidGroupTableField = 0;
+    t64::cachedLogicalUnitTableField = 0;
+    t64::cachedFruTableField = 0;
+});
+
+constexpr const char* kAdmDataPointer = "VERIDADOR!adm_data_ptr";
+constexpr const char* kAdmData = "ADM_DATA";
+
+struct TableField {
+    const char* field;
+    std::uint64_t* cache;
+};
+const TableField kTableFields[] = {
+    {"raid_group_tabl", &t64::cachedRaidGroupTableField},
+    {"glut_tabl", &t64::cachedLogicalUnitTableField},
+    {"fru_tabl", &t64::cachedFruTableField},
+};
+
+// The ADM_DATA address held at VERIDADOR!adm_data_ptr (a pointer of the target's width); 0 when
+// the symbol, the pointer size or the read fails.
+std::uint64_t admDataAddress() {
+    std::uint64_t at = host::getExpression(kAdmDataPointer);
+    std::uint64_t address = 0;
+    auto size = std::min<std::uint32_t>(t64::GetTypeSize("ADM_DATA*"), sizeof address);
+    std::uint32_t done = 0;
+    if (at == 0 || size == 0 || !host::readMemory(at, &address, size, &done) || done != size)
+        return 0;
+    return address;
+}
+
+// values: one address per table field; null clears them all.
+void storeTableFields(const std::uint64_t* values) {
+    for (std::size_t i = 0; i < std::size(kTableFields); ++i)
+        *kTableFields[i].cache = values ? values[i] : 0;
+}
+
+}  // namespace
+
+void extensionLoadInit() {
+    cacheKernelTickValues();
+    cacheAdmTablePointers();
+}
+
+// A value whose read fails stays 0, so that the next refresh tries again.
+void cacheKernelTickValues() {
+    if (cachedTickCount != 0 || cachedMaxIncrement != 0)
+        return;
+    std::uint64_t ticks = 0;
+    if (t64::IsPtr64()) {
+        std::uint32_t done = 0;
+        if (host::readMemory(t64::kSharedTickCountAddress, &ticks, sizeof ticks, &done))
+            cachedTickCount = ticks;
+    } else if (t64::read_symbol_value("nt!KeTickCount", sizeof ticks, &ticks)) {
+        cachedTickCount = ticks;
+    }
+    std::uint32_t increment = 0;
+    if (t64::read_symbol_value64("nt!KeMaximumIncrement", sizeof increment, &increment))
+        cachedMaxIncrement = increment;
+}
+
+// All three or none: addresses left from an earlier target, or bare field offsets over a database
+// that is not there, would send the table readers to the wrong memory.
+void cacheAdmTablePointers() {
+    std::uint64_t admData = admDataAddress();
+    std::uint64_t found[std::size(kTableFields)] = {};
+    for (std::size_t i = 0; admData != 0 && i < std::size(kTableFields); ++i) {
+        std::uint32_t offset = 0;
+        if (t64::GetFieldOffset(kAdmData, kTableFields[i].field, &offset) != 0) {
+            t64::printFieldOffsetFailure(kTableFields[i].field, kAdmData);
+            storeTableFields(nullptr);
+            return;
+        }
+        found[i] = admData + offset;
+    }
+    storeTableFields(found);
+}
+
+}  // namespace brendl

@@ -1,0 +1,175 @@
+#include "target64/typed_read.h"
+
+#include "extapi/extapi.h"
+#include "framework/host.h"
+#include "framework/output.h"
+#include "framework/state.h"
+#include "framework/target.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace brendl::t64 {
+namespace {
+
+// The record that the field form of GetShortField reads; the record form replaces it.
+struct RememberedRecord {
+    std::string type;
+    std::uint64_t address = 0;
+    bool physical = false;
+};
+RememberedRecord remembered;
+
+enum class PointerWidth { NotAsked, Bits32, Bits64 };
+PointerWidth pointerWidth = PointerWidth::NotAsked;
+
+const ResetHook resetTypedReads([] {
+    remembered = RememberedRecord{};
+    pointerWidth = PointerWidth::NotAsked;
+});
+
+constexpr std::uint32_t kShortFormMask = 0xFFFF;
+constexpr std::uint32_t kShortPhysical = 0x2;
+
+extapi::SymDumpParam dumpParam(const char* type, std::uint32_t options, std::uint64_t address,
+                               extapi::FieldInfo* field) {
+    extapi::SymDumpParam param{};
+    param.size = extapi::kSymDumpParamSize;
+    param.sName = type;
+    param.Options = options;
+    param.addr = address;
+    param.nFields = field ? 1 : 0;
+    param.Fields = field;
+    return param;
+}
+
+std::uint32_t dumpSymbolInfo(extapi::SymDumpParam& param) {
+    return host::ioctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param);
+}
+
+std::uint32_t recordOptions(bool physical) {
+    return extapi::DBG_DUMP_NO_PRINT | (physical ? extapi::DBG_DUMP_READ_PHYSICAL : 0);
+}
+
+void printBlockReadFailure(const char* name, std::uint64_t address) {
+    out("Read %s @ 0x%I64X failed.\n", name, address);
+}
+
+}  // namespace
+
+std::uint32_t GetTypeSize(const char* type) {
+    extapi::SymDumpParam param =
+        dumpParam(type, extapi::DBG_DUMP_NO_PRINT | extapi::DBG_DUMP_GET_SIZE_ONLY, 0, nullptr);
+    return host::ioctl(extapi::IG_GET_TYPE_SIZE, &param, sizeof param);
+}
+
+std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t* offset) {
+    extapi::FieldInfo info{};
+    info.fName = field;
+    info.printName = "";
+    info.fOptions = extapi::kFieldOffsetOptions;
+    extapi::SymDumpParam param = dumpParam(type, extapi::DBG_DUMP_NO_PRINT, 0, &info);
+    std::uint32_t result = dumpSymbolInfo(param);
+    *offset = static_cast<std::uint32_t>(info.address - param.addr);
+    return result;
+}
+
+std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
+                           void* buffer) {
+    extapi::FieldInfo info{};
+    info.fName = field;
+    info.fOptions = extapi::kFieldDataOptions;
+    info.pBuffer = buffer;
+    info.BufferSize = size;
+    extapi::SymDumpParam param = dumpParam(type, extapi::DBG_DUMP_NO_PRINT, address, &info);
+    std::memset(buffer, 0, size);
+    std::uint32_t result = dumpSymbolInfo(param);
+    if (size < info.size) {
+        out("Not enough space to read %s-%s\n", type, field);
+        throw CommandAbandoned{};
+    }
+    return result;
+}
+
+std::uint64_t GetShortField(std::uint64_t address, const char* name, std::uint32_t flags) {
+    if (flags & kShortFormMask) {
+        remembered.type = name ? name : "";
+        remembered.address = address;
+        remembered.physical = (flags & kShortPhysical) != 0;
+        if (address == 0)
+            return 1;
+        extapi::SymDumpParam param =
+            dumpParam(remembered.type.c_str(), recordOptions(remembered.physical), address, nullptr);
+        return dumpSymbolInfo(param);
+    }
+    // A record at address 0 has no fields to read; its field reads give 0 without asking.
+    if (remembered.address == 0)
+        return 0;
+    extapi::FieldInfo info{};
+    info.fName = name;
+    info.fOptions = extapi::kShortFieldOptions;
+    extapi::SymDumpParam param =
+        dumpParam(remembered.type.c_str(), recordOptions(remembered.physical), remembered.address, &info);
+    return dumpSymbolInfo(param) == 0 ? info.address : 0;
+}
+
+std::uint32_t IsPtr64() {
+    if (pointerWidth == PointerWidth::NotAsked) {
+        std::uint32_t answer = 0;
+        if (host::ioctl(extapi::IG_IS_PTR64, &answer, sizeof answer) == 0)
+            return 0;
+        pointerWidth = answer ? PointerWidth::Bits64 : PointerWidth::Bits32;
+    }
+    return pointerWidth == PointerWidth::Bits64 ? 1 : 0;
+}
+
+bool readTargetBlock64(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {
+    return readTargetBlockWith(address, name, buffer, size, printBlockReadFailure);
+}
+
+bool read_symbol_value64(const char* symbol, std::int32_t size, void* buffer) {
+    std::uint64_t address = host::getExpression(symbol);
+    return address != 0 && readTargetBlock64(address, symbol, buffer, size);
+}
+
+bool read_symbol_value(const char* symbol, std::int32_t size, void* buffer) {
+    auto address = static_cast<std::uint32_t>(host::getExpression(symbol));
+    return address != 0 && readTargetBlock(address, symbol, buffer, size);
+}
+
+std::uint64_t readTargetPointer(std::uint64_t address, const char* type) {
+    std::uint64_t value = 0;
+    std::uint32_t done = 0;
+    std::uint32_t width = std::min<std::uint32_t>(GetTypeSize("ULONG_PTR"), sizeof value);
+    host::readMemory(address, &value, width, &done);
+    if (done != width)
+        printPointerReadFailure(address, type);
+    return value;
+}
+
+bool readPointerField(std::uint64_t record, const char* type, const char* field, std::uint64_t* value) {
+    std::uint32_t offset = 0;
+    if (GetFieldOffset(type, field, &offset) != 0) {
+        printFieldOffsetFailure(field, type);
+        return false;
+    }
+    *value = readTargetPointer(record + offset, type);
+    return true;
+}
+
+void printFieldDataFailure(const char* type, const char* field, std::uint64_t address) {
+    out("Err reading %s field:%s at %p\n", type, field, address);
+}
+
+void printFieldOffsetFailure(const char* field, const char* type) {
+    out("Error in reading %s offset of %s \n", field, type);
+}
+
+void printPointerReadFailure(std::uint64_t address, const char* type) {
+    out("Error:Failed to Read address from 0x%p for %s\n", address, type);
+}
+
+void printPointerReadFailure(const char* type) { out("Error:Failed to Read address for %s\n", type); }
+
+}  // namespace brendl::t64

@@ -1,0 +1,160 @@
+// The load-time caches of the 64-bit-target flavour: tick values and the array database's table
+// pointer fields.
+#include "framework/load_init.h"
+#include "t64_fixture.h"
+#include "target64/load_caches.h"
+
+#include <algorithm>
+#include <regex>
+#include <string>
+
+namespace {
+
+using namespace brendl::t64;
+using brendl::cachedMaxIncrement;
+using brendl::cachedTickCount;
+using t64test::T64Test;
+
+constexpr std::uint64_t kTickSymbol = 0x80401000;
+constexpr std::uint64_t kIncrementSymbol = 0xFFFFF80000402000;
+constexpr std::uint64_t kAdmPointer = 0xFFFFF80000403000;
+constexpr std::uint64_t kAdmData = 0xFFFFF80000500000;
+
+bool wasRead(const testkit::FakeHost& host, std::uint64_t address) {
+    return std::any_of(host.reads.begin(), host.reads.end(), [&](const auto& r) { return r.address == address; });
+}
+
+class LoadInitTest : public T64Test {
+protected:
+    void SetUp() override {
+        T64Test::SetUp();
+        putTarget();
+        reload();
+        host.clearLogs();
+    }
+    // A fresh target with the kernel tick values and the array database.
+    void freshTarget() {
+        host.reset();
+        table.install();
+        table.types = t64test::sampleTypes();
+        putTarget();
+    }
+    void putTarget() {
+        host.memory.put64(kSharedTickCountAddress, 0x1111);
+        host.resolve("nt!KeTickCount", kTickSymbol);
+        host.memory.put64(kTickSymbol, 0x2222);
+        host.resolve("nt!KeMaximumIncrement", kIncrementSymbol);
+        host.memory.put64(kIncrementSymbol, 0xFFFFFFFF00027100);  // only 4 bytes are the value
+        host.resolve("VERIDADOR!adm_data_ptr", kAdmPointer);
+        host.memory.put64(kAdmPointer, kAdmData);
+    }
+};
+
+TEST_F(LoadInitTest, TheTickCountComesFromWhereThePointerWidthSays) {
+    const struct {
+        const char* what;
+        bool pointers64;
+        bool fails;
+        std::uint64_t ticks;
+    } cases[] = {
+        {"64-bit pointers: the shared page", true, false, 0x1111},
+        {"32-bit pointers: the kernel symbol", false, false, 0x2222},
+        {"no answer: as 32-bit", true, true, 0x2222},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        table.pointers64 = c.pointers64;
+        table.ptr64Fails = c.fails;
+        host.clearLogs();
+        reload();
+        EXPECT_EQ(cachedTickCount, c.ticks);
+        EXPECT_EQ(cachedMaxIncrement, 0x27100u);
+        EXPECT_EQ(wasRead(host, kSharedTickCountAddress), c.ticks == 0x1111);
+        EXPECT_EQ(wasRead(host, kTickSymbol), c.ticks == 0x2222);
+    }
+}
+
+TEST_F(LoadInitTest, FilledTickValuesAreNotReadAgain) {
+    ASSERT_NE(cachedTickCount, 0u);
+    host.memory.put64(kSharedTickCountAddress, 0x9999);
+    host.clearLogs();
+    brendl::cacheKernelTickValues();
+    EXPECT_TRUE(host.reads.empty());
+
+    cachedTickCount = 0;
+    brendl::cacheKernelTickValues();
+    EXPECT_TRUE(host.reads.empty()) << "the increment alone keeps the cache";
+
+    cachedMaxIncrement = 0;
+    brendl::cacheKernelTickValues();
+    EXPECT_EQ(cachedTickCount, 0x9999u);
+}
+
+TEST_F(LoadInitTest, UnreadableTickValuesStayZeroSilently) {
+    host.resolve("nt!KeMaximumIncrement", 0);
+    host.memory.failReads(kSharedTickCountAddress, 8);
+    cachedTickCount = cachedMaxIncrement = 0;
+    brendl::cacheKernelTickValues();
+    EXPECT_EQ(cachedTickCount, 0u);
+    EXPECT_EQ(cachedMaxIncrement, 0u);
+    EXPECT_EQ(host.output, "");
+}
+
+TEST_F(LoadInitTest, TheTableFieldsLieInsideTheDatabaseRecord) {
+    EXPECT_EQ(cachedRaidGroupTableField, kAdmData + 0x100);
+    EXPECT_EQ(cachedLogicalUnitTableField, kAdmData + 0x108);
+    EXPECT_EQ(cachedFruTableField, kAdmData + 0x110);
+}
+
+TEST_F(LoadInitTest, AThirtyTwoBitDatabasePointerIsReadInItsWidth) {
+    table.pointers64 = false;
+    host.memory.put64(kAdmPointer, 0xDEADBEEF00600000);
+    brendl::cacheAdmTablePointers();
+    EXPECT_EQ(cachedRaidGroupTableField, 0x600100u);
+}
+
+TEST_F(LoadInitTest, AMissingDatabaseOrFieldClearsAllThree) {
+    const struct {
+        const char* what;
+        void (*breakTarget)(testkit::FakeHost&, t64test::TypedTable&);
+        const char* output;
+    } cases[] = {
+        {"no glut_tabl",
+         [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); },
+         "Error in reading glut_tabl offset of ADM_DATA \n"},
+        {"no fru_tabl",
+         [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_tabl"); },
+         "Error in reading fru_tabl offset of ADM_DATA \n"},
+        {"unresolved symbol", [](testkit::FakeHost& h, t64test::TypedTable&) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
+         ""},
+        {"unreadable pointer",
+         [](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.failReads(kAdmPointer, 8); }, ""},
+        {"null pointer", [](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.put64(kAdmPointer, 0); }, ""},
+        {"no pointer type", [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA*"] = {0, {}}; }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshTarget();
+        brendl::cacheAdmTablePointers();
+        ASSERT_NE(cachedFruTableField, 0u);
+        c.breakTarget(host, table);
+        host.clearLogs();
+        brendl::cacheAdmTablePointers();
+        EXPECT_EQ(host.output, c.output);
+        EXPECT_EQ(cachedRaidGroupTableField, 0u);
+        EXPECT_EQ(cachedLogicalUnitTableField, 0u);
+        EXPECT_EQ(cachedFruTableField, 0u);
+    }
+}
+
+TEST_F(LoadInitTest, TheLoadPrintsTheBannerThenItsFailures) {
+    table.types["ADM_DATA"].fields.erase("raid_group_tabl");
+    std::string printed = reload();
+    std::regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(printed, m, banner)) << printed;
+    EXPECT_EQ(m.position(0), 0);
+    EXPECT_EQ(m.suffix().str(), "Error in reading raid_group_tabl offset of ADM_DATA \n");
+}
+
+}  // namespace
