@@ -1,0 +1,225 @@
+// Type sizes and field answers on the fixture module, by bare and module-qualified names.
+#include "target/type_info.h"
+#include "target_env.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace trelvo;
+using targettest::Arch;
+using targettest::TargetEnv;
+
+constexpr std::uint32_t kOffsetForm = 0x1008;
+constexpr std::uint32_t kDataForm = 0x1028;
+constexpr std::uint32_t kShortForm = 0x8;
+
+class TypeRequests : public ::testing::TestWithParam<Arch> {
+protected:
+    TargetEnv env;
+    void SetUp() override
+    {
+        env.setFixtureDriver(GetParam());
+        // Bare names are found in the modules already loaded.
+        ASSERT_EQ(JtGetSymbolValue_drivers(), 1);
+    }
+
+    std::uint32_t typeSize(const std::string& text, std::uint32_t* size)
+    {
+        return JtGetTypeSize_serve(text.c_str(), text.size() + 1, size);
+    }
+    static JtFieldRequest field(const char* type, const char* name, std::uint32_t options,
+                                std::uint64_t address = 0, std::uint32_t count = 1)
+    {
+        JtFieldRequest r{};
+        r.paramSize = 72;
+        r.dumpOptions = 0x40;
+        r.address = address;
+        r.fieldCount = count;
+        std::snprintf(r.typeName, sizeof r.typeName, "%s", type);
+        std::snprintf(r.fieldName, sizeof r.fieldName, "%s", name);
+        r.fieldOptions = options;
+        return r;
+    }
+};
+
+TEST_P(TypeRequests, TypeSizes)
+{
+    const Arch& a = GetParam();
+    struct Case {
+        std::string text;
+        std::uint32_t size;
+    };
+    const Case cases[] = {
+        {"ADM_DATA", a.admDataSize},
+        {"_ADM_DATA", a.admDataSize},
+        {"VERIDADOR!ADM_DATA", a.admDataSize},
+        {"veridador.sys!_ADM_DATA", a.admDataSize},
+        {"UNIT_COUNT", 4},
+        {"_UNIT_STATE", 4},
+        {"SEVENTY", 280},
+        {"ULONG_PTR", a.pointerSize},
+        {"_ADM_DATA *", a.pointerSize},
+        {"*", a.pointerSize},
+        {"VERIDADOR!SOMETHING *", a.pointerSize},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t size = 0xFFFF;
+        EXPECT_EQ(typeSize(c.text, &size), kJtSuccess) << c.text;
+        EXPECT_EQ(size, c.size) << c.text;
+    }
+}
+
+TEST_P(TypeRequests, TypeSizeFailures)
+{
+    struct Case {
+        std::string text;
+        std::uint32_t status;
+    };
+    const Case cases[] = {
+        {"NO_SUCH_TYPE", kJtNoSymbol},
+        {"VERIDADOR!NO_SUCH_TYPE", kJtNotFound},
+        {"NOMODULE!ADM_DATA", kJtModuleNotLoaded},
+        {std::string(64, 'T'), kJtNameTooLong},
+        {"VERIDADOR!" + std::string(64, 'T'), kJtNameTooLong},
+    };
+    for (const Case& c : cases) {
+        std::uint32_t size = 0xFFFF;
+        EXPECT_EQ(typeSize(c.text, &size), c.status) << c.text;
+        EXPECT_EQ(size, 0u) << c.text;
+    }
+    // The text must end within the bytes that came.
+    std::uint32_t size = 0;
+    EXPECT_EQ(JtGetTypeSize_serve("ADM_DATA", 8, &size), kJtBadRequest);
+    EXPECT_EQ(JtGetTypeSize_serve("ADM_DATA", 9, &size), kJtSuccess);
+}
+
+TEST_P(TypeRequests, FieldAnswers)
+{
+    const Arch& a = GetParam();
+    const std::uint32_t p = a.pointerSize;
+    const std::uint64_t at = 0xFFFFF80000010000ull;
+    struct Case {
+        const char* type;
+        const char* field;
+        std::uint32_t options;
+        JtFieldReply reply;
+    };
+    const Case cases[] = {
+        {"ADM_DATA", "cookie", kOffsetForm, {0, p, 0}},
+        {"ADM_DATA", "middle.inner.value", kOffsetForm, {0, 4, a.valueOffset}},
+        {"ADM_DATA", "middle.inner.value", kDataForm, {at + a.valueOffset, 4, 0}},
+        {"ADM_DATA", "middle.inner.value", kShortForm, {at + a.valueOffset, 4, 0}},
+        {"ADM_DATA", "middle..inner.value", kOffsetForm, {0, 4, a.valueOffset}},
+        {"VERIDADOR!_ADM_DATA", "next", kDataForm, {at + a.nextOffset, p, 0}},
+        {"ADM_DATA", "next \t ", kOffsetForm, {0, p, a.nextOffset}},
+        {"ADM_DATA", "grid", kDataForm, {at + p + 16, 48, 0}},
+        {"ADM_DATA", "units", kShortForm, {at + p + 16 + 52, 4, 0}},
+        {"DRIVE", "size", kOffsetForm, {0, 4, 4}},
+        {"DRIVE", "slot", kDataForm, {at + 8, 4, 0}},
+        {"VERIDADOR!HEADER", "size", kShortForm, {at + 4, 4, 0}},
+    };
+    for (const Case& c : cases) {
+        JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
+        JtFieldReply reply{1, 1, 1};
+        ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldAddress, c.reply.fieldAddress) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldSize, c.reply.fieldSize) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldOffset, c.reply.fieldOffset) << c.type << " " << c.field;
+    }
+}
+
+TEST_P(TypeRequests, FieldFailuresAreNeverSuccess)
+{
+    struct Case {
+        JtFieldRequest request;
+        std::uint32_t status;
+    };
+    JtFieldRequest unterminated = field("ADM_DATA", "cookie", kOffsetForm);
+    std::memset(unterminated.fieldName, 'f', sizeof unterminated.fieldName);
+    JtFieldRequest longType = field("ADM_DATA", "cookie", kOffsetForm);
+    std::memset(longType.typeName, 'T', sizeof longType.typeName);
+    const Case cases[] = {
+        {field("ADM_DATA", "missing", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "missing", kDataForm, 0x1000), kJtNotFound},
+        {field("ADM_DATA", "middle.missing.value", kShortForm, 0x1000), kJtNotFound},
+        {field("ADM_DATA", "", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "Cookie", kOffsetForm), kJtNotFound},  // member names keep their case
+        {field("NO_SUCH_TYPE", "cookie", kOffsetForm), kJtNoSymbol},
+        {field("VERIDADOR!NO_SUCH_TYPE", "cookie", kDataForm), kJtNotFound},
+        {field("ADM_DATA", "cookie", 0x20), kJtBadRequest},
+        {field("ADM_DATA", "cookie", 0), kJtBadRequest},
+        {unterminated, kJtNameTooLong},
+        {longType, kJtNameTooLong},
+    };
+    for (const Case& c : cases) {
+        JtFieldReply reply{1, 1, 1};
+        EXPECT_EQ(JtDumpSymbolInfo_serve(&c.request, sizeof c.request, &reply), c.status)
+            << c.request.typeName << " " << c.request.fieldName;
+        EXPECT_EQ(reply.fieldAddress | reply.fieldSize | reply.fieldOffset, 0u);
+    }
+    JtFieldRequest r = field("ADM_DATA", "cookie", kOffsetForm);
+    JtFieldReply reply{};
+    EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r - 1, &reply), kJtBadRequest);
+}
+
+TEST_P(TypeRequests, RecordFormChecksTheTypeOnly)
+{
+    JtFieldRequest known = field("ADM_DATA", "", kShortForm, 0x1000, 0);
+    JtFieldReply reply{1, 1, 1};
+    EXPECT_EQ(JtDumpSymbolInfo_serve(&known, sizeof known, &reply), kJtSuccess);
+    EXPECT_EQ(reply.fieldAddress | reply.fieldSize | reply.fieldOffset, 0u);
+    JtFieldRequest unknown = field("VERIDADOR!NO_SUCH_TYPE", "", kShortForm, 0x1000, 0);
+    EXPECT_EQ(JtDumpSymbolInfo_serve(&unknown, sizeof unknown, &reply), kJtNotFound);
+}
+
+TEST_P(TypeRequests, ClientThreadsShareTheCache)
+{
+    const Arch& a = GetParam();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 200; ++i) {
+                bool drive = (i + t) % 2 == 0;
+                JtFieldRequest r = drive ? field("DRIVE", "size", kOffsetForm)
+                                         : field("ADM_DATA", "middle.inner.value", kOffsetForm);
+                JtFieldReply reply{};
+                std::uint32_t expected = drive ? 4 : a.valueOffset;
+                if (JtDumpSymbolInfo_serve(&r, sizeof r, &reply) != kJtSuccess || reply.fieldOffset != expected)
+                    ++wrong[t];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+TEST(FieldType, RememberedTypeBelongsToItsModule)
+{
+    // Two modules with records of one name but different layouts, asked in turn.
+    TargetEnv env;
+    const Arch& wide = targettest::kArches[0];
+    const Arch& narrow = targettest::kArches[1];
+    std::string other = env.link(TargetEnv::moduleFolder(narrow) + "/veridador.sys", "other.sys");
+    env.setDrivers({{TargetEnv::moduleFolder(wide) + "/veridador.sys", wide.loadBase}, {other, narrow.loadBase}});
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [type, expected] : {std::pair{"VERIDADOR!ADM_DATA", wide.nextOffset},
+                                             std::pair{"OTHER!ADM_DATA", narrow.nextOffset}}) {
+            JtFieldRequest r{};
+            std::snprintf(r.typeName, sizeof r.typeName, "%s", type);
+            std::snprintf(r.fieldName, sizeof r.fieldName, "next");
+            r.fieldOptions = kOffsetForm;
+            JtFieldReply reply{};
+            ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << type;
+            EXPECT_EQ(reply.fieldOffset, expected) << type;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arches, TypeRequests, ::testing::ValuesIn(targettest::kArches));
+
+}  // namespace
