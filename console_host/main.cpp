@@ -1,0 +1,11 @@
+#include "startup.h"
+#include "trace_device.h"
+
+#include <cstdlib>
+
+int main(int argc, char** argv)
+{
+    if (const char* attempts = std::getenv(trelvo::kOpenAttemptsVariable))
+        trelvo::jtraceOpenRetry.attempts = static_cast<unsigned>(std::strtoul(attempts, nullptr, 10));
+    return trelvo::Main(argc, argv);
+}

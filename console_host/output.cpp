@@ -1,0 +1,71 @@
+#include "output.h"
+
+#include "util/strings.h"
+
+#include "msfmt/msfmt.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace trelvo {
+
+int Jt_hLogFile = -1;
+bool Jt_logToFile = true;
+bool Jt_logToCon = false;
+
+void Jtdprintf(const char* format, ...)
+{
+    char text[kOutputBufSize];
+    va_list args;
+    va_start(args, format);
+    msfmt::vformat(text, sizeof text, format, args);
+    va_end(args);
+    if (Jt_hLogFile < 0 || Jt_logToCon) {
+        std::fputs(text, stdout);
+        std::fflush(stdout);
+    }
+    if (Jt_hLogFile >= 0 && Jt_logToFile) _writeFile(text);
+}
+
+void _writeFile(const char* text)
+{
+    char converted[kOutputBufSize];
+    const char* bytes = converted;
+    std::size_t length = 0;
+    std::size_t textLength = std::strlen(text);
+    int count = -1;
+    if (textLength < sizeof converted) {
+        std::memcpy(converted, text, textLength + 1);
+        count = unix2dos_1(converted, sizeof converted);
+    }
+    if (count < 0) {
+        std::printf("Trelvo -- _writeFile buffer overrun, output truncated\n");
+        bytes = text;
+        length = textLength;
+    } else {
+        length = static_cast<std::size_t>(count) - 1;
+    }
+    while (length > 0) {
+        ssize_t n = ::write(Jt_hLogFile, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ntErrorMsg("Trelvo -- log write failed\n\t");
+            closeLogFile();
+            return;
+        }
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void closeLogFile()
+{
+    if (Jt_hLogFile >= 0) ::close(Jt_hLogFile);
+    Jt_hLogFile = -1;
+    Jt_logToFile = false;
+}
+
+}  // namespace trelvo

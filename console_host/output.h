@@ -1,0 +1,21 @@
+// Command output: to the console and, while logging, to the log file (lines ending in CR LF).
+#pragma once
+
+namespace trelvo {
+
+constexpr int kOutputBufSize = 2048;
+
+// The log file's descriptor, -1 when none is open.
+extern int Jt_hLogFile;
+// While a log file is open: output goes to it, and also to the console.
+extern bool Jt_logToFile;
+extern bool Jt_logToCon;
+
+// Formats with the extension dialect (64-bit "%p"); the text is cut at 2047 characters.
+void Jtdprintf(const char* format, ...);
+// Writes text to the log file with every LF turned into CR LF; a failed write closes the log.
+void _writeFile(const char* text);
+// Closes the log file; output goes to the console only.
+void closeLogFile();
+
+}  // namespace trelvo

@@ -1,0 +1,118 @@
+// The program itself in the local role over an image of the fixture modules: the 64-bit-target
+// extension loaded, its commands run, the host's own answers, output compared whole.
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+using hosttest::Outcome;
+using hosttest::TempDir;
+
+// Time stamps and the extension's build date differ from run to run.
+std::string normalised(const std::string& out)
+{
+    std::string s = std::regex_replace(out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
+    return std::regex_replace(s, std::regex(R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})"),
+                              "brendl (free) <built>");
+}
+
+class Local : public ::testing::Test {
+protected:
+    void SetUp() override { image = hosttest::buildFixtureImage(dir); }
+    Outcome trelvo(const std::vector<std::string>& args, const std::string& input)
+    {
+        std::vector<std::string> argv{TRELVO_PROGRAM, "-i", "l"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return hosttest::runProgram(TRELVO_PROGRAM, argv, input,
+                                    {"JTRACE_IMAGE=" + image, "TESSAN_REGISTRY=" + dir.file("registry.ini"),
+                                     "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
+                                    dir.path());
+    }
+    TempDir dir;
+    std::string image;
+};
+
+const char kStart[] =
+    "*** Trelvo for 64-bit targets.\n"
+    "\n"
+    "Trelvo -- Connected to Trelvo Service \n"
+    "<stamp>  Connected ....\n";
+
+TEST_F(Local, ExtensionCommandsOverTheTraceDevice)
+{
+    Outcome r = trelvo({}, std::string("!load ") + BRENDL_T64 +
+                           "\n"
+                           "!what 0x1234\n"
+                           "!setpanic\n"
+                           "!dphysical 0x1000 8 4\n"
+                           "!dphysical 0x7000 4 4\n"
+                           "!listexts\n"
+                           "!nosuchcommand\n"
+                           "zork\n"
+                           ".nosuch\n"
+                           "q\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+                                     "Trelvo -- no initialization file '_trelvo.ini'\n"
+                                     "> brendl (free) <built>\n"
+                                     "> 0x1234 = <1234>\n"
+                                     "> Trelvo -- Writing to memory not enabled.  Use '.write_enable'\n"
+                                     "> \n0x00001000: 0xA3A2A1A0  0xA7A6A5A4  "
+                                     "> Trelvo -- error from request to jtrace.sys\nBad address\n"
+                                     "ReadPhysical() call did not read requested number of bytes (0)\n"
+                                     "> " BRENDL_T64 " (default)\n"
+                                     "> Trelvo -- extension command not found\n"
+                                     "> Trelvo -- unknown command\n"
+                                     "> Trelvo -- unknown command\n"
+                                     "> Trelvo -- Exiting...\n");
+}
+
+TEST_F(Local, HelpOfTheExtension)
+{
+    Outcome r = trelvo({}, std::string("!load ") + BRENDL_T64 + "\n!help\nq\n");
+    EXPECT_EQ(r.status, 0);
+    for (const char* record : {"!what <pointer>\n  Convert address to nearest identifier\n",
+                               "!setpanic\n  Prime system to panic\n  You must execute '.write_enable' for this "
+                               "command to work.\n",
+                               "!dphysical <physical address> <# of bytes (520 max)> <output size 1|2|4>\n"})
+        EXPECT_NE(r.out.find(record), std::string::npos) << record << "\n--\n" << r.out;
+}
+
+TEST_F(Local, StartUpFileRunsFirstAndEchoesItsLines)
+{
+    dir.write("start.txt", std::string("* the extension\r\n!load ") + BRENDL_T64 + "\r\n!what 0x10\r\n");
+    Outcome r = trelvo({"-f", "start.txt"}, "!what 0x20\n");  // ends without q
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+                                     "> * the extension\n"
+                                     "> !load " BRENDL_T64 "\n"
+                                     "brendl (free) <built>\n"
+                                     "> !what 0x10\n"
+                                     "0x10 = <10>\n"
+                                     "> 0x20 = <20>\n"
+                                     "> Trelvo -- Exiting...\n");
+}
+
+TEST_F(Local, TrelvoIniInTheWorkingFolder)
+{
+    dir.write("_trelvo.ini", "!pagein\n");
+    Outcome r = trelvo({}, "q\n");
+    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+                                     "> !pagein\n"
+                                     "Trelvo -- unsupported command\n"
+                                     "> Trelvo -- Exiting...\n");
+}
+
+TEST_F(Local, MissingImageEndsTheStartWithAnError)
+{
+    Outcome r = hosttest::runProgram(TRELVO_PROGRAM, {TRELVO_PROGRAM, "-i", "L"}, "q\n",
+                                 {"JTRACE_IMAGE=" + dir.file("gone.img"), "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
+                                 dir.path());
+    EXPECT_EQ(r.status, 6);
+    EXPECT_NE(r.out.find("Trelvo -- Error in initializing symbol table\n"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Shared helpers of the console host's tests: a private folder, the fixture target image, and
+// running a program with its input and environment.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hosttest {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    std::string write(const std::string& name, const std::string& text) const;
+
+private:
+    std::string path_;
+};
+
+// Where the fixture image puts things.
+constexpr std::uint64_t kVeridadorBase = 0xFFFFF80001000000ULL;
+constexpr std::uint64_t kNtBase = 0xFFFFF80000400000ULL;
+constexpr std::uint64_t kSharedDataPage = 0xFFFFF78000000000ULL;
+constexpr std::uint64_t kWindowPhysical = 0x40000000ULL;  // CacheMemVA + user_context_memory_offset
+constexpr std::uint64_t kRawPhysical = 0x1000;
+constexpr std::uint32_t kWindowLength = 0x10000;
+
+// Byte i of the window region and of the raw physical region.
+std::uint8_t windowByte(std::uint32_t i);
+std::uint8_t rawByte(std::uint32_t i);
+
+// The image of the fixture modules (veridador and nt from FIXTURE_DIR) and the regions above.
+std::string buildFixtureImage(const TempDir& dir);
+
+struct Outcome {
+    int status = -1;  // the exit code, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs program with argv[0] as given, input on standard input and these variables added to
+// the environment; the working folder is dir.
+Outcome runProgram(const std::string& program, const std::vector<std::string>& argv, const std::string& input,
+               const std::vector<std::string>& environment, const std::string& dir);
+
+std::string slurp(const std::string& path);
+
+}  // namespace hosttest
