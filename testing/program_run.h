@@ -1,6 +1,9 @@
 // Running a built program on files in a scratch folder and collecting what it printed.
 #pragma once
 
+#include <fcntl.h>
+#include <spawn.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+extern "C" char** environ;
 
 namespace testkit {
 
@@ -61,12 +66,34 @@ inline Output run_shell(const ScratchDir& dir, const std::string& command) {
     return o;
 }
 
+// Runs exe with args in dir, without a shell, so the arguments arrive as they are.
 inline Output run_program(const ScratchDir& dir, const std::string& exe,
                           const std::vector<std::string>& args) {
-    std::string command = quote(exe);
-    for (const auto& a : args)
-        command += " " + quote(a);
-    return run_shell(dir, command);
+    std::string out = dir / ".stdout", err = dir / ".stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<std::string> words{exe};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Output o{-1, "", ""};
+    pid_t pid;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    o.out = read_file(out);
+    o.err = read_file(err);
+    std::filesystem::remove(out);
+    std::filesystem::remove(err);
+    return o;
 }
 
 } // namespace testkit
