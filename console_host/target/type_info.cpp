@@ -193,9 +193,11 @@ std::uint32_t JtGetSymbolType_serve(const void* request, std::size_t length, voi
     int slot = -1;
     if (*module) slot = JtGetSymbolValue_cache(module, extension, nullptr, &status);
 
+    // A global variable is found too: dt shows it with its data.
     symbols::TypeFound found;
     auto knows = [&](int i) {
-        return symbols::typeFromName(static_cast<std::uint32_t>(i), state.fileCache[i].imageBase, bareName, &found);
+        return symbols::typeOrDataFromName(static_cast<std::uint32_t>(i), state.fileCache[i].imageBase, bareName,
+                                           &found);
     };
     if (slot >= 0) {
         if (!knows(slot)) return kJtNotFound;

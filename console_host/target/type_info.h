@@ -20,9 +20,10 @@ std::uint32_t JtGetTypeSize_serve(const char* text, std::size_t length, std::uin
 // size (a field count of 0 only checks the type). A missing member is kJtNotFound.
 std::uint32_t JtDumpSymbolInfo_serve(const void* request, std::size_t length, JtFieldReply* reply);
 
-// IOCTL_JTRACE_GET_SYMBOL_TYPE: request is a JtSymbolTypeHandle of length bytes. Kind 0 fills
-// a JtSymbolTypeHandle (160 bytes), kind 1 a JtTypeRecord (408 bytes) into reply, which holds
-// capacity bytes; *byteCount is the reply's length, 0 on failure.
+// IOCTL_JTRACE_GET_SYMBOL_TYPE: request is a JtSymbolTypeHandle of length bytes. Kind 0 looks
+// up a type or a global variable by name and fills a JtSymbolTypeHandle (160 bytes), kind 1 a
+// JtTypeRecord (408 bytes) into reply, which holds capacity bytes; *byteCount is the reply's
+// length, 0 on failure.
 std::uint32_t JtGetSymbolType_serve(const void* request, std::size_t length, void* reply, std::size_t capacity,
                                     std::uint32_t* byteCount);
 

@@ -125,8 +125,26 @@ const TypeRecord* Module::record(std::uint32_t index)
 
 const Module::Node* Module::node(std::uint32_t id) const
 {
-    if (id < kNodeBase || id - kNodeBase >= nodes_.size()) return nullptr;
+    if (id < kNodeBase || id >= kDataBase || id - kNodeBase >= nodes_.size()) return nullptr;
     return &nodes_[id - kNodeBase];
+}
+
+const Module::DataSymbol* Module::data(std::uint32_t id)
+{
+    if (id < kDataBase) return nullptr;
+    auto it = data_.find(id);
+    if (it != data_.end()) return &it->second;
+    // Only records that the globals index lists as variables: any other id is refused.
+    DataSymbol d;
+    if (id - kDataBase >= kDataRecordLimit || !pdb_->dataGlobal(id - kDataBase, &d.name, &d.global)) return nullptr;
+    return &data_.emplace(id, std::move(d)).first->second;
+}
+
+std::uint32_t Module::dataType(const DataSymbol& d)
+{
+    // The file may name any index; one that leads to a node or a variable is no type.
+    std::uint32_t type = d.global.type < kNodeBase ? resolve(d.global.type) : 0;
+    return type < kNodeBase ? type : 0;
 }
 
 std::uint32_t Module::addNode(Node n)
@@ -155,6 +173,7 @@ std::uint32_t Module::resolve(std::uint32_t id)
                          (mode == kModeDirect || mode == kModePointer32 || mode == kModePointer64);
             return valid ? id : 0;
         }
+        if (id >= kDataBase) return data(id) ? id : 0;
         if (id >= kNodeBase) return node(id) ? id : 0;
         const TypeRecord* r = record(id);
         if (!r) return 0;
@@ -266,10 +285,34 @@ int Module::typeByName(const std::string& text, TypeFound* found)
     return 0;
 }
 
+int Module::typeOrDataByName(const std::string& text, TypeFound* found)
+{
+    int e = typeByName(text, found);
+    std::string name = trim(text);
+    if (e != ENOENT || name.empty() || name.back() == '*') return e;
+    // A global variable before a file-static one of the same name.
+    std::vector<GlobalRecord> globals = pdb_->globals(name);
+    std::uint32_t id = 0;
+    for (GlobalRecord::Kind kind : {GlobalRecord::Data, GlobalRecord::LocalData})
+        for (const GlobalRecord& g : globals)
+            if (!id && g.kind == kind && g.record < kDataRecordLimit && data(kDataBase + g.record))
+                id = kDataBase + g.record;
+    if (!id) return ENOENT;
+    found->id = id;
+    found->tag = SymTagData;
+    std::uint64_t size = 0;
+    found->size = length(id, &size) == 0 ? size : 0;
+    return 0;
+}
+
 int Module::tag(std::uint32_t id, std::uint32_t* out)
 {
     id = resolve(id);
     if (!id) return EINVAL;
+    if (data(id)) {
+        *out = SymTagData;
+        return 0;
+    }
     if (id < kSimpleLimit) {
         *out = simpleMode(id) == kModeDirect ? SymTagBaseType : SymTagPointerType;
         return 0;
@@ -300,6 +343,10 @@ int Module::name(std::uint32_t id, std::string* out)
 {
     id = resolve(id);
     if (!id) return EINVAL;
+    if (const DataSymbol* d = data(id)) {
+        *out = d->name;
+        return 0;
+    }
     if (const Node* n = node(id)) {
         if (n->kind == Node::Pointer) return ENODATA;
         *out = n->name;
@@ -319,6 +366,10 @@ int Module::length(std::uint32_t id, std::uint64_t* out)
         std::uint32_t mode = simpleMode(id);
         *out = mode == kModeDirect ? baseType(simpleKind(id))->size : mode == kModePointer64 ? 8 : 4;
         return 0;
+    }
+    if (const DataSymbol* d = data(id)) {
+        std::uint32_t type = dataType(*d);
+        return type ? length(type, out) : ENOEXEC;
     }
     if (const Node* n = node(id)) {
         switch (n->kind) {
@@ -361,6 +412,8 @@ int Module::typeId(std::uint32_t id, std::uint32_t* out)
     if (id < kSimpleLimit) {
         if (simpleMode(id) == kModeDirect) return ENODATA;
         target = simpleKind(id);
+    } else if (const DataSymbol* d = data(id)) {
+        target = dataType(*d);
     } else if (const Node* n = node(id)) {
         target = n->kind == Node::Enumerator ? n->owner : n->kind == Node::Pointer ? n->type : resolve(n->type);
     } else {
@@ -476,8 +529,13 @@ int Module::children(std::uint32_t id, const std::vector<std::uint32_t>** out)
 
 int Module::dataKind(std::uint32_t id, std::uint32_t* out)
 {
-    const Node* n = node(resolve(id));
-    if (!n) return resolve(id) ? ENODATA : EINVAL;
+    id = resolve(id);
+    if (const DataSymbol* d = data(id)) {
+        *out = d->global.kind == GlobalRecord::Data ? DataIsGlobal : DataIsFileStatic;
+        return 0;
+    }
+    const Node* n = node(id);
+    if (!n) return id ? ENODATA : EINVAL;
     switch (n->kind) {
     case Node::Member: *out = DataIsMember; return 0;
     case Node::StaticMember: *out = DataIsStaticMember; return 0;
@@ -517,13 +575,19 @@ int Module::bitPosition(std::uint32_t id, std::uint32_t* out)
 
 int Module::address(std::uint32_t id, std::uint64_t* out)
 {
-    const Node* n = node(resolve(id));
-    if (!n) return resolve(id) ? ENODATA : EINVAL;
+    id = resolve(id);
+    std::uint64_t r = 0;
+    if (const DataSymbol* d = data(id)) {
+        if (!rva(d->global.segment, d->global.offset, &r)) return ENOEXEC;
+        *out = pe_.imageBase + r;
+        return 0;
+    }
+    const Node* n = node(id);
+    if (!n) return id ? ENODATA : EINVAL;
     if (n->kind != Node::StaticMember) return ENODATA;
     // A static member lies in the globals under its qualified name.
     const TypeRecord* owner = record(n->owner);
     if (!owner) return ENOEXEC;
-    std::uint64_t r = 0;
     for (const GlobalRecord& g : pdb_->globals(owner->name + "::" + n->name))
         if ((g.kind == GlobalRecord::Data || g.kind == GlobalRecord::LocalData) && rva(g.segment, g.offset, &r)) {
             *out = pe_.imageBase + r;

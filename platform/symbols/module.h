@@ -27,6 +27,8 @@ public:
 
     int symbol(const std::string& name, std::uint64_t* address);
     int typeByName(const std::string& name, TypeFound* found);
+    // A type as typeByName finds it, or else a variable of that name.
+    int typeOrDataByName(const std::string& name, TypeFound* found);
 
     int tag(std::uint32_t id, std::uint32_t* out);
     int name(std::uint32_t id, std::string* out);
@@ -60,11 +62,23 @@ private:
         bool full;
     };
     static constexpr std::uint32_t kNodeBase = 0x40000000;
+    // Global and file-static variables: kDataBase + the offset of their record in the symbol
+    // stream, so that an id stays the same whenever and in whichever handler the module is
+    // loaded. The offsets stop short of making an id all ones, which callers take for "none".
+    static constexpr std::uint32_t kDataBase = 0x80000000;
+    static constexpr std::uint32_t kDataRecordLimit = 0x7FFFFFFF;
+    struct DataSymbol {
+        std::string name;
+        GlobalRecord global;
+    };
 
     Module() = default;
     void buildIndexes();
     const TypeRecord* record(std::uint32_t index);
     const Node* node(std::uint32_t id) const;
+    const DataSymbol* data(std::uint32_t id);
+    // The type of a variable, which is always a type record or a base type; 0 when it is none.
+    std::uint32_t dataType(const DataSymbol& d);
     std::uint32_t addNode(Node n);
     // The id with modifiers and forward references taken away; 0 when it is no valid id.
     std::uint32_t resolve(std::uint32_t id);
@@ -85,6 +99,7 @@ private:
     std::unordered_map<std::uint32_t, TypeRecord> records_;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> children_;
     std::deque<Node> nodes_;  // a deque: references stay valid while nodes are added
+    std::unordered_map<std::uint32_t, DataSymbol> data_;  // variables reached so far, by id
 };
 
 }  // namespace symbols

@@ -27,6 +27,7 @@
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace symbols {
 
@@ -82,17 +83,29 @@ bool recordFits(BinaryStreamRef stream, std::uint32_t offset)
     return recordLength >= 2 && recordLength <= length - offset - 2;
 }
 
+bool isData(const CVSymbol& cv) { return cv.kind() == S_GDATA32 || cv.kind() == S_LDATA32; }
+
+// A global or file-static variable: its name and where it lies.
+bool dataRecord(const CVSymbol& cv, std::string* name, GlobalRecord* out)
+{
+    if (!isData(cv)) return false;
+    DataSym d(static_cast<SymbolRecordKind>(cv.kind()));
+    if (!symbol(cv, &d)) return false;
+    *name = d.Name.str();
+    out->kind = cv.kind() == S_GDATA32 ? GlobalRecord::Data : GlobalRecord::LocalData;
+    out->segment = d.Segment;
+    out->offset = d.DataOffset;
+    out->type = d.Type.getIndex();
+    return true;
+}
+
 // The name a global is found by, for the kinds this layer answers.
 bool globalName(const CVSymbol& cv, std::string* name)
 {
+    GlobalRecord ignored;
     switch (cv.kind()) {
     case S_GDATA32:
-    case S_LDATA32: {
-        DataSym d(static_cast<SymbolRecordKind>(cv.kind()));
-        if (!symbol(cv, &d)) return false;
-        *name = d.Name.str();
-        return true;
-    }
+    case S_LDATA32: return dataRecord(cv, name, &ignored);
     case S_PROCREF:
     case S_LPROCREF: {
         ProcRefSym r(static_cast<SymbolRecordKind>(cv.kind()));
@@ -280,6 +293,7 @@ struct PdbFile::Impl {
     std::uint32_t typeBegin = 0;
     // Globals by name: offsets into the symbol stream, checked when the index was built.
     std::unordered_map<std::string, std::vector<std::uint32_t>> globalsByName;
+    std::unordered_set<std::uint32_t> dataRecords;  // the offsets among them that hold variables
 
     // The record at offset of the symbol stream, or nothing when it does not lie in it.
     bool readSymbol(std::uint32_t offset, CVSymbol* out) const
@@ -298,7 +312,9 @@ void PdbFile::Impl::indexGlobals()
     std::string name;
     for (std::uint32_t offset : globals->getGlobalsTable()) {
         CVSymbol cv;
-        if (readSymbol(offset, &cv) && globalName(cv, &name)) globalsByName[name].push_back(offset);
+        if (!readSymbol(offset, &cv) || !globalName(cv, &name)) continue;
+        globalsByName[name].push_back(offset);
+        if (isData(cv)) dataRecords.insert(offset);
     }
 }
 
@@ -447,17 +463,12 @@ std::vector<GlobalRecord> PdbFile::globals(const std::string& name) const
         CVSymbol cv;
         if (!impl_->readSymbol(offset, &cv)) continue;
         GlobalRecord g;
+        std::string ignored;
         switch (cv.kind()) {
         case S_GDATA32:
-        case S_LDATA32: {
-            DataSym d(static_cast<SymbolRecordKind>(cv.kind()));
-            if (!symbol(cv, &d)) continue;
-            g.kind = cv.kind() == S_GDATA32 ? GlobalRecord::Data : GlobalRecord::LocalData;
-            g.segment = d.Segment;
-            g.offset = d.DataOffset;
-            g.type = d.Type.getIndex();
+        case S_LDATA32:
+            if (!dataRecord(cv, &ignored, &g)) continue;
             break;
-        }
         case S_PROCREF:
         case S_LPROCREF: {
             ProcRefSym r(static_cast<SymbolRecordKind>(cv.kind()));
@@ -474,9 +485,19 @@ std::vector<GlobalRecord> PdbFile::globals(const std::string& name) const
         default:
             continue;
         }
+        g.record = offset;
         found.push_back(g);
     }
     return found;
+}
+
+bool PdbFile::dataGlobal(std::uint32_t record, std::string* name, GlobalRecord* out) const
+{
+    CVSymbol cv;
+    if (!impl_->dataRecords.count(record) || !impl_->readSymbol(record, &cv) || !dataRecord(cv, name, out))
+        return false;
+    out->record = record;
+    return true;
 }
 
 void PdbFile::forEachPublic(const std::function<void(const std::string&, std::uint16_t, std::uint32_t)>& visit) const

@@ -59,6 +59,7 @@ struct GlobalRecord {
     std::uint16_t segment = 0;
     std::uint32_t offset = 0;
     std::uint32_t type = 0;
+    std::uint32_t record = 0;  // where the record lies in the symbol stream: it names the global for good
 };
 
 class PdbFile {
@@ -78,6 +79,9 @@ public:
     bool members(std::uint32_t fieldList, std::vector<MemberRecord>* out) const;
     // Globals (data, procedures, typedefs) of a name, from an index built once at open.
     std::vector<GlobalRecord> globals(const std::string& name) const;
+    // The global or file-static variable whose record the globals index lists at record (an
+    // offset from globals()), with its name; false for any other offset.
+    bool dataGlobal(std::uint32_t record, std::string* name, GlobalRecord* out) const;
     // Walks the public symbols once: name, section, offset.
     void forEachPublic(const std::function<void(const std::string&, std::uint16_t, std::uint32_t)>& visit) const;
 

@@ -150,7 +150,11 @@ bool symbolFromName(std::uint32_t handler, const char* name, std::uint64_t* addr
     return done(ENOENT);
 }
 
-bool typeFromName(std::uint32_t handler, std::uint64_t imageBase, const char* name, TypeFound* found)
+namespace {
+
+// Runs lookup on the module of imageBase, or on every module until one knows the name.
+template <typename Lookup>
+bool byName(std::uint32_t handler, std::uint64_t imageBase, const char* name, Lookup lookup)
 {
     std::lock_guard<std::mutex> lock(mutex);
     Handler* h = findHandler(handler);
@@ -158,10 +162,22 @@ bool typeFromName(std::uint32_t handler, std::uint64_t imageBase, const char* na
     int e = EINVAL;
     for (auto& m : h->modules) {
         if (imageBase != 0 && m->imageBase() != imageBase) continue;
-        e = m->typeByName(name, found);
+        e = lookup(*m);
         if (e == 0) break;
     }
     return done(e);
+}
+
+}  // namespace
+
+bool typeFromName(std::uint32_t handler, std::uint64_t imageBase, const char* name, TypeFound* found)
+{
+    return byName(handler, imageBase, name, [&](Module& m) { return m.typeByName(name, found); });
+}
+
+bool typeOrDataFromName(std::uint32_t handler, std::uint64_t imageBase, const char* name, TypeFound* found)
+{
+    return byName(handler, imageBase, name, [&](Module& m) { return m.typeOrDataByName(name, found); });
 }
 
 bool typeTag(std::uint32_t handler, std::uint64_t imageBase, std::uint32_t id, std::uint32_t* tag)

@@ -7,8 +7,9 @@
 // debug directory, found where it was linked, beside the image or on the search path.
 //
 // Type ids are per module. Type records keep their PDB type index; members, base classes,
-// enumerators and typedefs get ids of their own the first time they are reached. The type
-// queries answer only what applies to the id's symbol tag; anything else fails.
+// enumerators and typedefs get ids of their own the first time they are reached; global and
+// file-static variables have ids fixed by their place in the PDB, the same in every handler.
+// The type queries answer only what applies to the id's symbol tag; anything else fails.
 //
 // Every function is safe to call from several threads. A failing call leaves an errno value
 // for lastError() in the calling thread (ENOENT: not found, EINVAL: unknown handler, module or
@@ -49,6 +50,10 @@ struct TypeFound {
 // ...) by name, or a pointer to one written with trailing "*"s. An imageBase of 0 asks every
 // module of the handler.
 bool typeFromName(std::uint32_t handler, std::uint64_t imageBase, const char* name, TypeFound* found);
+// As typeFromName, or else a global or file-static variable of that name (tag SymTagData,
+// the size of its type). A type wins over a variable of the same name, and a global variable
+// over a file-static one; a name with "*" is always a type.
+bool typeOrDataFromName(std::uint32_t handler, std::uint64_t imageBase, const char* name, TypeFound* found);
 
 // Queries by id.
 bool typeTag(std::uint32_t handler, std::uint64_t imageBase, std::uint32_t id, std::uint32_t* tag);

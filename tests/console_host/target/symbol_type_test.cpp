@@ -1,4 +1,5 @@
 // Type descriptions: a type looked up by name, then described by id, member by member.
+#include "target/symbol_eval.h"
 #include "target/type_info.h"
 #include "target_env.h"
 
@@ -151,6 +152,65 @@ TEST_P(SymbolTypes, TypedefIsDescribedAsTheTypeItNames)
     EXPECT_EQ(r.tag, symbols::SymTagBaseType);
     EXPECT_EQ(r.baseType.length, 4u);
     EXPECT_EQ(record(h, handle("VERIDADOR!ADM_DATA").typeId).tag, symbols::SymTagUDT);
+}
+
+TEST_P(SymbolTypes, GlobalVariablesAreDataWithTheirTargetAddress)
+{
+    const Arch& a = GetParam();
+    struct Case {
+        const char* name;
+        const char* bareName;
+        std::uint32_t dataKind;
+        std::uint32_t typeTag;
+        std::uint32_t first;  // the variable's first 32 bits in target memory
+    };
+    const Case cases[] = {
+        {"VERIDADOR!adm_data", "adm_data", symbols::DataIsGlobal, symbols::SymTagUDT, 0xC0DEF00D},
+        {"veridador.sys!g_magic", "g_magic", symbols::DataIsGlobal, symbols::SymTagBaseType, 0xC0DEF00D},
+        {"VERIDADOR!s_spare", "s_spare", symbols::DataIsFileStatic, symbols::SymTagBaseType, 0x5EED},
+        {"adm_data", "adm_data", symbols::DataIsGlobal, symbols::SymTagUDT, 0xC0DEF00D},  // in a loaded module
+    };
+    for (const Case& c : cases) {
+        JtSymbolTypeHandle h = handle(c.name);
+        EXPECT_STREQ(h.name, c.bareName);
+        EXPECT_EQ(h.loadBase, a.loadBase);
+        JtTypeRecord r = record(h, h.typeId);
+        ASSERT_EQ(r.tag, symbols::SymTagData) << c.name;
+        EXPECT_STREQ(r.data.name, c.bareName);
+        EXPECT_EQ(r.data.dataKind, c.dataKind) << c.name;
+        EXPECT_EQ(r.data.bitPosition, kAllOnes) << c.name;
+        // Rebased to where the driver is loaded: the same address as the symbol's value.
+        std::uint64_t value = 0;
+        ASSERT_EQ(JtGetSymbolValue(("VERIDADOR!" + std::string(c.bareName)).c_str(), &value), kJtSuccess) << c.name;
+        EXPECT_EQ(r.data.address, value) << c.name;
+        EXPECT_EQ(env.read32(r.data.address), c.first) << c.name;
+        EXPECT_EQ(record(h, r.data.typeId).tag, c.typeTag) << c.name;
+    }
+    JtSymbolTypeHandle h = handle("VERIDADOR!adm_data");
+    JtTypeRecord type = record(h, record(h, h.typeId).data.typeId);
+    EXPECT_STREQ(type.udt.name, "_ADM_DATA");
+    EXPECT_EQ(type.udt.length, a.admDataSize);
+}
+
+TEST_P(SymbolTypes, TypeWinsOverAVariableOfItsName)
+{
+    // unit_table is a structure and a variable.
+    JtSymbolTypeHandle h = handle("VERIDADOR!unit_table");
+    JtTypeRecord r = record(h, h.typeId);
+    EXPECT_EQ(r.tag, symbols::SymTagUDT);
+    EXPECT_STREQ(r.udt.name, "unit_table");
+    JtSymbolTypeHandle missing{};
+    EXPECT_EQ(lookUp("VERIDADOR!adm_data *", &missing), kJtNotFound);
+}
+
+TEST_P(SymbolTypes, ForgedVariableIdsAreRefused)
+{
+    JtSymbolTypeHandle h = handle("VERIDADOR!adm_data");
+    JtTypeRecord r{};
+    for (std::uint32_t forged : {h.typeId + 1, h.typeId + 4, 0xFFFFFFFEu, kAllOnes})
+        EXPECT_EQ(describe(h, forged, &r), kJtNotFound) << std::hex << forged;
+    EXPECT_EQ(r.tag, 0u);
+    EXPECT_EQ(describe(h, h.typeId, &r), kJtSuccess);
 }
 
 TEST_P(SymbolTypes, Failures)

@@ -204,16 +204,24 @@ TEST_P(Symbols, TypesByName)
         {"_TREE*", symbols::SymTagPointerType, a.pointerSize},
         {"int **", symbols::SymTagPointerType, a.pointerSize},
         {"ULONG_PTR*", symbols::SymTagPointerType, a.pointerSize},
+        {"tally", symbols::SymTagUDT, 4},  // a structure and a variable
     };
     for (const Case& c : cases) {
         symbols::TypeFound t;
         ASSERT_TRUE(symbols::typeFromName(kHandler, base, c.name, &t)) << c.name;
         EXPECT_EQ(t.tag, c.tag) << c.name;
         EXPECT_EQ(t.size, c.size) << c.name;
+        // The lookup that also knows variables gives a type the same answer.
+        symbols::TypeFound same;
+        ASSERT_TRUE(symbols::typeOrDataFromName(kHandler, base, c.name, &same)) << c.name;
+        EXPECT_EQ(same.id, t.id) << c.name;
+        EXPECT_EQ(same.tag, t.tag) << c.name;
     }
     for (const char* missing : {"NO_SUCH_TYPE", "record", "*", ""}) {
         symbols::TypeFound t;
         EXPECT_FALSE(symbols::typeFromName(kHandler, base, missing, &t)) << missing;
+        EXPECT_EQ(symbols::lastError(), ENOENT) << missing;
+        EXPECT_FALSE(symbols::typeOrDataFromName(kHandler, base, missing, &t)) << missing;
         EXPECT_EQ(symbols::lastError(), ENOENT) << missing;
     }
 }
@@ -423,6 +431,114 @@ TEST_P(Symbols, QueriesThatDoNotApplyFail)
     EXPECT_EQ(symbols::lastError(), EINVAL);
     EXPECT_FALSE(symbols::typeTag(kHandler + 1, base, record, &out));
     EXPECT_EQ(symbols::lastError(), EINVAL);
+}
+
+TEST_P(Symbols, VariablesByName)
+{
+    const Arch& a = GetParam();
+    struct Case {
+        const char* name;
+        const char* bareName;
+        std::uint32_t dataKind;
+        const char* type;
+        std::uint64_t size;
+        std::int32_t first;  // the variable's first 32 bits in the image
+    };
+    const Case cases[] = {
+        {"g_record", "g_record", symbols::DataIsGlobal, "_RECORD", a.recordSize, 1},
+        {"  g_record\t", "g_record", symbols::DataIsGlobal, "_RECORD", a.recordSize, 1},
+        {"g_counter", "g_counter", symbols::DataIsGlobal, "unsigned long", 4, 0x1234},
+        {"s_hidden", "s_hidden", symbols::DataIsFileStatic, "int", 4, 7},
+        {"g_twice", "g_twice", symbols::DataIsGlobal, "int", 4, 2},  // the global, not the file static
+        {"DERIVED_RECORD::s_instances", "DERIVED_RECORD::s_instances", symbols::DataIsGlobal, "int", 4, 5},
+    };
+    for (const Case& c : cases) {
+        symbols::TypeFound found;
+        ASSERT_TRUE(symbols::typeOrDataFromName(kHandler, base, c.name, &found)) << c.name;
+        EXPECT_EQ(found.tag, symbols::SymTagData) << c.name;
+        EXPECT_EQ(found.size, c.size) << c.name;
+        EXPECT_EQ(tag(found.id), symbols::SymTagData) << c.name;
+        EXPECT_EQ(name(found.id), c.bareName);
+        EXPECT_EQ(typeOf(found.id), typeId(c.type)) << c.name;
+        EXPECT_EQ(length(found.id), c.size) << c.name;
+        std::uint32_t kind = 0;
+        ASSERT_TRUE(symbols::typeDataKind(kHandler, base, found.id, &kind)) << c.name;
+        EXPECT_EQ(kind, c.dataKind) << c.name;
+        std::uint64_t address = 0;
+        ASSERT_TRUE(symbols::typeAddress(kHandler, base, found.id, &address)) << c.name;
+        EXPECT_EQ(memoryAt<std::int32_t>(address), c.first) << c.name;
+        // Any module of the handler: the same variable.
+        symbols::TypeFound anywhere;
+        ASSERT_TRUE(symbols::typeOrDataFromName(kHandler, 0, c.name, &anywhere)) << c.name;
+        EXPECT_EQ(anywhere.id, found.id) << c.name;
+    }
+}
+
+TEST_P(Symbols, VariablesAreNoTypes)
+{
+    // Neither a pointer to a variable, nor a function, nor a variable where only types count.
+    for (const char* missing : {"g_record *", "g_record*", "get_hidden", "G_RECORD"}) {
+        symbols::TypeFound found;
+        EXPECT_FALSE(symbols::typeOrDataFromName(kHandler, base, missing, &found)) << missing;
+        EXPECT_EQ(symbols::lastError(), ENOENT) << missing;
+    }
+    for (const char* variable : {"g_record", "s_hidden"}) {
+        symbols::TypeFound found;
+        EXPECT_FALSE(symbols::typeFromName(kHandler, base, variable, &found)) << variable;
+        EXPECT_EQ(symbols::lastError(), ENOENT) << variable;
+    }
+}
+
+TEST_P(Symbols, VariableIdsAreStableAndChecked)
+{
+    symbols::TypeFound found, again;
+    ASSERT_TRUE(symbols::typeOrDataFromName(kHandler, base, "g_record", &found));
+    std::uint32_t record = typeId("_RECORD");
+    children(record);  // members reached in between take ids of their own
+    ASSERT_TRUE(symbols::typeOrDataFromName(kHandler, base, "g_record", &again));
+    EXPECT_EQ(again.id, found.id);
+    {
+        // Another handler with the module freshly loaded gives the variable the same id.
+        ASSERT_TRUE(symbols::initialize(kHandler + 1, dir.c_str()));
+        std::uint64_t otherBase = symbols::loadModule(kHandler + 1, "records.sys");
+        symbols::TypeFound other;
+        std::uint32_t t = 0;
+        EXPECT_TRUE(symbols::typeTag(kHandler + 1, otherBase, found.id, &t));
+        EXPECT_EQ(t, symbols::SymTagData);
+        EXPECT_TRUE(symbols::typeOrDataFromName(kHandler + 1, otherBase, "g_record", &other));
+        EXPECT_EQ(other.id, found.id);
+        symbols::cleanup(kHandler + 1);
+    }
+
+    // Ids that name no variable's record: inside one, beyond the file, all ones.
+    std::uint32_t out = 0;
+    for (std::uint32_t forged : {found.id + 1, found.id + 4, 0xFFFFFFF0u, 0xFFFFFFFEu, 0xFFFFFFFFu}) {
+        EXPECT_FALSE(symbols::typeTag(kHandler, base, forged, &out)) << std::hex << forged;
+        EXPECT_EQ(symbols::lastError(), EINVAL) << std::hex << forged;
+        std::uint64_t address = 0;
+        EXPECT_FALSE(symbols::typeAddress(kHandler, base, forged, &address)) << std::hex << forged;
+        EXPECT_EQ(symbols::lastError(), EINVAL) << std::hex << forged;
+    }
+
+    // Queries that apply to members, types and constants only.
+    std::int64_t value = 0;
+    std::vector<std::uint32_t> list;
+    struct Case {
+        const char* what;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"offset", symbols::typeOffset(kHandler, base, found.id, &out)},
+        {"value", symbols::typeValue(kHandler, base, found.id, &value)},
+        {"bit position", symbols::typeBitPosition(kHandler, base, found.id, &out)},
+        {"children", symbols::typeChildren(kHandler, base, found.id, &list)},
+        {"class kind", symbols::typeUdtKind(kHandler, base, found.id, &out)},
+        {"basic type", symbols::typeBasicType(kHandler, base, found.id, &out)},
+        {"index type", symbols::typeIndexTypeId(kHandler, base, found.id, &out)},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(c.ok) << c.what;
+    EXPECT_FALSE(symbols::typeOffset(kHandler, base, found.id, &out));
+    EXPECT_EQ(symbols::lastError(), ENODATA);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arches, Symbols, ::testing::ValuesIn(kArches),
