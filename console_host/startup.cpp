@@ -5,12 +5,14 @@
 #include "service.h"
 #include "util/strings.h"
 
+#include "events/events.h"
 #include "registry/registry.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <getopt.h>
+#include <memory>
 #include <string>
 #include <strings.h>
 
@@ -23,6 +25,7 @@ char RemoteHost[128] = "";
 char sourceFile[256] = "_trelvo.ini";
 char parentFolder[260] = "";
 bool NoReconnect = false;
+char programImage[512] = "";
 
 namespace {
 
@@ -186,6 +189,7 @@ void resetStartupSettings()
     copyCut(sourceFile, sizeof sourceFile, kDefaultSourceFile);
     parentFolder[0] = '\0';
     NoReconnect = false;
+    programImage[0] = '\0';
     effectiveDebugMode = 0;
 }
 
@@ -199,6 +203,7 @@ bool imageNameIs(const char* imageName, const char* wanted)
 int Main(int argc, char** argv)
 {
     const char* imagePath = argc > 0 && argv[0] ? argv[0] : "";
+    copyCut(programImage, sizeof programImage, imagePath);
     const char* slash = std::strrchr(imagePath, '/');
     const char* imageName = slash ? slash + 1 : imagePath;
     if (slash) {
@@ -267,11 +272,18 @@ std::uint16_t getTcpPort() { return tcpPort; }
 const char* getRemoteIPAddress() { return RemoteHost; }
 const char* getSourceFile() { return sourceFile; }
 
-// The queue mode's named events come with the queue mode; until then no instance can be
-// waiting for one, so the event is reported as missing.
 void sendSignalToTrelvo(const char* eventName)
 {
-    jtPrintf(0, "Error in Opening trelvo Event Handle(%s). \n Exiting...\n", eventName);
+    std::unique_ptr<events::Event> event = events::Event::openExisting(eventName, nullptr);
+    if (!event) {
+        jtPrintf(0, "Error in Opening trelvo Event Handle(%s). \n Exiting...\n", eventName);
+        return;
+    }
+    if (event->set() != 0) {
+        jtPrintf(0, "Error in SetEvent.\n Exiting...\n");
+        return;
+    }
+    jtPrintf(0, "Setting the Event succeeded.\n Exiting...\n");
 }
 
 int initAndRunConsoleIntf()

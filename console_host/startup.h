@@ -24,6 +24,7 @@ extern char RemoteHost[128];
 extern char sourceFile[256];
 extern char parentFolder[260];
 extern bool NoReconnect;
+extern char programImage[512];       // the image path as the program was started (its argv[0])
 
 int Main(int argc, char** argv);
 void printUsage();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ bool checkDravelExtMem_initted = false;
 namespace {
 
 constexpr std::uint32_t kMaxExpressionRequest = 256;
+std::mutex cacheWindowMutex;
 
 void sleepMs(unsigned ms)
 {
@@ -260,6 +262,8 @@ bool processWriteMemory(DevIntf* device, const void* request, std::uint32_t requ
 std::uint64_t checkDravelExtMem(DevIntf* device, std::uint32_t* space, std::uint64_t address)
 {
     if (*space & (kSpacePhysical | kSpaceIo)) return address;
+    // The server's client threads share the window.
+    std::lock_guard<std::mutex> lock(cacheWindowMutex);
     if (address < 0x80000000ULL && checkDravelExtMem_init(device) && address >= CacheMemVA &&
         address <= CacheMemVAEnd) {
         *space = (*space & ~(kSpaceVirtual | kSpaceIo)) | kSpacePhysical;

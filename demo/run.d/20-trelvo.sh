@@ -1,7 +1,8 @@
 #!/bin/sh
 # Trelvo in the local role on the demo storage processor: an image of the demo driver modules
 # (built with the target toolchain) and of part of its physical memory, the 64-bit-target
-# extension loaded from the build, and the commands of demo/trelvo/commands.txt.
+# extension loaded from the build, and the commands of demo/trelvo/commands.txt, whose last
+# part the console also writes to trelvo-demo.log (its lines end in CR LF, shown as ^M).
 set -eu
 build=$(cd "$1" && pwd)
 top=$(pwd)
@@ -23,3 +24,5 @@ echo "--- trelvo -i l -f commands.txt"
 printf 'q\n' | JTRACE_IMAGE="$work/sp-a.img" TESSAN_REGISTRY="$work/registry.ini" \
     TRELVO_EXTENSION_DIR="$build/lib" TRELVO_JTRACE_OPEN_ATTEMPTS=1 \
     "$build/console_host/trelvo" -i l -f "$top/demo/trelvo/commands.txt"
+echo "--- the start of trelvo-demo.log"
+head -n 4 trelvo-demo.log | cat -A

@@ -16,3 +16,12 @@ using ControlHandler = bool (*)(ControlEvent event);  // true: handled
 bool setControlHandler(ControlHandler handler);
 
 }  // namespace console
+
+namespace console {
+
+// Sets the title of the terminal the process runs in (through its controlling terminal, so
+// neither standard output nor a log sees it). Control characters in the title are shown as
+// "?". False when the process has no terminal.
+bool setTitle(const char* title);
+
+}  // namespace console

@@ -54,15 +54,15 @@ TEST_F(ConsoleLine, CommandWordsGoWhereTheirFirstCharacterSays)
         {"q", 0, ""},
         {"q and more words", 0, ""},
         {"   q", 0, ""},
-        {"qq", 1, "Trelvo -- unknown command\n"},
-        {"quit", 1, "Trelvo -- unknown command\n"},
+        {"qq", 1, "Trelvo -- unsupported command\n"},
+        {"quit", 1, "Trelvo -- unsupported command\n"},
         {"* just a note", 1, ""},
         {"!", 1, "Trelvo -- command name not found\n"},
         {"!pagein", 1, "Trelvo -- unsupported command\n"},
         {"!Sympath x", 1, "Trelvo -- unsupported command\n"},
         {".nosuch", 1, "Trelvo -- unknown command\n"},
         {".LOGOPEN", 1, "Trelvo -- unknown command\n"},
-        {"\tzork  \t", 1, "Trelvo -- unknown command\n"},
+        {"\tzork  \t", 1, "Trelvo -- unsupported command\n"},
         {"", 1, ""},
         {"   \t ", 1, ""},
     };
@@ -91,7 +91,7 @@ TEST_F(ConsoleLine, LongLinesAreCutTo511)
 {
     std::string printed;
     type(std::string(600, 'x'), &printed);
-    EXPECT_EQ(printed, "Rcvlen=602, workBufLen=512. Truncating...\nTrelvo -- unknown command\n");
+    EXPECT_EQ(printed, "Rcvlen=602, workBufLen=512. Truncating...\nTrelvo -- unsupported command\n");
     EXPECT_EQ(std::string(trelvo::Jt_PrevCmd), std::string(511, 'x'));
 }
 
@@ -99,7 +99,7 @@ TEST_F(ConsoleLine, TextBehindALineFeedIsWarnedAbout)
 {
     std::string printed;
     type("zork\nmore", &printed);
-    EXPECT_EQ(printed, "?*unk*-W-embedded newline: |zork|\nTrelvo -- unknown command\n");
+    EXPECT_EQ(printed, "?*unk*-W-embedded newline: |zork|\nTrelvo -- unsupported command\n");
 }
 
 TEST_F(ConsoleLine, StartingACommandClearsCtrlC)
@@ -127,7 +127,7 @@ TEST_F(ConsoleLine, TypedCommandsAndOutputGoToTheLog)
     trelvo::Jt_logToCon = false;
     trelvo::closeLogFile();
     EXPECT_EQ(hosttest::slurp(log),
-              "zork\r\nTrelvo -- unknown command\r\n!pagein\r\nTrelvo -- unsupported command\r\n");
+              "zork\r\nTrelvo -- unsupported command\r\n!pagein\r\nTrelvo -- unsupported command\r\n");
 }
 
 TEST_F(ConsoleLine, LogTextThatCannotBeConvertedIsWrittenAsItIs)

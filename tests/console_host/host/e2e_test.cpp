@@ -65,7 +65,7 @@ TEST_F(Local, ExtensionCommandsOverTheTraceDevice)
                                      "ReadPhysical() call did not read requested number of bytes (0)\n"
                                      "> " BRENDL_T64 " (default)\n"
                                      "> Trelvo -- extension command not found\n"
-                                     "> Trelvo -- unknown command\n"
+                                     "> Trelvo -- unsupported command\n"
                                      "> Trelvo -- unknown command\n"
                                      "> Trelvo -- Exiting...\n");
 }

@@ -39,8 +39,13 @@ TEST_P(ExitCodes, EndAsTheTableSays)
     std::string registry = c.registryWritable ? dir.file("registry.ini") : "/proc/self/no-such-folder/registry.ini";
     std::vector<std::string> argv{image};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
-    Outcome r = hosttest::runProgram(image, argv, "", {"TESSAN_REGISTRY=" + registry, "JTRACE_IMAGE=" + dir.file("none.img")},
-                                 dir.path());
+    // The service manager's folder and events stay inside the test's folder; no systemctl.
+    std::filesystem::create_directory(dir.file("units"));
+    Outcome r = hosttest::runProgram(image, argv, "",
+                                     {"TESSAN_REGISTRY=" + registry, "JTRACE_IMAGE=" + dir.file("none.img"),
+                                      "TESSAN_UNIT_DIR=" + dir.file("units"), "TESSAN_SYSTEMCTL=" + dir.file("none"),
+                                      "TESSAN_EVENTS=" + dir.file("events"), "NOTIFY_SOCKET="},
+                                     dir.path());
     EXPECT_EQ(r.status, c.code) << r.out;
     for (const std::string& text : c.expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n--\n" << r.out;
 }
@@ -61,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Trelvo --ImageName=trelvo\ntrelvo service can only be added/deleted by trelvoService.exe\n"}},
         ExitCase{"service option with a bad letter", "trelvoService", {"-s", "x"}, true, 1,
                  {"Trelvo -- invalid Option(x) for the option:s\n" + kUsageStart}},
-        ExitCase{"service install", "trelvoService.exe", {"-s", "a"}, true, 1, {"Unable to install Tessan Trace - "}},
+        ExitCase{"service install", "trelvoService.exe", {"-s", "a"}, true, 1, {"Tessan Trace installed.\n"}},
         ExitCase{"dump signal", "trelvo", {"-d", "s"}, true, 0,
                  {"Error in Opening trelvo Event Handle(TessanT_jtdump). \n Exiting...\n"}},
         ExitCase{"trace dump signal", "trelvo", {"-d", "t"}, true, 0,
@@ -75,9 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"local without a target image", "trelvo", {"-i", "l"}, true, 6,
                  {kBanner + std::string("Trelvo -- Error in initializing symbol table\n") + kUsageStart}},
         ExitCase{"queue image name without a target image", "jtdump", {}, true, 6,
-                 {"Trelvo -- Error in initializing symbol table\n"}},
-        ExitCase{"observer without a TCP device", "trelvo", {"-r", "sp-a"}, true, 6,
-                 {kBanner + std::string("Trelvo -- the TCP device is not available in this build\n") + kUsageStart}}),
+                 {"Trelvo -- Error in initializing symbol table\n"}}),
     [](const ::testing::TestParamInfo<ExitCase>& info) {
         std::string name;
         for (const char* c = info.param.title; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

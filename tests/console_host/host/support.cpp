@@ -83,6 +83,20 @@ std::string slurp(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::string> environmentWith(const std::vector<std::string>& environment)
+{
+    auto nameOf = [](const std::string& v) { return v.substr(0, v.find('=')); };
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        std::string v = *e;
+        bool replaced = false;
+        for (const std::string& given : environment) replaced = replaced || nameOf(given) == nameOf(v);
+        if (!replaced) env.push_back(v);
+    }
+    env.insert(env.end(), environment.begin(), environment.end());
+    return env;
+}
+
 Outcome runProgram(const std::string& program, const std::vector<std::string>& argv, const std::string& input,
                const std::vector<std::string>& environment, const std::string& dir)
 {
@@ -95,16 +109,7 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
 
-    // The given variables replace inherited ones of the same name.
-    auto nameOf = [](const std::string& v) { return v.substr(0, v.find('=')); };
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        std::string v = *e;
-        bool replaced = false;
-        for (const std::string& given : environment) replaced = replaced || nameOf(given) == nameOf(v);
-        if (!replaced) env.push_back(v);
-    }
-    env.insert(env.end(), environment.begin(), environment.end());
+    std::vector<std::string> env = environmentWith(environment);
     std::vector<char*> envp, args;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -43,6 +43,10 @@ struct Outcome {
     std::string err;
 };
 
+// This process's environment with these "NAME=value" variables added, each replacing an
+// inherited one of the same name.
+std::vector<std::string> environmentWith(const std::vector<std::string>& environment);
+
 // Runs program with argv[0] as given, input on standard input and these variables added to
 // the environment; the working folder is dir.
 Outcome runProgram(const std::string& program, const std::vector<std::string>& argv, const std::string& input,
