@@ -14,27 +14,22 @@ TEST(DtGlobal, VariableShownAtItsAddress)
 {
     TempDir dir;
     std::string image = hosttest::buildFixtureImage(dir);
-    hosttest::Outcome r = hosttest::runProgram(
-        TRELVO_PROGRAM, {TRELVO_PROGRAM, "-i", "l"},
+    hosttest::Outcome r = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image,
         "? VERIDADOR!shelves\n"
         "dt VERIDADOR!shelves -v\n"
         "? VERIDADOR!CacheMemVA\n"
         "dt VERIDADOR!CacheMemVA -v\n"
         "dt VERIDADOR!CacheMemVA\n"
-        "q\n",
-        {"JTRACE_IMAGE=" + image, "TESSAN_REGISTRY=" + dir.file("registry.ini"), "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
-        dir.path());
+        "q\n");
     EXPECT_EQ(r.status, 0);
-    std::string out = std::regex_replace(r.out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
+    std::string out = hosttest::normalised(r.out);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
         out, m, std::regex(R"(> (0x[0-9A-F]{16})\n(?:.|\n)*> (0x[0-9A-F]{16})\n)")))
         << out;
     const std::string shelves = m[1], cacheMemVA = m[2];
     // An array of two records: its layout, then the records' base address; a 32-bit word: its value.
-    EXPECT_EQ(out, "*** Trelvo for 64-bit targets.\n\n"
-                     "Trelvo -- Connected to Trelvo Service \n"
-                     "<stamp>  Connected ....\n"
+    EXPECT_EQ(out, std::string(hosttest::kConsoleStart) +
                      "Trelvo -- no initialization file '_trelvo.ini'\n"
                      "> " + shelves + "\n"
                      "> \nSymbol Information\n\n"

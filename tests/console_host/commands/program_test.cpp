@@ -14,8 +14,7 @@ TEST(Program, CommandsAtThePromptAndTheirLog)
 {
     TempDir dir;
     std::string image = hosttest::buildFixtureImage(dir);
-    hosttest::Outcome r = hosttest::runProgram(
-        TRELVO_PROGRAM, {TRELVO_PROGRAM, "-i", "l"},
+    hosttest::Outcome r = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image,
         ".logopen session.log\n"
         "? VERIDADOR!banner\n"
         "db VERIDADOR!banner L14\n"
@@ -24,20 +23,16 @@ TEST(Program, CommandsAtThePromptAndTheirLog)
         "dt VERIDADOR!_SLOT_FLAGS\n"
         ".logclose\n"
         "eb VERIDADOR!scratch 1\n"
-        "q\n",
-        {"JTRACE_IMAGE=" + image, "TESSAN_REGISTRY=" + dir.file("registry.ini"), "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
-        dir.path());
+        "q\n");
     EXPECT_EQ(r.status, 0);
     const std::string flags =
         "\n+0x000 present            : Pos 0, 1 Bit(s)"
         "\n+0x000 speed              : Pos 1, 3 Bit(s)"
         "\n+0x000 lane               : Pos 4, 28 Bit(s)"
         "\n";
-    std::string out = std::regex_replace(r.out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
+    std::string out = hosttest::normalised(r.out);
     // While only the file hears the output, the console shows nothing, not even the prompt.
-    EXPECT_EQ(out, "*** Trelvo for 64-bit targets.\n\n"
-                   "Trelvo -- Connected to Trelvo Service \n"
-                   "<stamp>  Connected ....\n"
+    EXPECT_EQ(out, std::string(hosttest::kConsoleStart) +
                    "Trelvo -- no initialization file '_trelvo.ini'\n"
                    "> > " + flags +
                    "> > Trelvo -- Write not enabled\n"

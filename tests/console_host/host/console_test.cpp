@@ -369,7 +369,7 @@ protected:
         std::string printed = ::testing::internal::GetCapturedStdout();
         ::dup2(savedStdin, 0);
         ::close(savedStdin);
-        return std::regex_replace(printed, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
+        return hosttest::normalised(printed);
     }
 };
 

@@ -11,35 +11,20 @@ namespace {
 using hosttest::Outcome;
 using hosttest::TempDir;
 
-// Time stamps and the extension's build date differ from run to run.
-std::string normalised(const std::string& out)
-{
-    std::string s = std::regex_replace(out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
-    return std::regex_replace(s, std::regex(R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})"),
-                              "brendl (free) <built>");
-}
+using hosttest::kConsoleStart;
+using hosttest::normalised;
 
 class Local : public ::testing::Test {
 protected:
     void SetUp() override { image = hosttest::buildFixtureImage(dir); }
     Outcome trelvo(const std::vector<std::string>& args, const std::string& input)
     {
-        std::vector<std::string> argv{TRELVO_PROGRAM, "-i", "l"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        return hosttest::runProgram(TRELVO_PROGRAM, argv, input,
-                                    {"JTRACE_IMAGE=" + image, "TESSAN_REGISTRY=" + dir.file("registry.ini"),
-                                     "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
-                                    dir.path());
+        return hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image, input, args);
     }
     TempDir dir;
     std::string image;
 };
 
-const char kStart[] =
-    "*** Trelvo for 64-bit targets.\n"
-    "\n"
-    "Trelvo -- Connected to Trelvo Service \n"
-    "<stamp>  Connected ....\n";
 
 TEST_F(Local, ExtensionCommandsOverTheTraceDevice)
 {
@@ -55,7 +40,7 @@ TEST_F(Local, ExtensionCommandsOverTheTraceDevice)
                            ".nosuch\n"
                            "q\n");
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+    EXPECT_EQ(normalised(r.out), std::string(kConsoleStart) +
                                      "Trelvo -- no initialization file '_trelvo.ini'\n"
                                      "> brendl (free) <built>\n"
                                      "> 0x1234 = <1234>\n"
@@ -86,7 +71,7 @@ TEST_F(Local, StartUpFileRunsFirstAndEchoesItsLines)
     dir.write("start.txt", std::string("* the extension\r\n!load ") + BRENDL_T64 + "\r\n!what 0x10\r\n");
     Outcome r = trelvo({"-f", "start.txt"}, "!what 0x20\n");  // ends without q
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+    EXPECT_EQ(normalised(r.out), std::string(kConsoleStart) +
                                      "> * the extension\n"
                                      "> !load " BRENDL_T64 "\n"
                                      "brendl (free) <built>\n"
@@ -100,7 +85,7 @@ TEST_F(Local, TrelvoIniInTheWorkingFolder)
 {
     dir.write("_trelvo.ini", "!pagein\n");
     Outcome r = trelvo({}, "q\n");
-    EXPECT_EQ(normalised(r.out), std::string(kStart) +
+    EXPECT_EQ(normalised(r.out), std::string(kConsoleStart) +
                                      "> !pagein\n"
                                      "Trelvo -- unsupported command\n"
                                      "> Trelvo -- Exiting...\n");

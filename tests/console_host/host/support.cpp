@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,6 +129,30 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
     r.out = slurp(out);
     r.err = slurp(err);
     return r;
+}
+
+Outcome runLocalConsole(const std::string& program, const TempDir& dir, const std::string& image,
+                        const std::string& input, const std::vector<std::string>& extraArgs)
+{
+    std::vector<std::string> argv{program, "-i", "l"};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    return runProgram(program, argv, input,
+                      {"JTRACE_IMAGE=" + image, "TESSAN_REGISTRY=" + dir.file("registry.ini"),
+                       "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
+                      dir.path());
+}
+
+const char kConsoleStart[] =
+    "*** Trelvo for 64-bit targets.\n"
+    "\n"
+    "Trelvo -- Connected to Trelvo Service \n"
+    "<stamp>  Connected ....\n";
+
+std::string normalised(const std::string& out)
+{
+    std::string s = std::regex_replace(out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
+    return std::regex_replace(s, std::regex(R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})"),
+                              "brendl (free) <built>");
 }
 
 }  // namespace hosttest

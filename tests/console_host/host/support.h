@@ -54,4 +54,16 @@ Outcome runProgram(const std::string& program, const std::vector<std::string>& a
 
 std::string slurp(const std::string& path);
 
+// The program in the local role over image, with its registry in dir and one attempt to open the
+// trace device; input on standard input, extra arguments after "-i l".
+Outcome runLocalConsole(const std::string& program, const TempDir& dir, const std::string& image,
+                        const std::string& input, const std::vector<std::string>& extraArgs = {});
+
+// What the console prints first in a local or observer role, with its time stamp as "<stamp>".
+extern const char kConsoleStart[];
+
+// Time stamps as "<stamp>" and the extension's build date as "<built>": they differ from run
+// to run.
+std::string normalised(const std::string& out);
+
 }  // namespace hosttest

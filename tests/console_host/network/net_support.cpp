@@ -279,12 +279,6 @@ std::vector<std::uint8_t> memoryRequest(std::uint32_t space, std::uint64_t addre
     return {bytes, bytes + 24};
 }
 
-std::string normalised(const std::string& out)
-{
-    std::string s = std::regex_replace(out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
-    return std::regex_replace(s, std::regex(R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})"),
-                              "brendl (free) <built>");
-}
 
 void Roles::SetUp()
 {

@@ -87,8 +87,7 @@ private:
 std::vector<std::uint8_t> expressionRequest(const std::string& text);
 std::vector<std::uint8_t> memoryRequest(std::uint32_t space, std::uint64_t address, std::uint32_t length);
 
-// The whole output with time stamps and the extension's build date made constant.
-std::string normalised(const std::string& out);
+using hosttest::normalised;
 
 // A private folder with the fixture image, a free port and the programs' environment.
 class Roles : public ::testing::Test {
