@@ -43,7 +43,10 @@ void print_row(const std::string& first, const Counts& c) {
 
 int createBuckets(Requests& requests, std::vector<Bucket>& buckets, int interval) {
     auto& items = requests.items;
-    std::sort(items.begin(), items.end(), logobj_cmp);
+    std::sort(items.begin(), items.end(),
+              [&requests](const LogObject& a, const LogObject& b) {
+                  return logobj_cmp(requests, a, b);
+              });
     if (items.empty())
         return 1;
     int64_t limit = items.front().time + interval;

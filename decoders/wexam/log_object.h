@@ -27,7 +27,14 @@ struct Requests {
     }
 };
 
-// Orders by time alone.
-inline bool logobj_cmp(const LogObject& a, const LogObject& b) { return a.time < b.time; }
+// Orders by time, equal times by duration and then by time text, so that the report does not
+// depend on the order in which the logs were named.
+inline bool logobj_cmp(const Requests& r, const LogObject& a, const LogObject& b) {
+    if (a.time != b.time)
+        return a.time < b.time;
+    if (a.duration != b.duration)
+        return a.duration < b.duration;
+    return r.time_text(a) < r.time_text(b);
+}
 
 } // namespace wexam

@@ -1,5 +1,7 @@
 // Wexam: request durations of web-server access logs, counted in time buckets.
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "buckets.h"
@@ -31,6 +33,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Failure in processBuckets()\n");
         return 0;
     }
-    o_close();
+    std::string target = o_target();
+    if (int err = o_close()) {
+        std::fprintf(stderr, "Write error: %s: %s\n", target.c_str(), std::strerror(err));
+        return 1;
+    }
     return 0;
 }

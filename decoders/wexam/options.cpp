@@ -65,8 +65,10 @@ std::optional<int> read_options(int argc, char** argv, Settings& s) {
             const char* value = argv[++i];
             if (a[1] == 'f')
                 s.filter = decimal(value);
-            else if (a[1] == 'i')
+            else if (a[1] == 'i') {
                 s.interval = decimal(value);
+                s.interval_text = value;
+            }
             else
                 s.report = value;
         } else {
@@ -75,7 +77,8 @@ std::optional<int> read_options(int argc, char** argv, Settings& s) {
     }
     // An interval of 0 or less would leave a bucket without a first request.
     if (s.interval <= 0) {
-        std::fprintf(stderr, "Wexam: the interval must be above 0 seconds (-i %d).\n", s.interval);
+        std::fprintf(stderr, "Wexam: the interval must be above 0 seconds (-i %s).\n",
+                     s.interval_text.c_str());
         return 1;
     }
     return std::nullopt;

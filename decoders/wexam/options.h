@@ -10,6 +10,7 @@ namespace wexam {
 struct Settings {
     int filter = 0;
     int interval = 600;
+    std::string interval_text = "600"; // as typed, for the message that refuses it
     bool exclude = false;
     bool follow = false;
     std::string report;

@@ -71,7 +71,8 @@ bool read_number(const char* text, int32_t* value) {
 void report_skipped(const char* name, long long skipped) {
     if (skipped > 0)
         std::fprintf(stderr,
-                     "The file: %s: %lld lines skipped with a short or malformed time field.\n",
+                     "The file: %s: %lld lines skipped: too long, or with a short or malformed "
+                     "time field.\n",
                      name, skipped);
 }
 
@@ -106,7 +107,8 @@ ParsedLine parse_line(const char* line) {
     const char* token = close + 2;
     size_t token_length = std::strcspn(token, " ");
     std::string duration(token, token_length);
-    if (!read_number(duration.c_str(), &p.duration))
+    // A duration of 0, as a token that is no number, marks a log of another format.
+    if (!read_number(duration.c_str(), &p.duration) || p.duration == 0)
         return p;
     p.kind = LineKind::BadTime;
     const char* open = std::strchr(first + 1, '[');
@@ -149,6 +151,10 @@ int parse(const char* name, Requests& requests, int follow) {
     int64_t last_time = -1;
     long long skipped = 0;
     while (zgets(line, sizeof line, z.get())) {
+        if (z->cut) {
+            ++skipped;
+            continue;
+        }
         ParsedLine p = parse_line(line);
         if (p.kind == LineKind::NoBracket)
             continue;

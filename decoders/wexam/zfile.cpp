@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
 
 namespace wexam {
 
@@ -10,54 +11,84 @@ namespace {
 
 constexpr size_t kPlainBuffer = 1 << 16;
 
+// A part that cannot be read to its end is not silently taken as complete.
+void report_read_error(const std::string& text) {
+    std::fprintf(stderr, "Read error: %s\n", text.c_str());
+}
+
+// A missing part is the normal end of a rotation; one that is there but cannot be read is
+// reported with the system's text. Returns false.
+bool not_opened(const std::string& name, int err) {
+    if (err != ENOENT && err != ENOTDIR)
+        report_read_error(name + ": " + std::strerror(err));
+    return false;
+}
+
+bool is_directory(const std::string& name) {
+    struct stat st;
+    return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool open_plain(zfile* z, const std::string& name) {
+    if (is_directory(name))
+        return not_opened(name, EISDIR);
     z->plain = std::fopen(name.c_str(), "rb");
     if (!z->plain)
-        return false;
+        return not_opened(name, errno);
     std::setvbuf(z->plain, nullptr, _IOFBF, kPlainBuffer);
     z->part = name;
     return true;
 }
 
 bool open_compressed(zfile* z, const std::string& name) {
+    if (is_directory(name))
+        return not_opened(name, EISDIR);
+    errno = 0;
     z->gz = gzopen(name.c_str(), "rb");
     if (!z->gz)
-        return false;
+        return not_opened(name, errno ? errno : ENOMEM);
     z->part = name;
     return true;
 }
 
-// A part that cannot be read to its end is not silently taken as complete.
-void report_read_error(const char* text) { std::fprintf(stderr, "Read error: %s\n", text); }
+// Skips the rest of a plain part's line after a piece that did not end it; true when more
+// than its newline was left.
+bool skip_plain_rest(FILE* f) {
+    int c = std::getc(f);
+    if (c == '\n' || c == EOF)
+        return false;
+    while (c != '\n' && c != EOF)
+        c = std::getc(f);
+    return true;
+}
 
 // zgets on a compressed part: gathers one line from the decompression buffer. Returns true
 // when a line is in the caller's buffer, false when the part ended with nothing gathered.
 bool gets_compressed(char* buffer, int size, zfile* z) {
     int gathered = 0;
-    if (z->pos < 0)
-        znextbuffer(z);
     for (;;) {
-        if (z->pos >= 0 && z->pos < z->fill) {
-            char* start = z->buf + z->pos;
-            int avail = z->fill - z->pos;
-            auto* nl = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(avail)));
-            int take = nl ? static_cast<int>(nl - start) + 1 : avail;
-            int room = size - 1 - gathered;
-            int copy = take < room ? take : room;
-            std::memcpy(buffer + gathered, start, static_cast<size_t>(copy));
-            gathered += copy;
-            z->pos += take;
-            if (nl) {
-                buffer[gathered] = '\0';
-                return true;
-            }
-        }
         znextbuffer(z);
         if (z->fill <= 0) {
             znextfile(z);
             znextbuffer(z);
             if (gathered == 0)
                 return false;
+            buffer[gathered] = '\0';
+            return true;
+        }
+        char* start = z->buf + z->pos;
+        int avail = z->fill - z->pos;
+        auto* nl = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(avail)));
+        int take = nl ? static_cast<int>(nl - start) + 1 : avail;
+        int room = size - 1 - gathered;
+        int copy = take < room ? take : room;
+        std::memcpy(buffer + gathered, start, static_cast<size_t>(copy));
+        gathered += copy;
+        z->pos += take;
+        // Dropping only the newline keeps the whole line.
+        if (take - copy > (nl ? 1 : 0))
+            z->cut = true;
+        if (nl) {
             buffer[gathered] = '\0';
             return true;
         }
@@ -85,14 +116,19 @@ int zuncompress(zfile* z, int value) {
 char* zgets(char* buffer, int size, zfile* z) {
     if (size < 2)
         return nullptr;
+    z->cut = false;
     for (;;) {
         if (z->end)
             return nullptr;
         if (z->plain) {
-            if (std::fgets(buffer, size, z->plain))
+            if (std::fgets(buffer, size, z->plain)) {
+                size_t n = std::strlen(buffer);
+                if (n == static_cast<size_t>(size - 1) && buffer[n - 1] != '\n')
+                    z->cut = skip_plain_rest(z->plain);
                 return buffer;
+            }
             if (std::ferror(z->plain))
-                report_read_error((z->part + ": " + std::strerror(errno)).c_str());
+                report_read_error(z->part + ": " + std::strerror(errno));
             znextfile(z);
             znextbuffer(z);
             continue;
@@ -116,7 +152,7 @@ void znextbuffer(zfile* z) {
     // A cut-off part ends like a whole one (0 bytes) but leaves an error behind;
     // zlib's text already names the part.
     if (code != Z_OK)
-        report_read_error(text);
+        report_read_error(text ? text : "");
     if (n < 0)
         n = 0;
     z->pos = 0;

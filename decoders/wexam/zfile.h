@@ -1,5 +1,6 @@
 // Reader of one log and, when following rotations, its rotated parts: N (or N.gz), then
-// N.0, N.1, ... (each plain or with ".gz"), until an index has neither form.
+// N.0, N.1, ... (each plain or with ".gz"), until an index has neither form. A part that is
+// there but cannot be read is reported and counts as missing.
 #pragma once
 
 #include <cstdio>
@@ -20,12 +21,14 @@ struct zfile {
     int rotation = -1;
     int pos = -1;
     int fill = -1;
+    bool cut = false; // the last line given lost characters that did not fit the caller's buffer
     char buf[kZBufferSize + 1];
 };
 
 zfile* zopen(const char* name);
 int zuncompress(zfile* z, int value);
-// The next line with its newline (cut at size - 1 characters), or nullptr at the end.
+// The next line with its newline, or nullptr at the end. A longer line keeps its first size - 1
+// characters, the rest of it is skipped, and cut is set.
 char* zgets(char* buffer, int size, zfile* z);
 void znextfile(zfile* z);
 void znextbuffer(zfile* z);

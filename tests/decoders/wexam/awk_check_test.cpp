@@ -25,14 +25,6 @@ std::vector<std::string> rows(const std::string& report) {
     return out;
 }
 
-// A row cut to its start time and request count, which do not depend on the order of requests
-// with equal times (the sort leaves it open, and after a gap a bucket may split such a group).
-std::vector<std::string> counts_only(std::vector<std::string> rows) {
-    for (size_t i = 0; i + 1 < rows.size(); ++i)
-        rows[i] = rows[i].substr(0, 38);
-    return rows;
-}
-
 // Deterministic requests: up to a few seconds apart (several in one second unless distinct),
 // with occasional gaps of hours, and durations from none to half an hour. Written as four
 // parts, two of them compressed with gzip.
@@ -83,16 +75,15 @@ TEST_P(WexamAwkCheck, BucketRowsAgree) {
     ASSERT_EQ(report.err, "");
     std::string awk = "awk -f " + testkit::quote(BUCKET_COUNT_AWK);
     testkit::Output count = testkit::run_shell(
-        dir, "zcat -f x x.0.gz x.1 x.2.gz | " + awk + " -v stage=1 | LC_ALL=C sort -s -n -k1,1 | " +
+        dir, "zcat -f x x.0.gz x.1 x.2.gz | " + awk +
+                 " -v stage=1 | LC_ALL=C sort -k1,1n -k2,2n -k3 | " +
                  awk + " -v stage=2 -v interval=" + std::to_string(c.interval) + " -v filter=" +
                  std::to_string(c.filter) + " -v exclude=" + std::to_string(c.exclude));
     ASSERT_EQ(count.status, 0) << count.err;
     std::vector<std::string> expected = rows(count.out);
     ASSERT_GT(expected.size(), 20u);
-    if (c.distinct)
-        EXPECT_EQ(rows(report.out), expected);
-    else
-        EXPECT_EQ(counts_only(rows(report.out)), counts_only(expected));
+    // Equal times are ordered by duration and then by time text, as the awk side sorts them.
+    EXPECT_EQ(rows(report.out), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

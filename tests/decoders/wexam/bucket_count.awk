@@ -2,10 +2,11 @@
 #
 # Stage 1 (-v stage=1) reads log lines "[tag] <usecs> ... [dd/Mon/yyyy:hh:mm:ss zone] ..."
 # and prints "<epoch> <usecs> <time text>" per request (local time, as mktime reads it).
-# Stage 2 (-v stage=2 -v interval=N -v filter=N) reads those lines sorted by epoch and
-# prints one row per bucket and a totals row, in the report's row format.
+# Stage 2 (-v stage=2 -v interval=N -v filter=N) reads those lines sorted by epoch, equal
+# epochs by duration and then by time text, and prints one row per bucket and a totals row, in
+# the report's row format.
 #
-#   zcat -f LOGS | awk -v stage=1 -f bucket_count.awk | sort -n -k1,1 |
+#   zcat -f LOGS | awk -v stage=1 -f bucket_count.awk | LC_ALL=C sort -k1,1n -k2,2n -k3 |
 #       awk -v stage=2 -v interval=600 -v filter=0 -f bucket_count.awk
 
 stage == 1 {

@@ -42,6 +42,7 @@ struct ReportCase {
     std::string out;
     std::string err;
     int status = 0;
+    std::string setup = ""; // shell command run in the folder after the files are written
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
@@ -53,6 +54,9 @@ TEST_P(WexamReport, PrintsDocumentedText) {
     ScratchDir dir;
     for (const auto& [name, text] : c.files)
         testkit::write_file(dir / name, text);
+    if (!c.setup.empty()) {
+        ASSERT_EQ(testkit::run_shell(dir, c.setup).status, 0);
+    }
     testkit::Output o = testkit::run_program(dir, WEXAM_BIN, c.args);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
@@ -69,6 +73,24 @@ const std::string kUsage = "Usage: Wexam [args] files...\n"
                            "    -x:         Exclude report lines where all entries are filtered.\n"
                            "    -z:         Search for and read rotated and compressed files\n"
                            "                based on logfile name.\n";
+
+// The report of two requests under a minute, in one bucket from 10:00:00.
+const std::string kTwoShortRequests = report(
+    "01/Mar/2024:10:00:00 +0000           2       2      0      0      0      0      0\n",
+    "Totals                               2       2      0      0      0      0      0\n");
+
+// A request line longer than the 4095 characters a line is read in.
+const std::string kLongLine =
+    testkit::access_line("01/Mar/2024:10:00:05", "7", "/" + std::string(5000, 'p'));
+const std::string kOneSkipped =
+    "The file: a: 1 lines skipped: too long, or with a short or malformed time field.\n";
+
+// Log a with a request, a line whose duration token ends the log, and a request; log b after it.
+std::vector<std::pair<std::string, std::string>> stopped_by(const std::string& duration) {
+    return {{"a", log_of({{0, 1}}) + testkit::access_line("01/Mar/2024:10:00:01", duration) +
+                      log_of({{2, 1}})},
+            {"b", log_of({{3, 1}})}};
+}
 
 const std::string kBadFormat =
     "The file: a does not appear to be in the correct format for the Wexam access_log parser.\n";
@@ -87,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                            {1, 61000000},
                            {2, 300999999},
                            {3, 301000000},
-                           {4, 0},
+                           {4, 1},
                            {5, 120999999},
                            {6, 121000000}})}},
             {"a"},
@@ -144,19 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
             "ValueOptionLastIsIgnored",
             {{"a", log_of({{0, 1}, {60, 1}})}},
             {"a", "-i"},
-            report(
-                "01/Mar/2024:10:00:00 +0000           2       2      0      0      0      0      0\n",
-                "Totals                               2       2      0      0      0      0      0\n"),
+            kTwoShortRequests,
             ""},
         ReportCase{
             "BadDurationStopsOnlyThatLog",
-            {{"a", log_of({{0, 1}}) + testkit::access_line("01/Mar/2024:10:00:01", "-") +
-                       log_of({{2, 1}})},
-             {"b", log_of({{3, 1}})}},
+            stopped_by("-"),
             {"a", "b"},
-            report(
-                "01/Mar/2024:10:00:00 +0000           2       2      0      0      0      0      0\n",
-                "Totals                               2       2      0      0      0      0      0\n"),
+            kTwoShortRequests,
             kBadFormat},
         ReportCase{
             "MalformedTimeSkippedAndCounted",
@@ -164,10 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                        testkit::access_line("01/Xyz/2024:10:00:00", "5") + "no brackets here\n" +
                        log_of({{1, 1}})}},
             {"a"},
-            report(
-                "01/Mar/2024:10:00:00 +0000           2       2      0      0      0      0      0\n",
-                "Totals                               2       2      0      0      0      0      0\n"),
-            "The file: a: 2 lines skipped with a short or malformed time field.\n"},
+            kTwoShortRequests,
+            "The file: a: 2 lines skipped: too long, or with a short or malformed time field.\n"},
         ReportCase{"ZeroIntervalRefused",
                    {{"a", log_of({{0, 1}})}},
                    {"-i", "0", "a"},
@@ -178,7 +192,62 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"a", log_of({{0, 1}})}},
                    {"a", "-i", "ten"},
                    "",
-                   "Wexam: the interval must be above 0 seconds (-i 0).\n",
+                   "Wexam: the interval must be above 0 seconds (-i ten).\n",
+                   1},
+        ReportCase{
+            "ZeroDurationStopsOnlyThatLog",
+            stopped_by("0"),
+            {"a", "b"},
+            kTwoShortRequests,
+            kBadFormat},
+        ReportCase{
+            "OverLongPlainLineSkippedAndCounted",
+            {{"a", log_of({{0, 1}}) + kLongLine + log_of({{1, 1}})}},
+            {"a"},
+            kTwoShortRequests,
+            kOneSkipped},
+        ReportCase{
+            "OverLongCompressedLineSkippedAndCounted",
+            {{"a", log_of({{0, 1}})}, {"a.0", kLongLine + log_of({{1, 1}})}},
+            {"-z", "a"},
+            kTwoShortRequests,
+            kOneSkipped,
+            0,
+            "gzip -n a.0"},
+        ReportCase{"DirectoryLogReported",
+                   {},
+                   {"d"},
+                   "",
+                   "Read error: d: Is a directory\n" + kNoEntries,
+                   0,
+                   "mkdir d"},
+        ReportCase{"CompressedDirectoryReportedOnce",
+                   {},
+                   {"e"},
+                   "",
+                   "Read error: e.gz: Is a directory\n" + kNoEntries,
+                   0,
+                   "mkdir e.gz"},
+        ReportCase{"UnopenableLogReported",
+                   {},
+                   {"loop"},
+                   "",
+                   "Read error: loop: Too many levels of symbolic links\n" + kNoEntries,
+                   0,
+                   "ln -s loop loop"},
+        ReportCase{
+            "UnreadableRotatedPartReportedMissingOneSilent",
+            {{"x", log_of({{0, 1}})}, {"x.1", log_of({{1, 1}})}},
+            {"-z", "x"},
+            kTwoShortRequests,
+            "Read error: x.0: Is a directory\n",
+            0,
+            "mkdir x.0"},
+        ReportCase{"ReportWriteFailureIsAnError",
+                   {{"a", log_of({{0, 1}})}},
+                   {"-o", "/dev/full", "a"},
+                   "",
+                   "Write error: /dev/full: No space left on device\n",
                    1},
         ReportCase{
             "UnwritableReportFileGivesStdout",
@@ -221,6 +290,50 @@ TEST(WexamReportFile, CutOffCompressedPartReported) {
     int requests = std::stoi(totals.substr(6));
     EXPECT_GT(requests, 2000);
     EXPECT_LT(requests, 4000);
+}
+
+TEST(WexamReportFile, CorruptCompressedPartReportedOnce) {
+    ScratchDir dir;
+    testkit::write_file(dir / "x", log_of({{0, 1}, {1, 2}}));
+    // A deflate block header with the reserved block type right after the gzip header.
+    ASSERT_EQ(testkit::run_shell(dir, "gzip -n x && printf '\\377\\377\\377\\377' | "
+                                      "dd of=x.gz bs=1 seek=10 conv=notrunc 2>/dev/null")
+                  .status,
+              0);
+    testkit::Output o = testkit::run_program(dir, WEXAM_BIN, {"x"});
+    std::string prefix = "Read error: x.gz: ";
+    ASSERT_EQ(o.err.rfind(prefix, 0), 0u) << o.err;
+    EXPECT_EQ(o.err.find(prefix, 1), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.substr(o.err.find('\n') + 1), kNoEntries);
+    EXPECT_EQ(o.status, 0);
+}
+
+// Requests of equal times from both logs, in two zones that the time conversion does not use.
+// After the gap each of them opens a bucket of its own, so the order among them decides which
+// row gets which time text and class counts.
+TEST(WexamReportFile, EqualTimesGiveTheSameReportInEitherOrder) {
+    ScratchDir dir;
+    auto line = [](const std::string& stamp, const std::string& duration) {
+        return "[web1] " + duration + " 10.1.2.3 - admin [" + stamp +
+               "] \"GET / HTTP/1.1\" 200 2326\n";
+    };
+    const std::string t0 = "01/Mar/2024:10:00:00 +0000", t1 = "01/Mar/2024:11:23:20 +0000",
+                      t1z = "01/Mar/2024:11:23:20 +0200";
+    testkit::write_file(dir / "a", line(t0, "1000") + line(t1z, "90000000") +
+                                       line(t1, "200000000"));
+    testkit::write_file(dir / "b", line(t1, "90000000") + line(t1, "2000000"));
+    const std::string expected = report(
+        "01/Mar/2024:10:00:00 +0000           1       1      0      0      0      0      0\n"
+        "01/Mar/2024:11:23:20 +0000           1       1      0      0      0      0      0\n"
+        "01/Mar/2024:11:23:20 +0000           1       0      1      0      0      0      0\n"
+        "01/Mar/2024:11:23:20 +0200           1       0      1      0      0      0      0\n"
+        "01/Mar/2024:11:23:20 +0000           1       0      0      0      1      0      0\n",
+        "Totals                               5       2      2      0      1      0      0\n");
+    for (const auto& args : std::vector<std::vector<std::string>>{{"a", "b"}, {"b", "a"}}) {
+        testkit::Output o = testkit::run_program(dir, WEXAM_BIN, args);
+        EXPECT_EQ(o.out, expected) << args[0];
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(WexamReportFile, LogOrderDoesNotMatter) {

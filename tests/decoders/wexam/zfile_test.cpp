@@ -105,15 +105,26 @@ TEST(WexamZfile, LinesAcrossCompressedBuffers) {
     EXPECT_EQ(read_lines(dir / "x", false), expected);
 }
 
-TEST(WexamZfile, LongLines) {
+TEST(WexamZfile, LongLinesKeepTheirStartAndAreMarkedCut) {
     ScratchDir dir;
-    std::string longline = std::string(20, 'p') + std::string(30, 'q') + "\n";
-    make_parts(dir, {{"x", longline + "next\n"}, {"x.0", longline + "after\n", true}});
-    // A plain part hands a long line over in pieces; a compressed part keeps only its start.
-    std::vector<std::string> expected = {std::string(20, 'p') + std::string(11, 'q'),
-                                         std::string(19, 'q') + "\n", "next\n",
-                                         std::string(20, 'p') + std::string(11, 'q'), "after\n"};
-    EXPECT_EQ(read_lines(dir / "x", true, 32), expected);
+    const std::string longline = std::string(20, 'p') + std::string(30, 'q') + "\n";
+    const std::string fits = std::string(31, 'f') + "\n"; // loses only its newline
+    make_parts(dir, {{"x", longline + fits + "next\n"},
+                     {"x.0", longline + fits + "after\n", true}});
+    wexam::zfile* z = wexam::zopen((dir / "x").c_str());
+    ASSERT_NE(z, nullptr);
+    wexam::zuncompress(z, 1);
+    std::vector<std::pair<std::string, bool>> lines;
+    char buf[32];
+    while (wexam::zgets(buf, sizeof buf, z))
+        lines.emplace_back(buf, z->cut);
+    wexam::zclose(z);
+    // Plain and compressed parts alike: the first 31 characters, the rest of the line skipped.
+    const std::string start = std::string(20, 'p') + std::string(11, 'q');
+    const std::vector<std::pair<std::string, bool>> expected = {
+        {start, true}, {std::string(31, 'f'), false}, {"next\n", false},
+        {start, true}, {std::string(31, 'f'), false}, {"after\n", false}};
+    EXPECT_EQ(lines, expected);
 }
 
 } // namespace
