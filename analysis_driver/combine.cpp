@@ -9,6 +9,7 @@
 #include "analysis_driver/stats.h"
 #include "analysis_driver/streams.h"
 #include "analysis_driver/text.h"
+#include "analysis_driver/tree_paths.h"
 #include "analysis_driver/variables.h"
 
 #include <cerrno>
@@ -50,6 +51,8 @@ bool open_report(const rule_call& r)
         fclose(driver.report_stream);
     driver.report_stream = nullptr;
     debug_line(1, "[combine.open] Writing report to '%s'.", r.path.c_str());
+    if (check_tree_path(r.path.c_str(), false) != 0)
+        return true;
     int fd = open(r.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     FILE* f = fd < 0 ? nullptr : fdopen(fd, "w");
     if (!f) {
@@ -101,6 +104,8 @@ bool write_file(const rule_call& r)
 
 void grep_lines(const regex_t& re, const std::string& path)
 {
+    if (check_tree_path(path.c_str(), true) != 0)
+        return;
     FILE* f = fopen(path.c_str(), "re");
     if (!f) {
         error_line("Can't open '%s': %s", path.c_str(), strerror(errno));

@@ -1,6 +1,7 @@
 #include "analysis_driver/dir_glob.h"
 
 #include "analysis_driver/messages.h"
+#include "analysis_driver/tree_paths.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -144,6 +145,9 @@ int dir_glob(const char* pattern, int flags, glob_result* result, const std::vec
     if (slash != npos)
         debug_line(3, "[glob] directory is '%s'", p.text.substr(0, slash).c_str());
     debug_line(3, "[glob] target is '%s'", p.text.c_str());
+    // Refused outright: not even the pattern itself is handed on.
+    if (slash != npos && check_tree_path(p.text.c_str(), false) != 0)
+        return DG_NOMATCH;
 
     size_t from = slash == npos ? 0 : slash + 1;
     pattern_text name{p.text.substr(from), std::vector<bool>(p.literal.begin() + static_cast<long>(from), p.literal.end())};

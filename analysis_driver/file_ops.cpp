@@ -2,6 +2,7 @@
 
 #include "analysis_driver/dir_glob.h"
 #include "analysis_driver/messages.h"
+#include "analysis_driver/tree_paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -77,6 +78,8 @@ int walk_dir(int op, const std::string& path, const std::string& target, int qui
         debug_line(1, "rm.dir(%s)", path.c_str());
     else
         debug_line(1, "%s.dir(%s, %s)", op_name(op), path.c_str(), target.c_str());
+    if (check_tree_path(path.c_str(), false) != 0)
+        return -1;
     switch (get_filetype(path.c_str())) {
     case TYPE_DIRECTORY: break;
     case TYPE_FILE:
@@ -85,6 +88,8 @@ int walk_dir(int op, const std::string& path, const std::string& target, int qui
     default: return -1;
     }
     if (op != OP_RM) {
+        if (check_tree_path(target.c_str(), true) != 0)
+            return -1;
         if (make_parents(target.c_str()) != 0 || make_dir(target.c_str()) != 0)
             return -1;
         struct stat st;
@@ -152,6 +157,8 @@ int get_filetype(const char* path)
 
 int make_dir(const char* path)
 {
+    if (check_tree_path(path, true) != 0)
+        return -1;
     switch (get_filetype(path)) {
     case TYPE_DIRECTORY: return 0;
     case TYPE_ERROR: return -1;
@@ -173,6 +180,8 @@ int make_parents(const char* path)
 {
     if (empty(path))
         return -1;
+    if (check_tree_path(path, false) != 0)
+        return -1;
     std::string p = path;
     for (size_t slash = p.find('/'); slash != std::string::npos; slash = p.find('/', slash + 1)) {
         if (slash == 0)
@@ -188,7 +197,7 @@ int do_mkdir(const char* path, int quiet)
     if (empty(path))
         return -1;
     debug_line(1, "mkdir(%s)", path);
-    if (make_parents(path) != 0)
+    if (check_tree_path(path, true) != 0 || make_parents(path) != 0)
         return -1;
     int type = get_filetype(path);
     if (type == TYPE_DIRECTORY || dest_is_directory(path))
@@ -204,6 +213,8 @@ int do_mkdir(const char* path, int quiet)
 
 int copyfile(const char* source, const char* target, mode_t mode, int quiet)
 {
+    if (check_tree_path(source, false) != 0 || check_tree_path(target, true) != 0)
+        return -1;
     int in = open(source, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0) {
         if (!quiet)
@@ -269,6 +280,10 @@ int file_op(int op, const char* path, const char* target, int quiet)
         debug_line(1, "rm.file(%s)", path);
     else if (op == OP_CP || op == OP_MV)
         debug_line(1, "%s.file(%s, %s)", op_name(op), path, target);
+    if (check_tree_path(path, false) != 0)
+        return -1;
+    if ((op == OP_CP || op == OP_MV) && check_tree_path(target, true) != 0)
+        return -1;
     switch (get_filetype(path)) {
     case TYPE_FILE: break;
     case TYPE_DIRECTORY:
@@ -308,7 +323,8 @@ int dir_op(int op, const char* path, const char* target, int quiet)
     return walk_dir(op, path, target ? target : "", quiet, tree_guard{});
 }
 
-void do_file_op(int op, const char* pattern, const char* target, int quiet, const std::vector<bool>* literal)
+void do_file_op(int op, const char* pattern, const char* target, int quiet, const std::vector<bool>* literal,
+                bool folder_target)
 {
     if (empty(pattern) || ((op == OP_CP || op == OP_MV) && empty(target)))
         return;
@@ -316,14 +332,28 @@ void do_file_op(int op, const char* pattern, const char* target, int quiet, cons
         debug_line(1, "rm(%s)", pattern);
     else
         debug_line(1, "%s(%s, %s)", op_name(op), pattern, target);
-    bool target_is_dir = (op == OP_CP || op == OP_MV) && dest_is_directory(target);
+    bool copy_or_move = op == OP_CP || op == OP_MV;
+    if (copy_or_move && check_tree_path(target, true) != 0)
+        return;
+    bool target_is_dir = copy_or_move && dest_is_directory(target);
     glob_result r;
     if (dir_glob(pattern, 0x04, &r, literal) != 0)
         return;
+    std::vector<std::string> paths;
     for (const std::string& path : r.paths) {
         std::string last = last_component(path);
-        if (last == "." || last == "..")
-            continue;
+        if (last != "." && last != "..")
+            paths.push_back(path);
+    }
+    dir_globfree(&r);
+    // Several matches onto one missing name would overwrite one another: it becomes a folder.
+    if (copy_or_move && !target_is_dir && !paths.empty() && (paths.size() > 1 || folder_target) &&
+        get_filetype(target) == TYPE_MISSING) {
+        if (do_mkdir(target, quiet) != 0)
+            return;
+        target_is_dir = true;
+    }
+    for (const std::string& path : paths) {
         debug_line(3, "[do_file_op] glob found %s", path.c_str());
         switch (get_filetype(path.c_str())) {
         case TYPE_FILE: {
@@ -339,7 +369,6 @@ void do_file_op(int op, const char* pattern, const char* target, int quiet, cons
         default: break;
         }
     }
-    dir_globfree(&r);
 }
 
 void move_into(const char* pattern, const char* prefix, const std::vector<bool>* literal)
@@ -365,12 +394,16 @@ void do_chdir(const char* path)
     if (empty(path))
         return;
     debug_line(1, "chdir(%s)", path);
+    if (check_tree_path(path, true) != 0)
+        return;
     if (chdir(path) != 0)
         error_line("Can't chdir to '%s': %s", path, strerror(errno));
 }
 
 int remove_dir(const char* path, int quiet)
 {
+    if (check_tree_path(path, false) != 0)
+        return -1;
     int rc = rmdir(path);
     if (rc != 0 && !quiet)
         error_line("Can't remove '%s': %s", path, strerror(errno));
@@ -382,6 +415,8 @@ int enumerate_dir(const char* dir, string_list* list)
     if (empty(dir) || !list)
         return -1;
     debug_line(1, "[enumerate_dir] Enumerating '%s'", dir);
+    if (check_tree_path(dir, true) != 0)
+        return -1;
     DIR* d = opendir(dir);
     if (!d) {
         error_line("Can't open directory '%s': %s", dir, strerror(errno));

@@ -1,6 +1,7 @@
 #pragma once
 // Copy, move and remove of files, directory trees and pattern matches. Symbolic links
-// are never followed out of a tree: a link counts as OTHER and is not descended into.
+// are never followed out of a tree: a link counts as OTHER and is not descended into, and
+// a path through a link below the incident or cache directory is refused (tree_paths.h).
 #include "analysis_driver/string_list.h"
 
 #include <optional>
@@ -20,8 +21,10 @@ int do_mkdir(const char* path, int quiet);   // the parents and the directory it
 int copyfile(const char* source, const char* target, mode_t mode, int quiet);
 int file_op(int op, const char* path, const char* target, int quiet);
 int dir_op(int op, const char* path, const char* target, int quiet);
+// Several matches onto a missing target (or any match, with `folder_target`) make the
+// target a folder first, so that no file overwrites another.
 void do_file_op(int op, const char* pattern, const char* target, int quiet,
-                const std::vector<bool>* literal = nullptr);
+                const std::vector<bool>* literal = nullptr, bool folder_target = false);
 void move_into(const char* pattern, const char* prefix, const std::vector<bool>* literal = nullptr);
 void do_chdir(const char* path);
 int remove_dir(const char* path, int quiet);

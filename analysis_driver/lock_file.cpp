@@ -4,6 +4,7 @@
 #include "analysis_driver/file_ops.h"
 #include "analysis_driver/messages.h"
 #include "analysis_driver/streams.h"
+#include "analysis_driver/tree_paths.h"
 #include "analysis_driver/variables.h"
 
 #include <cerrno>
@@ -67,6 +68,8 @@ int do_lock()
     if (path.empty())
         return 0;
     debug_line(1, "lock(%s)", path.c_str());
+    if (check_tree_path(path.c_str(), false) != 0)
+        return 0;
     int type = get_filetype(path.c_str());
     switch (type) {
     case TYPE_FILE: return foreign_lock(path);
@@ -84,6 +87,8 @@ int undo_lock()
     if (path.empty())
         return 0;
     debug_line(1, "unlock(%s)", path.c_str());
+    if (check_tree_path(path.c_str(), false) != 0)
+        return -1;
     int type = get_filetype(path.c_str());
     switch (type) {
     case TYPE_FILE:

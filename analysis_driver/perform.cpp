@@ -14,6 +14,7 @@
 #include "analysis_driver/streams.h"
 #include "analysis_driver/temp_dir.h"
 #include "analysis_driver/text.h"
+#include "analysis_driver/tree_paths.h"
 #include "analysis_driver/viewer_file.h"
 
 #include <cstdio>
@@ -175,7 +176,9 @@ int do_perform(const char* line, uint32_t flags, const config_record* config, co
         return 1;
     debug_line(1, "[do_perform] Performing '%s'%s%s%s", command.c_str(), shown_part(" to '", output).c_str(),
                shown_part(" in '", directory).c_str(), shown_part(" requiring '", needs).c_str());
-    if (!directory.empty() && get_filetype(directory.c_str()) != TYPE_DIRECTORY)
+    // A step never runs elsewhere than in its own directory.
+    if (!directory.empty() &&
+        (check_tree_path(directory.c_str(), true) != 0 || get_filetype(directory.c_str()) != TYPE_DIRECTORY))
         return 1;
 
     // A tool's words are expanded by do_command; a built-in step's here, with their marks.

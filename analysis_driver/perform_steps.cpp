@@ -17,10 +17,11 @@ namespace {
 // The directory the last _startcache made; _endcache empties nothing else.
 std::optional<std::string> cache_dir;
 
-void each_entry(const char* list, int op, const char* target)
+// `folder_target`: the target names a folder, made when a match is to go into it.
+void each_entry(const char* list, int op, const char* target, bool folder_target = false)
 {
     for (const std::string& entry : driver_list(list).items)
-        do_file_op(op, entry.c_str(), target, 1);
+        do_file_op(op, entry.c_str(), target, 1, nullptr, folder_target);
 }
 
 }  // namespace
@@ -43,9 +44,9 @@ void precleanup()
 
 void postcleanup()
 {
-    each_entry("tracefile", OP_CP, setting_text("debugdir"));
+    each_entry("tracefile", OP_CP, setting_text("debugdir"), true);
     if (driver.verbosity > 0)
-        each_entry("debugfile", OP_CP, setting_text("debugdir"));
+        each_entry("debugfile", OP_CP, setting_text("debugdir"), true);
     each_entry("transientfile", OP_RM, "");
 }
 

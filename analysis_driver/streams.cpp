@@ -3,6 +3,7 @@
 #include "analysis_driver/driver_state.h"
 #include "analysis_driver/messages.h"
 #include "analysis_driver/text.h"
+#include "analysis_driver/tree_paths.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,6 +20,8 @@ int console_fd = -1;   // standard output as it was before the first redirect
 int redirect(FILE* stream, int fd, const char* path)
 {
     fflush(stream);
+    if (check_tree_path(path, false) != 0)
+        return -1;
     unlink(path);
     int file = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (file < 0 || dup2(file, fd) < 0) {
@@ -62,6 +65,8 @@ void print_file(const char* path, FILE* stream)
 {
     if (!path)
         path = "";
+    if (check_tree_path(path, true) != 0)
+        return;
     FILE* f = fopen(path, "r");
     if (!f) {
         error_line("Can't open '%s': %s", path, strerror(errno));
