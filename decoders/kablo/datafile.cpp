@@ -43,11 +43,10 @@ template <class Fn>
 void for_each_line(FILE* f, Fn fn)
 {
     std::rewind(f);
-    char piece[LINE_PIECE + 1];
+    std::string line;
     int number = 0;
-    while (std::fgets(piece, sizeof piece, f)) {
+    while (read_piece(f, line, LINE_PIECE)) {
         ++number;
-        std::string line = piece;
         clean(line);
         if (line.empty() || line[0] == '#')
             continue;

@@ -139,6 +139,22 @@ void handle_tree(run_args& a, FILE* out)
         dump_hash_tables(out);
 }
 
+// A report that did not all reach its file or standard output is a failure: the stream's
+// error state is checked as it is closed.
+bool output_written(FILE* out, bool own, const char* name)
+{
+    int err = 0;
+    if (std::fflush(out) != 0)
+        err = errno;
+    else if (std::ferror(out))
+        err = EIO;
+    if (own && std::fclose(out) != 0 && !err)
+        err = errno;
+    if (err)
+        print_errno(name, err);
+    return !err;
+}
+
 void reset_run()
 {
     debugf = 0;
@@ -230,10 +246,8 @@ int run(int argc, char** argv)
         tree_release();
     }
     cfgfile_free();
-    if (opened)
-        std::fclose(opened);
-    else
-        std::fflush(out);
+    if (!output_written(out, opened != nullptr, opened ? a.outname : "standard output"))
+        status = 1;
     return status;
 }
 

@@ -156,6 +156,18 @@ void q_delete(StringList* list)
         list->clear();
 }
 
+bool read_piece(FILE* f, std::string& line, size_t max)
+{
+    line.clear();
+    int c = 0;
+    while (line.size() < max && (c = getc_unlocked(f)) != EOF) {
+        line += static_cast<char>(c);
+        if (c == '\n')
+            break;
+    }
+    return !line.empty();
+}
+
 FILE* open_input(const char* path)
 {
     FILE* f = std::fopen(path, "rb");

@@ -27,6 +27,10 @@ using StringList = std::vector<std::string>;
 void q_push(StringList* list, const char* text);
 void q_delete(StringList* list);
 
+// The next line of f with its newline, at most max characters (a longer line comes in pieces),
+// read by its byte count so that a zero byte does not end it; false at the end of f.
+bool read_piece(FILE* f, std::string& line, size_t max);
+
 // fopen(path, "rb"), refusing a directory (EISDIR) instead of reading it as an empty file.
 FILE* open_input(const char* path);
 // A file by name, or "@<digits>" for an open descriptor.

@@ -6,7 +6,6 @@
 #include "text.h"
 
 #include <string>
-#include <vector>
 
 namespace kablo {
 
@@ -16,6 +15,8 @@ node* node_current = nullptr;
 namespace {
 
 constexpr size_t LINE_BUFFER = 524288;
+// Every tree line repeats its ancestry, so a deeper dump would print without bound.
+constexpr int MAX_DEPTH = 1000;
 
 // Name, text or value being collected. A ':' in a name restarts it without emptying it,
 // so a name keeps the part after its last ':'.
@@ -305,17 +306,31 @@ bool in_class(char c, cls k)
     return false;
 }
 
+bool opens_element(act a)
+{
+    return a == A_NEW_ELEMENT || (a == A_NEW_ATTR && !(printflags & PF_ATTRS_APART));
+}
+
+// Elements from the top down to n; stops counting past the limit.
+int depth_of(const node* n)
+{
+    int depth = 0;
+    for (; n && depth <= MAX_DEPTH; n = n->parent)
+        ++depth;
+    return depth;
+}
+
 struct machine {
     int state = 0x01;
     int depth = 0;
     int line_number = 0;
     bool done = false;
 
-    void invalid(const std::string& line, size_t pos)
+    void invalid(const std::string& line, size_t pos, const char* what = "Invalid transition")
     {
         unsigned char c = static_cast<unsigned char>(line[pos]);
-        std::fprintf(std_streams.err, "Invalid transition at line %d: State %02x, Char '%s'(%02x)\n", line_number,
-                     state, cmap(c), c);
+        std::fprintf(std_streams.err, "%s at line %d: State %02x, Char '%s'(%02x)\n", what, line_number, state,
+                     cmap(c), c);
         std::fprintf(std_streams.err, "%s\n", line.c_str());
         std::fprintf(std_streams.err, "%*s^\n", static_cast<int>(pos), "");
         state = S_ERROR;
@@ -369,6 +384,10 @@ struct machine {
                 done = true;
                 return;
             }
+            if (opens_element(t.action) && depth_of(node_current) >= MAX_DEPTH) {
+                invalid(line, pos, "Nesting deeper than 1000 elements");
+                return;
+            }
             int next = t.next;
             perform(t.action, c, next);
             state = next;
@@ -387,13 +406,13 @@ void parse(FILE* stream)
     last_attr = nullptr;
     charbuf.reset();
     machine m;
-    std::vector<char> raw(LINE_BUFFER);
+    std::string raw;
     std::string line;
-    while (!m.done && std::fgets(raw.data(), static_cast<int>(LINE_BUFFER - 1), stream)) {
+    while (!m.done && read_piece(stream, raw, LINE_BUFFER - 2)) {
         ++m.line_number;
         if (debugf & DBG_LINES)
-            std::fprintf(std_streams.out, "Line[%d]: %s\n", m.line_number, raw.data());
-        line = raw.data();
+            std::fprintf(std_streams.out, "Line[%d]: %s\n", m.line_number, raw.c_str());
+        line = raw;
         clean(line);
         line += ' ';
         for (size_t pos = 0; pos < line.size() && !m.done; ++pos)

@@ -49,6 +49,29 @@ TEST_F(KabloDataFile, LoadsRowsOfEveryForm)
     EXPECT_EQ(cap.err(), "");
 }
 
+TEST_F(KabloDataFile, ZeroBytesAreDroppedWithoutEndingTheLine)
+{
+    using namespace std::string_literals;
+    load_data("lunstate Hot\0&sSpare 1\0f\nspid A\n"s);
+    ASSERT_EQ(code_list(T_LUNSTATE).size(), 1u);
+    EXPECT_EQ(code_list(T_LUNSTATE)[0].text, "Hot Spare");
+    EXPECT_EQ(code_list(T_LUNSTATE)[0].number, 31);
+    ASSERT_EQ(code_list(T_SPID).size(), 1u);
+    EXPECT_EQ(cap.err(), "");
+}
+
+TEST_F(KabloDataFile, ShippedFlagNames)
+{
+    ASSERT_EQ(read_cfgfile(KABLO_DATA_FILE), 1);
+    std::vector<std::pair<std::string, int32_t>> flags;
+    for (const CodeRow& row : code_list(T_FLAG))
+        flags.emplace_back(row.text, row.number);
+    const std::vector<std::pair<std::string, int32_t>> expected = {
+        {"visited", 0x1},   {"hidden", 0x2},          {"selected", 0x4},
+        {"embedded", 0x10}, {"report-flagged", 0x20}, {"key child", 0x80000}};
+    EXPECT_EQ(flags, expected);
+}
+
 TEST_F(KabloDataFile, WrongArgumentCountsAreReportedWithTheirLineNumbers)
 {
     load_data("# rules\n"

@@ -220,6 +220,12 @@ TEST_F(KabloRun, OutputFileByNameOrDescriptor)
     close(fds[0]);
 }
 
+TEST_F(KabloRun, AFailedReportWriteIsReportedWithStatus1)
+{
+    EXPECT_EQ(run_args({"-c", data(""), "-o", "/dev/full", dump("d.xml", "<a><b>x</b></a>")}), 1);
+    EXPECT_EQ(cap.err(), "/dev/full: No space left on device\n");
+}
+
 TEST_F(KabloRun, HashTablesListedWithDh)
 {
     std::string d = dump("d.xml", "<L><N>k1</N>red</L>");

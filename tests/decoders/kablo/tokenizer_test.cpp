@@ -9,7 +9,31 @@ using kablo_test::Captured;
 using kablo_test::KabloTest;
 using kablo_test::shape;
 
+using namespace std::string_literals;
+
 class KabloTokenizer : public KabloTest {};
+
+namespace {
+
+// n lines holding the same text.
+std::string lines_of(const std::string& line, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i)
+        text += line + "\n";
+    return text;
+}
+
+// The shape of n elements each inside the one before, the innermost named last.
+std::string nested(const std::string& name, int n, const std::string& last = "")
+{
+    std::string inner = last;
+    for (int i = 0; i < n; ++i)
+        inner = inner.empty() ? name : name + "(" + inner + ")";
+    return inner;
+}
+
+}  // namespace
 
 TEST_F(KabloTokenizer, BuildsTheTreeOfWellFormedDumps)
 {
@@ -42,6 +66,8 @@ TEST_F(KabloTokenizer, BuildsTheTreeOfWellFormedDumps)
         {0, "<a b=\"x/y\" c.d-e_f/g=\"2\"></a>", "a(b=\"x/y\" c.d-e_f/g=\"2\")"},
         {0, "<a>xyz", "a"},
         {0, "<a><b>", "a(b)"},
+        {0, "<a><b>x\0y</b><c>z</c></a>"s, "a(b=\"xy\" c=\"z\")"},
+        {0, "<a\0b c=\"1\0 2\"/>\0\n<d/>"s, "ab(c=\"1 2\") d"},
     };
     for (const auto& c : cases) {
         SetUp();
@@ -69,6 +95,11 @@ TEST_F(KabloTokenizer, ReportsInvalidTransitionsWithAMarkerLine)
         {"<a><b/><c <d/></a>", "Invalid transition at line 1: State 40, Char '<'(3c)\n<a><b/><c <d/></a> \n          ^\n",
          "a(b c)"},
         {"x", "Invalid transition at line 1: State 01, Char 'x'(78)\nx \n^\n", ""},
+        {lines_of("<d>", 1001) + "<e/>\n",
+         "Nesting deeper than 1000 elements at line 1001: State 12, Char '>'(3e)\n<d> \n  ^\n", nested("d", 1000)},
+        {lines_of("<d>", 999) + "<x a=\"1\">\n<e/>\n",
+         "Nesting deeper than 1000 elements at line 1000: State 61, Char '='(3d)\n<x a=\"1\"> \n    ^\n",
+         nested("d", 999, "x")},
     };
     for (const auto& c : cases) {
         Captured local;
@@ -188,9 +219,7 @@ TEST_F(KabloTokenizer, LongSiblingListsAndDeepNestingAreCheap)
     for (int i = 0; i < n; ++i)
         wide += "<b/>\n";
     wide += "</a>";
-    std::string deep;
-    for (int i = 0; i < n; ++i)
-        deep += "<d>\n";
+    std::string deep = lines_of("<d>", n);
     auto start = std::chrono::steady_clock::now();
     parse_text(wide);
     int count = 0;
@@ -202,7 +231,7 @@ TEST_F(KabloTokenizer, LongSiblingListsAndDeepNestingAreCheap)
     int depth = 0;
     for (node* c = node_root; c; c = c->child)
         ++depth;
-    EXPECT_EQ(depth, n);
+    EXPECT_EQ(depth, 1000);  // the rest is refused as too deep
     tree_release();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }

@@ -17,8 +17,8 @@ const char* const flag_rows = "flag visited 1\n"
                               "flag hidden 2\n"
                               "flag selected 4\n"
                               "flag embedded 10\n"
-                              "flag report 20\n"
-                              "flag keychild 80000\n";
+                              "flag report-flagged 20\n"
+                              "flag key&schild 80000\n";
 
 }  // namespace
 
@@ -45,6 +45,9 @@ TEST_F(KabloTree, RulesShapeTheListing)
          "/Lun[12.A]: val\n"},
         {"key child", "key Disk State", "<Disk><State>2</State><Size>9</Size></Disk>", 0,
          "/Disk: 2\n/Disk/Size: 9\n"},
+        {"flag names with a blank", std::string(flag_rows) + "key Disk State\nreportname r 1\nreport Disk r",
+         "<Disk><State>2</State></Disk>", PF_SHOW_FLAGS,
+         "/Disk: 2 { visited report-flagged }\n/Disk/State:  { visited hidden key child }\n"},
         {"indented", "index Lun Number",
          "<Array><Luns><Lun><Number>12</Number><Name>data</Name></Lun></Luns></Array>", PF_INDENT,
          "Array: \n  Luns: \n    Lun[12]: \n      Name: data\n"},
@@ -241,7 +244,7 @@ TEST_F(KabloTree, FilterMatchPassesHiddenAncestors)
 TEST_F(KabloTree, DeepTreesPassThroughEveryPass)
 {
     std::string deep;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 1000; ++i)  // as deep as a dump may nest
         deep += "<d>";
     build("hashtable h 0\nindex d d\nhash d d h\nreportname r 1\nreport d r", deep);
     EXPECT_EQ(node_root->index_count, 1);
