@@ -8,49 +8,9 @@
 
 namespace testkit {
 
-const brendl::EnclosureLayouts& enclosureLayouts() { return *brendl::profile().enclosure; }
-const brendl::LccLayouts& lccLayouts() { return *brendl::profile().lcc; }
-const brendl::CmmLayouts& cmmLayouts() { return *brendl::profile().cmm; }
-
-RecordImage::RecordImage(std::uint32_t size) : data_(std::make_shared<std::vector<std::uint8_t>>(size)) {}
-
-RecordImage& RecordImage::set(brendl::Field field, std::uint64_t value) {
-    if (!brendl::present(field))
-        return *this;
-    std::uint8_t little[8];
-    for (unsigned i = 0; i < 8; ++i)
-        little[i] = static_cast<std::uint8_t>(value >> (8 * i));
-    return bytes(field.offset, little, field.width);
-}
-
-RecordImage& RecordImage::text(brendl::TextField field, std::string_view text) {
-    std::vector<char> chars(text.begin(), text.end());
-    if (chars.size() < field.room)
-        chars.push_back('\0');
-    chars.resize(std::min<std::size_t>(chars.size(), field.room));
-    return bytes(field.offset, chars.data(), chars.size());
-}
-
-RecordImage& RecordImage::bytes(std::uint32_t offset, const void* data, std::size_t size) {
-    std::size_t at = std::size_t{base_} + offset;
-    if (at + size > data_->size())
-        throw std::out_of_range("RecordImage: field beyond the record");
-    if (size)
-        std::memcpy(data_->data() + at, data, size);
-    return *this;
-}
-
-RecordImage RecordImage::part(std::uint32_t offset) const { return RecordImage(data_, base_ + offset); }
-
-RecordImage RecordImage::element(const brendl::Table& table, std::uint32_t index) const {
-    if (index >= table.count)
-        throw std::out_of_range("RecordImage: element beyond the table");
-    return part(table.offset + table.stride * index);
-}
-
-void RecordImage::place(SparseMemory& memory, std::uint64_t address) const {
-    memory.put(address, data_->data() + base_, data_->size() - base_);
-}
+const brendl::EnclosureLayouts& enclosureLayouts() { return *brendl::target32().enclosure; }
+const brendl::LccLayouts& lccLayouts() { return *brendl::target32().lcc; }
+const brendl::CmmLayouts& cmmLayouts() { return *brendl::target32().cmm; }
 
 RecordImage environLocalImage() { return RecordImage(enclosureLayouts().environLocal.size); }
 RecordImage beEnvironImage() { return RecordImage(enclosureLayouts().beEnviron.size); }

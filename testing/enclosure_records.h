@@ -5,11 +5,11 @@
 #include "enclosure/cmm_layouts.h"
 #include "enclosure/env_layouts.h"
 #include "enclosure/lcc_layouts.h"
-#include "enclosure/record.h"
+#include "framework/record.h"
+#include "framework/record_image.h"
 #include "sparse_memory.h"
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -20,31 +20,8 @@ const brendl::EnclosureLayouts& enclosureLayouts();
 const brendl::LccLayouts& lccLayouts();
 const brendl::CmmLayouts& cmmLayouts();
 
-// A target record being built: zero bytes of the record's size, fields set by layout. A part
-// (an embedded record, a table element) shares the bytes of the record it lies in.
-class RecordImage {
-public:
-    explicit RecordImage(std::uint32_t size);
-
-    // The low width bytes of value, little-endian. A field the record lacks is ignored.
-    RecordImage& set(brendl::Field field, std::uint64_t value);
-    // The text and, when it fits the room, its terminator.
-    RecordImage& text(brendl::TextField field, std::string_view text);
-    RecordImage& bytes(std::uint32_t offset, const void* data, std::size_t size);
-
-    RecordImage part(std::uint32_t offset) const;
-    RecordImage element(const brendl::Table& table, std::uint32_t index) const;
-
-    // The whole record, from its first byte, at address.
-    void place(SparseMemory& memory, std::uint64_t address) const;
-    const std::vector<std::uint8_t>& data() const { return *data_; }
-
-private:
-    RecordImage(std::shared_ptr<std::vector<std::uint8_t>> data, std::uint32_t base) : data_(std::move(data)), base_(base) {}
-
-    std::shared_ptr<std::vector<std::uint8_t>> data_;
-    std::uint32_t base_ = 0;
-};
+// Target records being built (framework/record_image.h).
+using brendl::RecordImage;
 
 // Records of their flavour size.
 RecordImage environLocalImage();

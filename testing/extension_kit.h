@@ -7,10 +7,12 @@
 #pragma once
 
 #include "fake_host.h"
+#include "framework/profile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +42,13 @@ std::string loadThrough(void (*init)(Apis*, std::uint16_t, std::uint16_t), const
 // program counter and processor and a host-owned copy of args that is freed after the call.
 // Returns what the command printed.
 std::string run(std::string_view command, std::string_view args = "", bool checkVersion = true);
+
+// The 32-bit kit (testkit) only: the four 32-bit-target profiles, n1, o1, n2, o2; fn run once
+// under each of them (traced with the flavour's name), then the library's own profile again.
+extern const brendl::Profile* const kTarget32Profiles[4];
+void forEachTarget32Flavour(const std::function<void(const brendl::Profile&)>& fn);
+// One command under one profile; returns what it printed.
+std::string runUnder(const brendl::Profile& profile, std::string_view command, std::string_view args = "");
 
 // An empty fake host and an extension as after unloading (nothing loaded yet).
 void resetAll();

@@ -2,7 +2,7 @@
 // views fetch it.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 namespace brendl {
 

@@ -2,8 +2,8 @@
 #include "enclosure/backend.h"
 #include "enclosure/encl_names.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "enclosure/loop_names.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -18,7 +18,7 @@ namespace {
 
 const HelpRecord kHelp[] = {
     {"!cmbeenviron <bus> \n  Displays the Back End Loop Related Info.\n", kTarget32Flavours},
-    {"!cmbesfpinfo \n  Displays the SFP info for back end ports.\n", kFirstPlatformFlavours},
+    {"!cmbesfpinfo \n  Displays the SFP info for back end ports.\n", kFirstPlatform},
     {"!cmbefltrecovery <bus_num>\n Displays the Fault Recovery related Info for the specified bus.\n",
      kTarget32Flavours},
 };
@@ -42,7 +42,7 @@ constexpr std::uint32_t kRecoveryGood = 1, kRecoveryFaulted = 2;
 // Shows the bus's entry of a freshly read back-end environment; nothing more after the bus
 // prompt, a read failure or a break.
 void showBus(std::uint32_t bus, void (*show)(std::uint32_t bus, const View& entry)) {
-    stickyAbort = 0;
+    clearAbort();
     Record be = beEnvironRecord();
     if (checkBus(bus) && readBeEnviron(be))
         show(bus, beBus(be, bus));

@@ -1,7 +1,7 @@
 // The memory-manager commands: !cmm, !cmm_pool, !cmm_client and !cmm_find_addr.
 #include "enclosure/cmm_layouts.h"
 #include "enclosure/cmm_records.h"
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "framework/abort.h"
 #include "framework/command.h"
 #include "framework/help.h"
@@ -31,7 +31,7 @@ const HelpRegistration registerHelp(kHelp);
 constexpr const char* kPools = "CMM!cmmPools";
 constexpr std::uint64_t kMaximumMemory = ~std::uint64_t{0};
 
-const CmmLayouts& layouts() { return *profile().cmm; }
+const CmmLayouts& layouts() { return *target32().cmm; }
 
 void bytesLine(const char* label, std::uint64_t bytes) { out("%-25s%I64u (%I64u MB)\n", label, bytes, bytes >> 20); }
 void textLine(const char* label, const char* text) { out("%-25s%s\n", label, text); }
@@ -132,7 +132,7 @@ void printFragmentation(const CmmPool& pool) {
 namespace cmd {
 
 void cmm(const Call&) {
-    stickyAbort = 0;
+    clearAbort();
     Record root(layouts().rootSize);
     if (!readPoolRoot(root))
         return;
@@ -148,7 +148,7 @@ void cmm(const Call&) {
 }
 
 void cmm_pool(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     unsigned id = 0;
     if (!scanAddress(call.args, id)) {
         out("Invalid number of args provided to cmm_pool command\n");
@@ -183,7 +183,7 @@ void cmm_pool(const Call& call) {
 }
 
 void cmm_client(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     unsigned id = 0;
     if (!scanAddress(call.args, id)) {
         out("Invalid number of args provided to cmm_client command\n");
@@ -236,7 +236,7 @@ void cmm_client(const Call& call) {
 // User pools first, then system pools; in a pool holding the address, its clients' minimum pools
 // first, then the pool's own descriptors.
 void cmm_find_addr(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     unsigned long long wanted = 0;
     if (!scanAddress64(call.args, wanted)) {
         out("Invalid number of args provided to cmm_find_addr command\n");

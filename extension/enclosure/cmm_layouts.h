@@ -1,7 +1,7 @@
 // The common memory manager's records as a 32-bit-target flavour lays them out.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

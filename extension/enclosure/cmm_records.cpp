@@ -1,7 +1,7 @@
 #include "enclosure/cmm_records.h"
 
 #include "enclosure/cmm_layouts.h"
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "framework/output.h"
 #include "framework/profile.h"
 #include "msfmt/msfmt.h"
@@ -9,7 +9,7 @@
 namespace brendl {
 namespace {
 
-const CmmLayouts& layouts() { return *profile().cmm; }
+const CmmLayouts& layouts() { return *target32().cmm; }
 
 // "0x%010I64X-0x%010I64X" of a descriptor's range.
 std::string rangeText(const View& desc, std::uint64_t unitSize) {

@@ -2,7 +2,7 @@
 // that all its lists share, the line printers and the two searches for a physical address.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 // !cmdiplexpipedata: a diplex pipe's control record and both of its message queues.
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
 #include "enclosure/lcc_rb.h"
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -54,7 +54,7 @@ void printData(const std::vector<std::uint8_t>& data, std::uint32_t count, std::
 
 // kind 4 is the read queue, any other the write queue.
 void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
-    const DiplexLayout& L = profile().lcc->diplex;
+    const DiplexLayout& L = target32().lcc->diplex;
     out("\n\nQueue Type : %s\n\n", kind == kReadQueue ? "Read (Diplex to CM)" : "Write (CM to Diplex)");
     if (head == 0) {
         out("\tQueue is Empty\n");
@@ -91,9 +91,9 @@ void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
 namespace cmd {
 
 void cmdiplexpipedata(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t pipe = getArgN(call.args, 1);
-    const DiplexLayout& L = profile().lcc->diplex;
+    const DiplexLayout& L = target32().lcc->diplex;
     if (pipe >= L.pipes) {
         out("\nEnter a value for diplex pipe between 0 and %d\n", L.pipes - 1);
         return;

@@ -2,8 +2,8 @@
 #include "enclosure/encl_names.h"
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -149,7 +149,7 @@ void printFaultLed(std::uint32_t, const View& d) {
 namespace cmd {
 
 void cmencldesc(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     auto input = static_cast<std::int32_t>(getArgN(call.args, 1));
     out("New !cmencldesc, input %d\n", input);
     if (input >= 0) {

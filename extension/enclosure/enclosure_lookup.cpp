@@ -15,7 +15,7 @@ bool readEnclosure(std::uint32_t enclosure, Record& env, View& desc) {
 }
 
 void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc)) {
-    stickyAbort = 0;
+    clearAbort();
     Record env = environLocalRecord();
     View desc;
     if (!readEnclosure(enclosure, env, desc))

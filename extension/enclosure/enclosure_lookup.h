@@ -2,7 +2,7 @@
 // environment read, the descriptor taken.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // the line that shows it is left out.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // !cmenvironlocal: the fields of one bus's local environment record.
 #include "enclosure/encl_names.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "enclosure/loop_names.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -26,7 +26,7 @@ constexpr std::uint32_t kNoUnstableEnclosure = 0xFFFFFFFF;
 namespace cmd {
 
 void cmenvironlocal(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t bus = getArgN(call.args, 1);
     if (!checkBus(bus))
         return;

@@ -1,9 +1,9 @@
 // !lcc_complete_req_q and !diplex_initiated_msg_q: the LCC request queues of the environment's
 // global record.
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
 #include "enclosure/lcc_rb.h"
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "framework/abort.h"
 #include "framework/command.h"
 #include "framework/help.h"
@@ -24,8 +24,8 @@ const HelpRegistration registerHelp(kHelp);
 // The walk follows the count; the walk guard stops it at a break and bounds a count that no
 // real queue reaches.
 void printQueue(QueueHeader EnvGlobalLayout::*queue, const char* emptyMessage) {
-    stickyAbort = 0;
-    const LccLayouts& layouts = *profile().lcc;
+    clearAbort();
+    const LccLayouts& layouts = *target32().lcc;
     const EnvGlobalLayout& L = layouts.envGlobal;
     Record global(L.size);
     if (!global.readOnce(host::getExpression("VERIDADOR!cm_environ_global"), "CM_environGlobal_T"))

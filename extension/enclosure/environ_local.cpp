@@ -6,7 +6,7 @@
 
 namespace brendl {
 
-const EnclosureLayouts& enclosureLayouts() { return *profile().enclosure; }
+const EnclosureLayouts& enclosureLayouts() { return *target32().enclosure; }
 
 std::uint32_t enclosureCount() {
     const EnclosureLayouts& L = enclosureLayouts();

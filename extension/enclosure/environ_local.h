@@ -4,7 +4,7 @@
 #pragma once
 
 #include "enclosure/env_layouts.h"
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // enclosure's LCC, and the register masks of its debug interface.
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/help.h"

@@ -3,7 +3,7 @@
 // between the configuration manager and the diplex service.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

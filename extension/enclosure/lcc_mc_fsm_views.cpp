@@ -2,7 +2,7 @@
 // shown while a firmware upgrade is in progress.
 #include "enclosure/encl_names.h"
 #include "enclosure/lcc_layouts.h"
-#include "enclosure/lines.h"
+#include "framework/lines.h"
 #include "framework/abort.h"
 #include "framework/command.h"
 #include "framework/host.h"
@@ -80,7 +80,7 @@ void printStatusCode(std::uint32_t code) {
 // The upgrading enclosure's type is entry enclosure / 8 and its download status entry enclosure;
 // an enclosure number beyond either table is said so instead of read.
 void lcc_print_mc_update_fsm(const View& fsm) {
-    const McUpdateLayout& L = profile().lcc->mcUpdate;
+    const McUpdateLayout& L = target32().lcc->mcUpdate;
     std::uint32_t enclosure = fsm.word(L.enclUpgrading);
     std::uint32_t typeEntry = enclosure / kEnclosuresPerTypeEntry;
     trueFalseLine("Upgrade All", fsm.flag(L.upgradeAll));
@@ -120,7 +120,7 @@ void lcc_print_mc_update_fsm(const View& fsm) {
 }
 
 void lcc_print_mc_download_fsm(const View& fsm) {
-    const LccLayouts& layouts = *profile().lcc;
+    const LccLayouts& layouts = *target32().lcc;
     const McDownloadLayout& L = layouts.mcDownload;
     trueFalseLine("Upgrade All", fsm.flag(L.upgradeAll));
     numberLine("Max Encl. Types", fsm.word(L.maxEnclTypes));
@@ -145,16 +145,16 @@ void lcc_print_mc_download_fsm(const View& fsm) {
 namespace cmd {
 
 void lccmcupdatefsm(const Call&) {
-    stickyAbort = 0;
-    Record fsm(profile().lcc->mcUpdate.size);
+    clearAbort();
+    Record fsm(target32().lcc->mcUpdate.size);
     if (!fsm.readBlock(host::getExpression("VERIDADOR!LccMcUpdateFsm"), "LCC_MC_UPDATE_FSM") || !upgradeInProgress())
         return;
     lcc_print_mc_update_fsm(fsm.view());
 }
 
 void lccmcdownloadfsm(const Call&) {
-    stickyAbort = 0;
-    Record fsm(profile().lcc->mcDownload.size);
+    clearAbort();
+    Record fsm(target32().lcc->mcDownload.size);
     if (!fsm.readOnce(host::getExpression("VERIDADOR!LccMcDownloadFsm[0]"), "LCC_MC_DOWNLOAD_FSM") ||
         !upgradeInProgress())
         return;

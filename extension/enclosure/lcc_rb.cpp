@@ -1,9 +1,9 @@
 // The LCC request-block names and printer, and !lccrbq.
 #include "enclosure/lcc_rb.h"
 
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -82,7 +82,7 @@ const char* lcc_request_status_name(std::uint32_t status) {
 }
 
 void lcc_print_rb(const View& block) {
-    const LccRbLayout& L = profile().lcc->rb;
+    const LccRbLayout& L = target32().lcc->rb;
     out("Command         : %x\n", block.word(L.command));
     out("\t%s\n", lcc_cmd_name(block.word(L.command)));
     out("Command Status  : %x\n", block.word(L.cmdStatus));
@@ -101,10 +101,10 @@ namespace cmd {
 
 // The head slot is mess_type + bus_num; a slot beyond the driver's head array is refused.
 void lccrbq(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t messType = getArgN(call.args, 1);
     std::uint32_t busNum = getArgN(call.args, 2);
-    const LccRbLayout& L = profile().lcc->rb;
+    const LccRbLayout& L = target32().lcc->rb;
     std::uint32_t slot = messType + busNum;
     if (slot >= L.queueSlots) {
         out("Enter a value for mess_type + bus_num between 0 and %d\n", L.queueSlots - 1);

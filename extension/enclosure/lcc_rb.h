@@ -2,7 +2,7 @@
 // the one printer that every LCC queue view uses.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include <cstdint>
 

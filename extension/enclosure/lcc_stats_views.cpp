@@ -2,7 +2,7 @@
 // disk enclosure and of the processor enclosure's ports.
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -20,8 +20,8 @@ namespace brendl {
 namespace {
 
 const HelpRecord kHelp[] = {
-    {"!cmlccenclstats [encl_addr]\n  Display lcc port statistics for the specified encl.\n", kNewerTarget32Flavours},
-    {"!cmlccspstats [bus]\n  Display sp port error statistics for the specified bus\n", kNewerTarget32Flavours},
+    {"!cmlccenclstats [encl_addr]\n  Display lcc port statistics for the specified encl.\n", kNewerSourceLevel},
+    {"!cmlccspstats [bus]\n  Display sp port error statistics for the specified bus\n", kNewerSourceLevel},
 };
 const HelpRegistration registerHelp(kHelp);
 
@@ -71,7 +71,7 @@ TimeFields sampleTime(const std::vector<std::uint8_t>& times, std::uint32_t j) {
 namespace cmd {
 
 void cmlccenclstats(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t encl = getArgN(call.args, 1);
     Record env = environLocalRecord();
     View desc;
@@ -110,7 +110,7 @@ void cmlccenclstats(const Call& call) {
 // The port selects an element of the processor enclosure's port statistics; only the elements
 // inside the local environment record are accepted.
 void cmlccspstats(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t port = getArgN(call.args, 1);
     const EnclosureLayouts& layouts = enclosureLayouts();
     const Table& ports = layouts.xpe.portStats;

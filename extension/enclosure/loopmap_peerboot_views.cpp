@@ -2,9 +2,9 @@
 // peer storage processor's boot).
 #include "enclosure/backend.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
+#include "framework/flavour_sets.h"
 #include "enclosure/loop_names.h"
-#include "enclosure/target_text.h"
+#include "framework/target_text.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -45,7 +45,7 @@ bool readTableName(const char* table, std::uint32_t index, const char* entryName
 namespace cmd {
 
 void cmloopmapinfo(const Call& call) {
-    stickyAbort = 0;
+    clearAbort();
     std::uint32_t bus = getArgN(call.args, 1);
     std::uint32_t slot = getArgN(call.args, 2);
     const LoopCommandLayout& L = enclosureLayouts().loopCommand;
@@ -76,7 +76,7 @@ void cmloopmapinfo(const Call& call) {
 }
 
 void cmpbinfo(const Call&) {
-    stickyAbort = 0;
+    clearAbort();
     const EnclosureLayouts& layouts = enclosureLayouts();
     const PeerBootLayout& L = layouts.peerBoot;
     Record info(L.size);

@@ -1,7 +1,7 @@
 // !cmglobalplatformlimits: the limits of the array's platform.
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "framework/abort.h"
 #include "framework/command.h"
 #include "framework/help.h"
@@ -25,7 +25,7 @@ namespace cmd {
 // One read, no break test. The bus listing stops at the per-bus entries the record holds,
 // whatever bus count the target gives.
 void cmglobalplatformlimits(const Call&) {
-    stickyAbort = 0;
+    clearAbort();
     const PlatformLimitsLayout& L = enclosureLayouts().platformLimits;
     Record limits(L.size);
     if (!limits.readOnce(host::getExpression("VERIDADOR!cm_global_platform_limits"), "CM_GLOBAL_PLATFORM_LIMITS"))

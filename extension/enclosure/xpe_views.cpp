@@ -1,8 +1,8 @@
 // The processor enclosure (xPE): !cmxpedesc, !xpereaddata, !xpewritedata and !cmxpeflt.
 #include "enclosure/encl_names.h"
 #include "enclosure/environ_local.h"
-#include "enclosure/flavour_sets.h"
-#include "enclosure/lines.h"
+#include "framework/flavour_sets.h"
+#include "framework/lines.h"
 #include "framework/abort.h"
 #include "framework/command.h"
 #include "framework/help.h"
@@ -47,7 +47,7 @@ const FlagLine kWriteLines[] = {
 // Shows the xPE descriptor of a freshly read bus-0 local environment; nothing more after a read
 // failure or a break. lead is printed before the read.
 void showXpe(void (*show)(const View& xpe, const XpeLayout& L), const char* lead = "") {
-    stickyAbort = 0;
+    clearAbort();
     if (*lead)
         out("%s", lead);
     Record env = environLocalRecord();

@@ -1,17 +1,25 @@
 // Profile of the first-platform, newest flavour.
 #include "enclosure/newest_layouts.h"
+#include "framework/bodies32.h"
 #include "framework/profile.h"
 
 namespace brendl::flavours {
+namespace {
+constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 176, .logicalUnitTable = 168, .fruTable = 172};
+}  // namespace
 
 const Profile n1 = {
     .flavour = Flavour::n1,
     .name = "n1",
     .argBackquote = false,
-    .admTables = {.raidGroupTable = 176, .logicalUnitTable = 168, .fruTable = 172},
-    .enclosure = &newest::kEnclosure,
-    .lcc = &newest::kLcc,
-    .cmm = &newest::kCmm,
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .target32 =
+        {
+            .admTables = &kAdmTables,
+            .enclosure = &newest::kEnclosure,
+            .lcc = &newest::kLcc,
+            .cmm = &newest::kCmm,
+        },
 };
 
 }  // namespace brendl::flavours

@@ -1,18 +1,26 @@
 // Profile of the second-platform flavour.
 #include "enclosure/newest_layouts.h"
+#include "framework/bodies32.h"
 #include "framework/profile.h"
 
 namespace brendl::flavours {
+namespace {
+constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 160, .logicalUnitTable = 152, .fruTable = 156};
+}  // namespace
 
 const Profile n2 = {
     .flavour = Flavour::n2,
     .name = "n2",
     .argBackquote = false,
-    .admTables = {.raidGroupTable = 160, .logicalUnitTable = 152, .fruTable = 156},
-    // The environment records of the newest target until this flavour's own are filled in.
-    .enclosure = &newest::kEnclosure,
-    .lcc = &newest::kLcc,
-    .cmm = &newest::kCmm,
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .target32 =
+        {
+            .admTables = &kAdmTables,
+            // The environment records of the newest target until this flavour's own are filled in.
+            .enclosure = &newest::kEnclosure,
+            .lcc = &newest::kLcc,
+            .cmm = &newest::kCmm,
+        },
 };
 
 }  // namespace brendl::flavours

@@ -1,18 +1,26 @@
 // Profile of the second-platform, older flavour.
 #include "enclosure/newest_layouts.h"
+#include "framework/bodies32.h"
 #include "framework/profile.h"
 
 namespace brendl::flavours {
+namespace {
+constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 0x9C, .logicalUnitTable = 0x94, .fruTable = 0x98};
+}  // namespace
 
 const Profile o2 = {
     .flavour = Flavour::o2,
     .name = "o2",
     .argBackquote = false,
-    .admTables = {.raidGroupTable = 0x9C, .logicalUnitTable = 0x94, .fruTable = 0x98},
-    // The environment records of the newest target until this flavour's own are filled in.
-    .enclosure = &newest::kEnclosure,
-    .lcc = &newest::kLcc,
-    .cmm = &newest::kCmm,
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .target32 =
+        {
+            .admTables = &kAdmTables,
+            // The environment records of the newest target until this flavour's own are filled in.
+            .enclosure = &newest::kEnclosure,
+            .lcc = &newest::kLcc,
+            .cmm = &newest::kCmm,
+        },
 };
 
 }  // namespace brendl::flavours

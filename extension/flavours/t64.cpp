@@ -1,6 +1,7 @@
-// Profile of the 64-bit-target flavour.
-#include "enclosure/newest_layouts.h"
+// Profile of the 64-bit-target flavour. Its families read records by type and field name
+// (target64), so it has no 32-bit-target layouts.
 #include "framework/profile.h"
+#include "target64/bodies64.h"
 
 namespace brendl::flavours {
 
@@ -8,12 +9,8 @@ const Profile t64 = {
     .flavour = Flavour::t64,
     .name = "t64",
     .argBackquote = true,
-    // Not read by this flavour: its load-time reads find the tables by field name (target64).
-    .admTables = {.raidGroupTable = 176, .logicalUnitTable = 168, .fruTable = 172},
-    // Its own enclosure views will read these records by field name.
-    .enclosure = &newest::kEnclosure,
-    .lcc = &newest::kLcc,
-    .cmm = &newest::kCmm,
+    .bodies = {.loadInit = &t64::loadInit, .what = &t64::what, .redirectOutput = &t64::redirectDprintf},
+    .target32 = {},
 };
 
 }  // namespace brendl::flavours

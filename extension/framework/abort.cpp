@@ -2,6 +2,7 @@
 
 #include "framework/host.h"
 #include "framework/state.h"
+#include "framework/walk.h"
 
 namespace brendl {
 
@@ -18,6 +19,11 @@ bool abortRequested() {
         return true;
     }
     return false;
+}
+
+void clearAbort() {
+    stickyAbort = 0;
+    refillWalkBudget();
 }
 
 }  // namespace brendl

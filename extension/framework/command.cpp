@@ -2,11 +2,13 @@
 
 #include "framework/args.h"
 #include "framework/output.h"
+#include "framework/walk.h"
 
 namespace brendl {
 
 void runCommand(const char* name, CommandFn fn, const Call& call) {
     resetOptionParser();
+    refillWalkBudget();
     Call own = call;
     if (!own.args)
         own.args = "";

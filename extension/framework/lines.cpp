@@ -1,4 +1,4 @@
-#include "enclosure/lines.h"
+#include "framework/lines.h"
 
 #include "framework/output.h"
 

@@ -1,7 +1,7 @@
 // Small printing helpers of the environment views.
 #pragma once
 
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 namespace brendl {
 

@@ -1,5 +1,8 @@
 #include "framework/load_init.h"
 
+#include "framework/adm_tables32.h"
+#include "framework/bodies32.h"
+
 #include "framework/host.h"
 #include "framework/profile.h"
 #include "framework/state.h"
@@ -7,8 +10,6 @@
 
 namespace brendl {
 
-std::uint64_t cachedTickCount = 0;
-std::uint64_t cachedMaxIncrement = 0;
 std::uint32_t cachedRaidGroupTable = 0;
 std::uint32_t cachedLogicalUnitTable = 0;
 std::uint32_t cachedFruTable = 0;
@@ -16,8 +17,6 @@ std::uint32_t cachedFruTable = 0;
 namespace {
 
 const ResetHook resetCaches([] {
-    cachedTickCount = 0;
-    cachedMaxIncrement = 0;
     cachedRaidGroupTable = 0;
     cachedLogicalUnitTable = 0;
     cachedFruTable = 0;
@@ -34,7 +33,7 @@ void readInto(const char* symbol, std::uint64_t& cache) {
 
 }  // namespace
 
-void extensionLoadInit() {
+void loadInit32() {
     cacheKernelTickValues();
     cacheAdmTablePointers();
 }
@@ -54,7 +53,7 @@ void cacheAdmTablePointers() {
     if (!readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData))
         return;
 
-    const AdmTableOffsets& at = profile().admTables;
+    const AdmTableOffsets& at = *target32().admTables;
     const struct {
         std::uint32_t offset;
         const char* name;

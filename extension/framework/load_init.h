@@ -1,21 +1,20 @@
-// What the library reads from the target once, when it is loaded.
+// What the library reads from the target once, when it is loaded: the profile's loadInit body
+// (framework/load_init.cpp for the 32-bit-target flavours, target64/load_init64.cpp for the
+// 64-bit-target one) fills these and its layer's own caches.
 #pragma once
 
 #include <cstdint>
 
 namespace brendl {
 
-extern std::uint64_t cachedTickCount;          // nt!KeTickCount
-extern std::uint64_t cachedMaxIncrement;       // nt!KeMaximumIncrement; low 32 bits meaningful
-extern std::uint32_t cachedRaidGroupTable;     // target addresses of the ADM_DATA tables
-extern std::uint32_t cachedLogicalUnitTable;
-extern std::uint32_t cachedFruTable;
+extern std::uint64_t cachedTickCount;     // nt!KeTickCount
+extern std::uint64_t cachedMaxIncrement;  // nt!KeMaximumIncrement; low 32 bits meaningful
 
-// Both caches, in this order; failures are reported and the load goes on.
-void extensionLoadInit();
+// The steps of each layer's loadInit; each layer defines its own.
 // The tick values, read only while both are still 0; silent when the symbols do not resolve.
 void cacheKernelTickValues();
-// The three table addresses behind VERIDADOR!adm_data_ptr; stops at the first failure.
+// The array database's table addresses (32-bit: framework/adm_tables32.h; 64-bit:
+// target64/load_caches.h).
 void cacheAdmTablePointers();
 
 }  // namespace brendl

@@ -14,6 +14,8 @@ using FlavourSet = std::uint8_t;
 constexpr FlavourSet flavourBit(Flavour f) { return static_cast<FlavourSet>(1u << static_cast<unsigned>(f)); }
 constexpr FlavourSet kAllFlavours = 0x1F;
 
+struct Call;  // framework/command.h
+
 // Where ADM_DATA keeps the target addresses of its RAID-group, unit and FRU tables.
 struct AdmTableOffsets {
     std::uint32_t raidGroupTable;
@@ -25,24 +27,43 @@ struct EnclosureLayouts;  // enclosure/env_layouts.h
 struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
 
-// A family that needs its own layouts adds one member here (a struct of its own, or a pointer to
-// one) and fills it in each flavour's profile under extension/flavours/.
-struct Profile {
-    Flavour flavour;
-    const char* name;
-    // getArgN skips a backquote inside a hexadecimal reading (64-bit addresses typed in halves).
-    bool argBackquote;
-    AdmTableOffsets admTables;
+// The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
+// in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
+// between the 32-bit-target flavours and the 64-bit-target one are slots here; every profile fills
+// every slot.
+struct Bodies {
+    void (*loadInit)();                              // the load-time caches
+    void (*what)(const Call& call);                  // !what
+    void (*redirectOutput)(const char* format, ...);  // Output while !redirect has a file open
+};
+
+// What the 32-bit-target families read through the profile: record layouts, table offsets and the
+// slots of the functions a 32-bit-target flavour replaces whole. Pointers only: every 32-bit-target
+// profile fills every member (a test checks), the 64-bit-target profile none. A family adds its
+// member here and fills it in each of flavours/n1.cpp, o1.cpp, n2.cpp and o2.cpp.
+struct Target32 {
+    const AdmTableOffsets* admTables;
     // The environment, link-control-card and memory-manager records.
     const EnclosureLayouts* enclosure;
     const LccLayouts* lcc;
     const CmmLayouts* cmm;
 };
 
+struct Profile {
+    Flavour flavour;
+    const char* name;
+    // getArgN skips a backquote inside a hexadecimal reading (64-bit addresses typed in halves).
+    bool argBackquote;
+    Bodies bodies;
+    Target32 target32;
+};
+
 // The profile in force: the library's own unless a test chose another.
 const Profile& profile();
 // Whether the profile in force belongs to one of the flavours of set.
 bool inFlavours(FlavourSet set);
+// The 32-bit-target families' part of the profile in force.
+inline const Target32& target32() { return profile().target32; }
 // Tests: run with another flavour's profile; nullptr returns to the library's own.
 void useProfile(const Profile* other);
 

@@ -57,7 +57,7 @@ void dphysical(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     std::uint32_t count = getArgN(call.args, 2);
     std::uint32_t size = getArgN(call.args, 3);
-    stickyAbort = 0;
+    clearAbort();
     if (size == 0)
         size = 1;
     if (address == 0 || count > kMaxPhysicalBytes || !isItemSize(size)) {
@@ -84,7 +84,7 @@ void wphysical(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     std::uint32_t size = getArgN(call.args, 2);
     std::uint32_t value = getArgN(call.args, 3);
-    stickyAbort = 0;
+    clearAbort();
     if (address == 0 || size > 4) {
         out("Usage: !wphysical <physical address> <output size 1|2|4> <value to write>\n");
         return;
@@ -100,7 +100,7 @@ void wphysical(const Call& call) {
 void diospace(const Call& call) {
     std::uint32_t port = getArgN(call.args, 1);
     std::uint32_t size = getArgN(call.args, 2);
-    stickyAbort = 0;
+    clearAbort();
     if (port == 0 || !isItemSize(size)) {
         out("Usage: !diospace <IO space address> <# of bytes (1,2 or 4)>\n");
         return;
@@ -116,7 +116,7 @@ void wiospace(const Call& call) {
     std::uint32_t port = getArgN(call.args, 1);
     std::uint32_t size = getArgN(call.args, 2);
     std::uint32_t value = getArgN(call.args, 3);
-    stickyAbort = 0;
+    clearAbort();
     if (port == 0 || !isItemSize(size)) {
         out("Usage: !wiospace <physical address> <# of bytes (1,2 or 4)> <value>\n");
         return;
@@ -129,7 +129,7 @@ void wiospace(const Call& call) {
 void autodiospace(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     std::uint32_t count = getArgN(call.args, 2);
-    stickyAbort = 0;
+    clearAbort();
     if (address == 0 || count == 0 || count > kMaxPhysicalBytes) {
         out("Usage: !autodiospace <IO space address> <# of bytes (< 520)>\n");
         return;
@@ -164,7 +164,7 @@ void autowiospace(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     std::uint32_t size = getArgN(call.args, 2);
     std::uint32_t value = getArgN(call.args, 3);
-    stickyAbort = 0;
+    clearAbort();
     if (address == 0 || !isItemSize(size)) {
         out("Usage: !autowiospace <IO space address> <# of bytes (1,2 or 4)> <value>\n");
         return;

@@ -1,4 +1,4 @@
-#include "enclosure/record.h"
+#include "framework/record.h"
 
 #include "framework/target.h"
 

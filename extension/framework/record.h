@@ -1,6 +1,8 @@
-// Target records as the views read them. A field is a place in a record (offset and width), a
-// table a run of equal elements. A host copy of a record answers field reads and never reads
-// outside itself: a field beyond the copy, or one this flavour's record lacks, reads as 0.
+// Host copies of target records, as every 32-bit-target view reads them. A field is a place in a
+// record (offset and width), a table a run of equal elements, a text field a bounded text. The
+// layouts (which field lies where in which flavour) live in each family's layout tables, reached
+// through the profile. A host copy answers field reads and never reads outside itself: a field
+// beyond the copy, or one this flavour's record lacks (kNoField), reads as 0.
 #pragma once
 
 #include <cstdint>

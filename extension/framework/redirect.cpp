@@ -4,6 +4,7 @@
 #include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
+#include "framework/profile.h"
 #include "framework/state.h"
 
 #include <cerrno>
@@ -82,7 +83,7 @@ void redirect(const Call& call) {
     }
     out("Output now redirected to file %s.\n", name);
     redirectHandle = fd;
-    host::setOutput(redirectDprintf);
+    host::setOutput(profile().bodies.redirectOutput);
 }
 
 }  // namespace cmd

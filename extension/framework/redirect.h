@@ -5,10 +5,8 @@
 
 namespace brendl {
 
-// The Output routine while a file is open: formats in this table form's dialect, then
-// redirectWrite.
-void redirectDprintf(const char* format, ...);
-
+// While a file is open the Output slot holds the profile's redirectOutput body, which formats one
+// Output call and hands the text here.
 // Writes one Output call's text to the file; a final "\n" of a text longer than one character
 // goes out as "\r\n". Write errors are not reported.
 void redirectWrite(std::string_view text);

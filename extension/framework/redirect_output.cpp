@@ -1,4 +1,5 @@
 // The redirect file's Output routine of the 32-bit-target flavours.
+#include "framework/bodies32.h"
 #include "framework/host.h"
 #include "framework/redirect.h"
 #include "msfmt/msfmt.h"

@@ -1,9 +1,10 @@
-// !setpanic, and the help records of !setpanic and !what (every flavour has both; each table form
-// has its own !what).
+// !setpanic, and !what with the help records of both (every flavour has both; the body of !what
+// is the profile's, since each table form reads and prints the address in its own width).
 #include "framework/command.h"
 #include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
+#include "framework/profile.h"
 #include "framework/target.h"
 
 namespace brendl {
@@ -34,6 +35,8 @@ void setpanic(const Call&) {
     std::uint32_t written = 0;
     host::writeMemory(address, &one, sizeof one, &written);
 }
+
+void what(const Call& call) { profile().bodies.what(call); }
 
 }  // namespace cmd
 }  // namespace brendl

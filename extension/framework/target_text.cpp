@@ -1,4 +1,4 @@
-#include "enclosure/target_text.h"
+#include "framework/target_text.h"
 
 #include "framework/abort.h"
 #include "framework/host.h"
@@ -12,7 +12,7 @@ bool readTargetText(std::uint64_t address, const char* name, std::uint32_t room,
             return false;
         char c = 0;
         std::uint32_t done = 0;
-        if (!host::readMemory(static_cast<std::uint32_t>(address + i), &c, 1, &done)) {
+        if (!host::readMemory(address + i, &c, 1, &done)) {
             host::printReadFailed(name, address);
             return false;
         }

@@ -1,4 +1,4 @@
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 
 #include "framework/abort.h"
 #include "framework/output.h"
@@ -8,19 +8,26 @@ namespace brendl {
 
 namespace {
 constexpr std::uint32_t kDefaultWalkStepLimit = 100000;
-const ResetHook resetWalkLimit([] { walkStepLimit = kDefaultWalkStepLimit; });
+std::uint32_t stepsLeft = kDefaultWalkStepLimit;
+const ResetHook resetWalkLimit([] {
+    walkStepLimit = kDefaultWalkStepLimit;
+    stepsLeft = kDefaultWalkStepLimit;
+});
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
 
+void refillWalkBudget() { stepsLeft = walkStepLimit; }
+
 bool WalkGuard::next() {
-    if (abortRequested())
+    if (stopped_ || abortRequested())
         return false;
-    if (steps_ >= walkStepLimit) {
-        out("List walk stopped after %u elements.\n", steps_);
+    if (stepsLeft == 0) {
+        stopped_ = true;
+        out("List walk stopped after %u elements.\n", walkStepLimit);
         return false;
     }
-    ++steps_;
+    --stepsLeft;
     return true;
 }
 

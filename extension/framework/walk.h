@@ -1,22 +1,29 @@
-// The guard of every list walk of these views: a break test before each element, and a bound on
-// the number of elements, since a list in target memory may loop back on itself.
+// The guard of every walk over target memory: a break test before each element, and one budget
+// of elements per command, since a list in target memory may loop back on itself. Every walk of a
+// command draws on the same budget, nested walks included, so that a loop inside a loop stays
+// bounded too. The budget is refilled when a command starts and when it clears the abort flag
+// (clearAbort), so a command whose halves each clear the flag gives each half its own budget.
 #pragma once
 
 #include <cstdint>
 
 namespace brendl {
 
-// Most elements one walk visits; tests lower it.
+// Elements one command's walks visit at most (100,000); tests lower it.
 extern std::uint32_t walkStepLimit;
+
+// A fresh budget of walkStepLimit elements.
+void refillWalkBudget();
 
 class WalkGuard {
 public:
     // True when the walk may take its next element. False after a break (sticky abort set,
-    // nothing printed) or once the bound is passed ("List walk stopped after %u elements.\n").
+    // nothing printed) or once the command's budget is spent; a walk that the budget stops
+    // prints "List walk stopped after %u elements.\n" with the budget, once.
     bool next();
 
 private:
-    std::uint32_t steps_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace brendl

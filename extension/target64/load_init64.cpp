@@ -2,6 +2,7 @@
 #include "framework/host.h"
 #include "framework/load_init.h"
 #include "framework/state.h"
+#include "target64/bodies64.h"
 #include "target64/load_caches.h"
 #include "target64/typed_read.h"
 
@@ -9,9 +10,6 @@
 #include <iterator>
 
 namespace brendl {
-
-std::uint64_t cachedTickCount = 0;
-std::uint64_t cachedMaxIncrement = 0;
 
 namespace t64 {
 std::uint64_t cachedRaidGroupTableField = 0;
@@ -22,8 +20,6 @@ std::uint64_t cachedFruTableField = 0;
 namespace {
 
 const ResetHook resetCaches([] {
-    cachedTickCount = 0;
-    cachedMaxIncrement = 0;
     t64::cachedRaidGroupTableField = 0;
     t64::cachedLogicalUnitTableField = 0;
     t64::cachedFruTableField = 0;
@@ -62,7 +58,8 @@ void storeTableFields(const std::uint64_t* values) {
 
 }  // namespace
 
-void extensionLoadInit() {
+void t64::loadInit() {
+    t64::markRedirectLoad();
     cacheKernelTickValues();
     cacheAdmTablePointers();
 }

@@ -1,6 +1,8 @@
 #include "target64/redirect64.h"
 
 #include "framework/redirect.h"
+#include "framework/state.h"
+#include "target64/bodies64.h"
 #include "msfmt/msfmt.h"
 #include "target64/typed_read.h"
 
@@ -53,17 +55,32 @@ void rewritePtrFormat(const char* source, std::string& destination) {
     }
 }
 
-}  // namespace t64
+namespace {
 
-// The pointer width is asked once the host has answered (IsPtr64 keeps the answer); the formats of
-// a 64-bit target have their "%p" rewritten. "%p" takes a 64-bit argument in this flavour either
-// way, and renders as "%I64x" does (msfmt), so the file shows what the screen shows. One Output
-// call is written whole, however long it is.
+// The pointer width as the first call after a load found it; a failed request counts as an answer
+// (32-bit), so a host that refuses the request is not asked on every Output call.
+enum class LoadAnswer { NotAsked, Bits32, Bits64 };
+LoadAnswer loadAnswer = LoadAnswer::NotAsked;
+const ResetHook resetLoadAnswer([] { loadAnswer = LoadAnswer::NotAsked; });
+
+bool targetIs64() {
+    if (loadAnswer == LoadAnswer::NotAsked)
+        loadAnswer = IsPtr64() ? LoadAnswer::Bits64 : LoadAnswer::Bits32;
+    return loadAnswer == LoadAnswer::Bits64;
+}
+
+}  // namespace
+
+void markRedirectLoad() { loadAnswer = LoadAnswer::NotAsked; }
+
+// The formats of a 64-bit target have their "%p" rewritten. "%p" takes a 64-bit argument in this
+// flavour either way, and renders as "%I64x" does (msfmt), so the file shows what the screen
+// shows. One Output call is written whole, however long it is.
 void redirectDprintf(const char* format, ...) {
     std::string rewritten;
     const char* used = format;
-    if (t64::IsPtr64()) {
-        t64::rewritePtrFormat(format, rewritten);
+    if (targetIs64()) {
+        rewritePtrFormat(format, rewritten);
         used = rewritten.c_str();
     }
     va_list args;
@@ -73,4 +90,5 @@ void redirectDprintf(const char* format, ...) {
     redirectWrite(text);
 }
 
+}  // namespace t64
 }  // namespace brendl

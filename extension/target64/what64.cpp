@@ -5,13 +5,14 @@
 #include "framework/output.h"
 #include "framework/target.h"
 #include "target64/args64.h"
+#include "target64/bodies64.h"
 
-namespace brendl::cmd {
+namespace brendl::t64 {
 
 void what(const Call& call) {
-    std::uint64_t address = t64::getArgN64(call.args, 1);
-    stickyAbort = 0;
+    std::uint64_t address = getArgN64(call.args, 1);
+    clearAbort();
     out("0x%I64x = %s\n", address, symbolName(address));
 }
 
-}  // namespace brendl::cmd
+}  // namespace brendl::t64

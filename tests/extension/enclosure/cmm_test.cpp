@@ -1,5 +1,5 @@
 // The memory-manager commands !cmm, !cmm_pool, !cmm_client and !cmm_find_addr.
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "enclosure_fixture.h"
 #include "framework/abort.h"
 

@@ -1,5 +1,5 @@
 // !cmdiplexpipedata.
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "enclosure_fixture.h"
 #include "framework/abort.h"
 
@@ -176,7 +176,9 @@ TEST_F(DiplexTest, ALoopingQueueEndsAtTheBoundOrABreak) {
     message(kMsg2, kMsg1, 0, {0, 18});
     brendl::walkStepLimit = 3;
     std::string shown = testkit::run("cmdiplexpipedata");
-    EXPECT_NE(shown.find("List walk stopped after 3 elements.\n" + writeQueue()), std::string::npos);
+    // The read queue spends the command's budget, so the write queue is cut at once too.
+    const std::string stopped = "List walk stopped after 3 elements.\n";
+    EXPECT_NE(shown.find(stopped + kWriteHead + stopped + "\n\n"), std::string::npos) << shown;
 
     host.breakAfterPolls(6);  // the record, pipe entries 0 to 3, the first message
     shown = testkit::run("cmdiplexpipedata");

@@ -131,7 +131,7 @@ TEST_F(EnvironLocalTest, FieldsAFlavourLacksAreLeftOut) {
                              &older.environLocal.unstableEnclAddress})
         *f = brendl::kNoField;
     brendl::Profile profile = brendl::flavours::n1;
-    profile.enclosure = &older;
+    profile.target32.enclosure = &older;
     brendl::useProfile(&profile);
     fill();
     placeEnvironLocal(env);

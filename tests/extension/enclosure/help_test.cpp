@@ -67,7 +67,8 @@ struct FlavourCase {
 };
 
 // The peer boot view is the newest flavour's; the SFP view the first platform's; the port
-// statistics the newer source level's. The 64-bit-target flavour has views of its own.
+// statistics the newer source level's. The 64-bit-target library does not hold these views at all
+// (the library tests check its help list against its exports).
 TEST_F(ExtensionTest, EachFlavourShowsTheRecordsOfItsCommands) {
     const FlavourCase cases[] = {
         {&brendl::flavours::n1, {}},
@@ -83,9 +84,6 @@ TEST_F(ExtensionTest, EachFlavourShowsTheRecordsOfItsCommands) {
             EXPECT_EQ(testkit::run("help", r.command), absent ? "" : r.record + "\n") << r.command;
         }
     }
-    brendl::useProfile(&brendl::flavours::t64);
-    for (const auto& r : kRecords)
-        EXPECT_EQ(testkit::run("help", r.command), "") << r.command;
 }
 
 }  // namespace

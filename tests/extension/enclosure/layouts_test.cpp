@@ -63,7 +63,7 @@ private:
 class LayoutTest : public ::testing::TestWithParam<const brendl::Profile*> {};
 
 TEST_P(LayoutTest, FieldsLieInsideTheirRecordsWithoutOverlap) {
-    const brendl::EnclosureLayouts& E = *GetParam()->enclosure;
+    const brendl::EnclosureLayouts& E = *GetParam()->target32.enclosure;
     const auto& env = E.environLocal;
     Record("CM_ENVIRON_LOCAL", env.size)
         .field("max", env.maxEnclosures).field("num", env.numEnclosures).field("flags", env.flags)
@@ -145,7 +145,7 @@ TEST_P(LayoutTest, FieldsLieInsideTheirRecordsWithoutOverlap) {
         bus.field("SFP field", f, b.sfp);
     bus.check();
 
-    const auto& g = *GetParam()->lcc;
+    const auto& g = *GetParam()->target32.lcc;
     Record rb("LCC_RB", g.rb.size);
     for (Field f : {g.rb.prev, g.rb.next, g.rb.cmdStatus, g.rb.command, g.rb.enclAddr, g.rb.callback, g.rb.param1,
                     g.rb.param2, g.rb.timeoutId, g.rb.isAsync})
@@ -159,7 +159,7 @@ TEST_P(LayoutTest, FieldsLieInsideTheirRecordsWithoutOverlap) {
     update.table("types", u.enclTypes).table("revisions", u.revisions).table("paths", u.paths).table("bad", u.badMc);
     update.table("bad revisions", u.badRevisions).table("download status", u.downloadStatus).check();
 
-    const auto& c = *GetParam()->cmm;
+    const auto& c = *GetParam()->target32.cmm;
     Record pool("CMM_POOL_DESCRIPTOR", c.poolSize);
     for (Field f : {c.poolNextLink, c.isUserPool, c.termOfUsage, c.inuseClientQueue, c.commonDescriptor})
         pool.field("pool field", f);
@@ -190,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(Target32, LayoutTest,
 
 // Positions the documentation gives in whole-record terms, against the newest layouts' parts.
 TEST(NewestLayouts, CrossChecksOfTheDocumentation) {
-    const brendl::EnclosureLayouts& E = *brendl::flavours::n1.enclosure;
+    const brendl::EnclosureLayouts& E = *brendl::flavours::n1.target32.enclosure;
     const brendl::EnclDescLayout& d = E.enclDesc;
     EXPECT_EQ(d.writeState + E.lccWrite.drvLedBmask.offset, 88u);
     EXPECT_EQ(d.writeState + E.lccWrite.enclFaultLed.offset, 92u);
@@ -206,7 +206,7 @@ TEST(NewestLayouts, CrossChecksOfTheDocumentation) {
     EXPECT_EQ(E.beEnviron.buses.offset + E.beEnviron.smuId.offset, 72u);
     EXPECT_EQ(E.beEnviron.buses.offset + E.beEnviron.sfp, 3800u);
     EXPECT_EQ(E.beEnviron.drvEntries.offset - E.beEnviron.drvEnclosure.offset, 16u);
-    const brendl::McUpdateLayout& u = brendl::flavours::n1.lcc->mcUpdate;
+    const brendl::McUpdateLayout& u = brendl::flavours::n1.target32.lcc->mcUpdate;
     EXPECT_EQ(u.downloadStatus.offset + u.downloadStatus.stride * u.downloadStatus.count, 3376u);
 }
 

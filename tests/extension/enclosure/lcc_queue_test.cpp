@@ -1,6 +1,6 @@
 // The LCC request-block printer, !lccrbq, !lcc_complete_req_q and !diplex_initiated_msg_q.
 #include "enclosure/lcc_rb.h"
-#include "enclosure/walk.h"
+#include "framework/walk.h"
 #include "enclosure_fixture.h"
 #include "framework/abort.h"
 

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,9 @@ std::set<std::string> exportList(const Flavour& f) {
     return names;
 }
 
-// What nm -D --defined-only lists: the defined global and weak symbols of the dynamic table.
-std::set<std::string> definedDynamicSymbols(const std::string& path) {
+// The defined symbols of one symbol table (SHT_DYNSYM or SHT_SYMTAB) that keep says to keep.
+template <class Keep>
+std::set<std::string> definedSymbols(const std::string& path, std::uint32_t tableType, Keep keep) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::set<std::string> names;
@@ -106,20 +108,46 @@ std::set<std::string> definedDynamicSymbols(const std::string& path) {
         return s;
     };
     for (std::size_t i = 0; i < header.e_shnum; ++i) {
-        Elf64_Shdr dynsym = section(i);
-        if (dynsym.sh_type != SHT_DYNSYM)
+        Elf64_Shdr table = section(i);
+        if (table.sh_type != tableType)
             continue;
-        Elf64_Shdr strings = section(dynsym.sh_link);
-        for (std::size_t k = 0; k < dynsym.sh_size / sizeof(Elf64_Sym); ++k) {
+        Elf64_Shdr strings = section(table.sh_link);
+        for (std::size_t k = 0; k < table.sh_size / sizeof(Elf64_Sym); ++k) {
             Elf64_Sym sym;
-            std::memcpy(&sym, file.data() + dynsym.sh_offset + k * sizeof sym, sizeof sym);
-            int binding = ELF64_ST_BIND(sym.st_info);
-            if (sym.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK) ||
-                ELF64_ST_TYPE(sym.st_info) == STT_SECTION)
-                continue;
-            names.insert(file.data() + strings.sh_offset + sym.st_name);
+            std::memcpy(&sym, file.data() + table.sh_offset + k * sizeof sym, sizeof sym);
+            if (sym.st_shndx != SHN_UNDEF)
+                keep(sym, std::string(file.data() + strings.sh_offset + sym.st_name), names);
         }
     }
+    return names;
+}
+
+// What nm -D --defined-only lists: the defined global and weak symbols of the dynamic table.
+std::set<std::string> definedDynamicSymbols(const std::string& path) {
+    return definedSymbols(path, SHT_DYNSYM, [](const Elf64_Sym& sym, std::string name, std::set<std::string>& names) {
+        int binding = ELF64_ST_BIND(sym.st_info);
+        if ((binding == STB_GLOBAL || binding == STB_WEAK) && ELF64_ST_TYPE(sym.st_info) != STT_SECTION)
+            names.insert(std::move(name));
+    });
+}
+
+// The command functions (brendl::cmd::<name>(const Call&)) that the library's own symbol table
+// holds, exported or hidden: what the library defines, whether or not its list names it.
+std::set<std::string> definedCommands(const std::string& path) {
+    static const std::regex command(R"(_ZN6brendl3cmd([0-9]+)([A-Za-z_][A-Za-z0-9_]*)ERKNS_4CallE)");
+    return definedSymbols(path, SHT_SYMTAB, [](const Elf64_Sym& sym, const std::string& name, std::set<std::string>& names) {
+        std::smatch m;
+        if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && std::regex_match(name, m, command) &&
+            std::stoul(m[1].str()) == m[2].str().size())
+            names.insert(m[2].str());
+    });
+}
+
+// The commands of a list: its names without the three entry points.
+std::set<std::string> listedCommands(const Flavour& f) {
+    std::set<std::string> names = exportList(f);
+    for (const char* entry : {"WinDbgExtensionDllInit", "CheckVersion", "ExtensionApiVersion"})
+        names.erase(entry);
     return names;
 }
 
@@ -172,6 +200,47 @@ TEST_P(AbiTest, ExportsExactlyItsList) {
     std::set<std::string> list = exportList(GetParam());
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(definedDynamicSymbols(libraryPath(GetParam())), list);
+}
+
+// No command of another flavour or table form is linked in, not even hidden.
+TEST_P(AbiTest, DefinesExactlyTheCommandsOfItsList) {
+    std::set<std::string> defined = definedCommands(libraryPath(GetParam()));
+    ASSERT_FALSE(defined.empty()) << "the library has no symbol table to check";
+    EXPECT_EQ(defined, listedCommands(GetParam()));
+}
+
+// Exported commands that have no help record, and help records kept for commands the flavour does
+// not export. The forwarded commands and the microcode state machine views have no record.
+struct HelpExceptions {
+    std::set<std::string> withoutRecord;
+    std::set<std::string> withoutCommand;
+};
+HelpExceptions helpExceptions(const Flavour& f) {
+    if (f.form == 64)
+        return {{"devstack", "features"}, {}};
+    return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm"}, {}};
+}
+
+// !help -l names help's record first, then every other in name order, each in "%-20s", four to a
+// row, and ends with a line end.
+TEST_P(AbiTest, HelpListsExactlyItsCommandsWithRecords) {
+    init();
+    HelpExceptions except = helpExceptions(GetParam());
+    std::set<std::string> names = listedCommands(GetParam());
+    for (const std::string& name : except.withoutRecord)
+        names.erase(name);
+    names.insert(except.withoutCommand.begin(), except.withoutCommand.end());
+    ASSERT_TRUE(names.erase("help"));
+    std::vector<std::string> order{"help"};
+    order.insert(order.end(), names.begin(), names.end());
+    std::string want;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        want += order[i] + std::string(order[i].size() < 20 ? 20 - order[i].size() : 0, ' ');
+        if ((i + 1) % 4 == 0)
+            want += "\n";
+    }
+    want += "\n";
+    EXPECT_EQ(command("help", "-l"), want);
 }
 
 TEST_P(AbiTest, VersionRecordOfItsTableForm) {

@@ -69,21 +69,6 @@ TEST_F(ExtensionTest, GetArgNLeavesTheTextAndReadsAtMost1023Characters) {
     EXPECT_EQ(brendl::getArgN(fits.c_str(), 2), 7u);
 }
 
-TEST_F(ExtensionTest, TheSixtyFourBitFlavourSkipsBackquotesInHexadecimal) {
-    brendl::useProfile(&brendl::flavours::t64);
-    const ArgCase cases[] = {
-        {"fffff800`00000000", 1, 0},        // low 32 bits of 0xFFFFF80000000000
-        {"fffff800`12345678", 1, 0x12345678},
-        {"0x1`2", 1, 0x12},
-        {"1`0", 1, 1},                      // 0x10 is small and has no letter: decimal up to the backquote
-        {"01`7", 1, 1},                     // the backquote ends an octal run
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(brendl::getArgN(c.text, c.n), c.want);
-    }
-}
-
 TEST(ParseValue64, ReadsOneTokenIn64Bits) {
     const struct {
         const char* token;

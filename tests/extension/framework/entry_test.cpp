@@ -2,6 +2,7 @@
 #include "extension_kit.h"
 #include "framework/abort.h"
 #include "framework/command.h"
+#include "framework/adm_tables32.h"
 #include "framework/load_init.h"
 #include "framework/profile.h"
 #include "framework/state.h"

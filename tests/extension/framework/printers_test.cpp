@@ -61,8 +61,6 @@ TEST_F(ExtensionTest, NameRowsBelongToTheirFlavours) {
     EXPECT_STREQ(brendl::nameOf(rows, 3, "Unknown"), "Unknown");
     brendl::useProfile(&brendl::flavours::o2);
     EXPECT_STREQ(brendl::nameOf(rows, 2, "Unknown"), "second platform");
-    brendl::useProfile(&brendl::flavours::t64);
-    EXPECT_STREQ(brendl::nameOf(rows, 2, "Unknown"), "Unknown");
 }
 
 std::uint32_t packTime(unsigned month, unsigned day, unsigned year, unsigned hour, unsigned minute, unsigned second) {

@@ -1,5 +1,7 @@
 // 64-bit argument tokens, with and without the backquote between an address's halves.
 #include "framework/args.h"
+#include "framework/flavour_sets.h"
+#include "framework/names.h"
 #include "t64_fixture.h"
 #include "target64/args64.h"
 
@@ -107,6 +109,35 @@ TEST(GetArgN64, TheTextIsLeftUnchanged) {
 TEST_F(T64Test, GetArgNSkipsTheBackquoteAndKeepsTheLowHalf) {
     EXPECT_EQ(brendl::getArgN("fffff800`00001000", 1), 0x1000u);
     EXPECT_EQ(brendl::getArgN("0x1`2", 1), 0x12u);
+}
+
+TEST_F(T64Test, GetArgNSkipsBackquotesInHexadecimal) {
+    const struct {
+        const char* text;
+        int n;
+        std::uint32_t want;
+    } cases[] = {
+        {"fffff800`00000000", 1, 0},        // low 32 bits of 0xFFFFF80000000000
+        {"fffff800`12345678", 1, 0x12345678},
+        {"0x1`2", 1, 0x12},
+        {"1`0", 1, 1},                      // 0x10 is small and has no letter: decimal up to the backquote
+        {"01`7", 1, 1},                     // the backquote ends an octal run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(brendl::getArgN(c.text, c.n), c.want);
+    }
+}
+
+// A name row of some 32-bit-target flavours is no row of this flavour.
+TEST_F(T64Test, NameRowsOfTheTarget32FlavoursAreNotThisFlavours) {
+    const brendl::NameRow rows[] = {
+        {1, "everywhere"},
+        {2, "second platform", brendl::kSecondPlatform},
+        {2, "first platform", brendl::kFirstPlatform},
+    };
+    EXPECT_STREQ(brendl::nameOf(rows, 1, "Unknown"), "everywhere");
+    EXPECT_STREQ(brendl::nameOf(rows, 2, "Unknown"), "Unknown");
 }
 
 }  // namespace

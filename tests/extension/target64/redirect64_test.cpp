@@ -103,7 +103,7 @@ TEST_F(Redirect64Test, TheFileShowsWhatTheScreenShows) {
     }
 }
 
-TEST_F(Redirect64Test, ThePointerWidthIsAskedOnceItIsAnswered) {
+TEST_F(Redirect64Test, ThePointerWidthIsAskedOncePerLoad) {
     testkit::run("redirect", file);
     table.requests.clear();
     for (std::uint64_t i = 0; i < 3; ++i)
@@ -116,11 +116,11 @@ TEST_F(Redirect64Test, ThePointerWidthIsAskedOnceItIsAnswered) {
     table.requests.clear();
     brendl::out("%p\n", std::uint64_t{1});
     brendl::out("%p\n", std::uint64_t{2});
-    EXPECT_EQ(table.sent(extapi::IG_IS_PTR64).size(), 2u) << "a failed request is not taken for an answer";
+    EXPECT_EQ(table.sent(extapi::IG_IS_PTR64).size(), 1u) << "a failed request is asked once per load";
     table.ptr64Fails = false;
     brendl::out("%p\n", std::uint64_t{3});
     brendl::out("%p\n", std::uint64_t{4});
-    EXPECT_EQ(table.sent(extapi::IG_IS_PTR64).size(), 3u);
+    EXPECT_EQ(table.sent(extapi::IG_IS_PTR64).size(), 1u) << "not again until the next load";
     testkit::run("redirect");
     EXPECT_EQ(slurp(file), "1\r\n2\r\n3\r\n4\r\n");
 }
