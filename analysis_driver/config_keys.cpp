@@ -1,6 +1,7 @@
 // The key table of the configuration language: what each applying line does.
 #include "analysis_driver/config_reading.h"
 #include "analysis_driver/driver_state.h"
+#include "analysis_driver/messages.h"
 #include "analysis_driver/text.h"
 #include "analysis_driver/variables.h"
 #include "platform/download/download.h"
@@ -9,6 +10,16 @@
 
 namespace hessel {
 namespace {
+
+// An included name is read from the including file's folder (never from the working
+// folder, which is the collection); an absolute name stands as written.
+std::string beside(const std::string& including, const std::string& name)
+{
+    size_t slash = including.rfind('/');
+    if (name.empty() || name[0] == '/' || slash == std::string::npos)
+        return name;
+    return including.substr(0, slash + 1) + name;
+}
 
 enum class value_form { raw, expanded, slashes_expanded, slashes_raw };
 
@@ -131,7 +142,7 @@ const key_rule key_rules[] = {
     {"help", value_form::raw, append_list},
     {"include", value_form::expanded,
      [](config_reading& r, const char*, const std::string& v, const config_line&) {
-         read_config_file(v.c_str(), r.chain);
+         read_config_file(beside(r.rec.path, v).c_str(), r.chain);
      }},
     {"integrity", value_form::raw, keep_last},
     {"interpreter", value_form::raw,
@@ -151,6 +162,14 @@ const key_rule key_rules[] = {
     {"motd", value_form::raw, append_list},
     {"network.cafile", value_form::expanded,
      [](config_reading&, const char*, const std::string& v, const config_line&) { download::set_ca_file(v); }},
+    {"network.maxsize", value_form::raw,
+     [](config_reading&, const char*, const std::string& v, const config_line&) {
+         uint64_t bytes = 0;
+         if (download::parse_size(v, bytes))
+             download::set_max_size(bytes);
+         else
+             error_line("Bad network.maxsize value '%s': a size in bytes is expected.", v.c_str());
+     }},
     {"network.timeout", value_form::raw, record_number<&config_record::timeout>},
     {"option", value_form::raw,
      [](config_reading& r, const char*, const std::string& v, const config_line& line) {

@@ -60,6 +60,9 @@ std::optional<std::string> get_url(const char* base, const char* path, const cha
     unsigned rc = download::fetch(url, file, opts);
     if (rc == 0)
         return std::nullopt;
+    if (rc == download::too_large)
+        return format_text("Can't download '%s': the answer is larger than %llu bytes (network.maxsize).",
+                           file ? file : "NUL", static_cast<unsigned long long>(download::max_size()));
     return format_text("Can't download '%s': Error 0x%08X", file ? file : "NUL", rc);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <md5.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace pavick {
@@ -36,6 +37,7 @@ const text_key text_keys[] = {
     {"stats.file", &updater_config::stats_file, false},
     {"integrity", &updater_config::integrity, false},
     {"network.cafile", &updater_config::ca_file, false},
+    {"network.maxsize", &updater_config::max_size, false},
     {"build.timestamp", &updater_config::build_time, true},
     {"build.id", &updater_config::build_id, true},
     {"build.comment", &updater_config::build_comment, true},
@@ -180,6 +182,13 @@ updater_config config_read(const char* file_name)
     c.flags |= CFG_NAMED;
     print_debug("[config_read] Loading config file '%s'.", file_name);
     FILE* f = fopen(file_name, "r");
+    // A folder opens for reading here; it is refused as the system would refuse it.
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        f = nullptr;
+        errno = EISDIR;
+    }
     if (!f) {
         c.error = errno;
         print_debug("[config_read] Can't open config file '%s': %s", file_name, strerror(c.error));

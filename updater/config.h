@@ -57,6 +57,7 @@ struct updater_config {
     text signature_file;
     text integrity;
     text ca_file;        // network.cafile: trusted CA certificates for the update server
+    text max_size;       // network.maxsize: the largest download in bytes
 };
 
 const char* c_str(const text& t);   // null when absent

@@ -110,6 +110,12 @@ int download_update(updater_config& control, const char* base_url, const char* d
         print_error("Unsafe file name '%s', update aborted.", entry[stage2_local ? UPDATE_NAME : STAGE2_NAME]);
         return 3;
     }
+    // The second download would replace the checked second stage.
+    if (*stage2_local == *update_local) {
+        print_error("Files '%s' and '%s' would both be saved as '%s', update aborted.", entry[STAGE2_NAME],
+                    entry[UPDATE_NAME], stage2_local->c_str());
+        return 3;
+    }
     control.stage2_path = std::string(dir) + "/" + *stage2_local;
     control.update_path = std::string(dir) + "/" + *update_local;
     std::string shown = url_for_display(base_url);

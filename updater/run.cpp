@@ -169,6 +169,13 @@ const char* accept_config(run_state& r)
         }
     if (r.config.ca_file)
         download::set_ca_file(*r.config.ca_file);
+    uint64_t bytes = 0;
+    if (r.config.max_size && !download::parse_size(*r.config.max_size, bytes)) {
+        print_error("Configuration file '%s' has a bad network.maxsize value '%s'.", r.config.file_name->c_str(),
+                    r.config.max_size->c_str());
+        return "bad config file";
+    }
+    download::set_max_size(bytes);
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "analysis_driver/config.h"
 #include "analysis_driver/url.h"
+#include "platform/download/download.h"
 #include "driver_fixture.h"
 
 using namespace hessel;
@@ -74,6 +75,27 @@ TEST_F(GetUrlTest, PrivateServerTrustedThroughConfiguredCaFile)
     config_read(file("net.cfg").c_str());
     EXPECT_EQ(get_url(server.base().c_str(), "ok", nullptr, 5, out.c_str()), std::nullopt);
     EXPECT_EQ(read("answer"), "hello from the fixture\n");
+}
+
+// network.maxsize bounds every download, and a bad value keeps the default.
+TEST_F(GetUrlTest, ConfiguredSizeLimitEndsALargerDownload)
+{
+    testing_download::test_server server(dir);
+    ASSERT_TRUE(server.running());
+    write("net.cfg", "network.maxsize::100:\n");
+    config_read(file("net.cfg").c_str());
+    std::string out = file("answer");
+    EXPECT_EQ(get_url(server.base().c_str(), "stream/100", nullptr, 5, out.c_str()), std::nullopt);
+    EXPECT_EQ(get_url(server.base().c_str(), "stream/101", nullptr, 5, out.c_str()),
+              "Can't download '" + out + "': the answer is larger than 100 bytes (network.maxsize).");
+    EXPECT_EQ(read("answer"), std::string(100, 's')) << "the earlier answer stays";
+
+    download::set_max_size(0);
+    write("bad.cfg", "network.maxsize::lots:\n");
+    EXPECT_EQ(stdout_of([&] { config_read(file("bad.cfg").c_str()); }),
+              "ERROR: Bad network.maxsize value 'lots': a size in bytes is expected.\n");
+    EXPECT_EQ(download::max_size(), download::default_max_size);
+    EXPECT_EQ(get_url(server.base().c_str(), "stream/101", nullptr, 5, out.c_str()), std::nullopt);
 }
 
 }  // namespace

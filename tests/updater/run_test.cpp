@@ -275,6 +275,10 @@ TEST_F(PavickRun, BadDownloadsNeverReachTheSecondStage)
          "Updating 1.0 to 1.1.\n.failed.\n\n"},
         {{{"stage2.hash:x86", ""}}, "ERROR: No stage2 hash defined.\n", "", "Updating 1.0 to 1.1.\n"},
         {{{"update.size:x86", ""}}, "ERROR: No update size.\n", "", "Updating 1.0 to 1.1.\n"},
+        // the update would replace the checked second stage
+        {{{"update.file:x86", "other/stage2.sh"}},
+         "ERROR: Files 'stage2.sh' and 'other/stage2.sh' would both be saved as 'stage2.sh', update aborted.\n", "",
+         "Updating 1.0 to 1.1.\n"},
     };
     for (const row& rw : rows) {
         write_control(rw.control);
@@ -466,6 +470,60 @@ TEST_F(PavickRun, DebugDownloadDirectoryServesEveryDownload)
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(server->requests(), "/upd.debug/ctl?uv=v3.0.3&tv=1.0&ar=x86\n");
     expect_recorded("-Uz");
+}
+
+// A redirect never leaves https: the control file and the second stage are not fetched
+// over plain http, while a redirect to another https address is followed.
+TEST_F(PavickRun, RedirectsStayOnHttps)
+{
+    testing_download::scratch_dir plain_dir;
+    testing_download::test_server plain(plain_dir);
+    ASSERT_TRUE(plain.running());
+    write_config({{"updater.url", url_value(server->base() + "/go?" + plain.base() + "/upd")}});
+    run_result r = run({"-C", "{CFG}", "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_NE(r.err.find("/ctl': Error 0x80000001\n"), std::string::npos) << r.err;
+    EXPECT_EQ(plain.requests(), "");
+    EXPECT_FALSE(exists(file("args.txt")));
+
+    write_config({{"updater.url", url_value(server->base() + "/go?" + server->base() + "/upd")}});
+    r = run({"-C", "{CFG}", "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("seen-update"), UPDATE_BODY);
+}
+
+// A download over network.maxsize is given up with a message naming the limit.
+TEST_F(PavickRun, DownloadsStopAtTheSizeLimit)
+{
+    const std::string big(5000, 'u');
+    write("files/upd/update.bin", big);
+    write_control({{"update.hash:x86", hessel::md5_hex(big.c_str())}, {"update.size:x86", "5000"}});
+    write_config({{"network.maxsize", "4096"}});
+    run_result r = run({"-C", "{CFG}", "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err.rfind("ERROR: Can't download update.bin: Can't download '" + inst() + "/pavick-", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("/update.bin': the answer is larger than 4096 bytes (network.maxsize).\n"), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(exists(file("args.txt")));
+    EXPECT_EQ(entries(inst()), std::vector<std::string>{});
+
+    write_config({{"network.maxsize", "5000"}});
+    r = run({"-C", "{CFG}", "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read("seen-update"), big);
+
+    write_config({{"network.maxsize", "4k"}});
+    r = run({"-C", "{CFG}", "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, expand("ERROR: Configuration file '{CFG}' has a bad network.maxsize value '4k'.\n"));
+}
+
+TEST_F(PavickRun, ConfigurationFolderIsRefused)
+{
+    run_result r = run({"-C", file("files"), "-D", "{DIR}"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(r.err, "ERROR: Can't open configuration file '" + file("files") + "': Is a directory\n");
+    EXPECT_EQ(request_count(), 0);
 }
 
 }  // namespace

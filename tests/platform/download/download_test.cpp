@@ -4,6 +4,8 @@
 #include <chrono>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testing_download;
 
@@ -35,7 +37,11 @@ std::vector<std::string> with(std::vector<std::string> v, const std::string& ext
 
 class DownloadTest : public ::testing::Test {
 protected:
-    void TearDown() override { download::set_ca_file(""); }
+    void TearDown() override
+    {
+        download::set_ca_file("");
+        download::set_max_size(0);
+    }
     scratch_dir dir;
 };
 
@@ -121,6 +127,93 @@ TEST_F(DownloadTest, TlsPeerIsVerifiedAgainstConfiguredCaFile)
     download::set_ca_file(cert.cert);
     EXPECT_EQ(download::fetch(server.base() + "/ok", out.c_str(), {}), 0u);
     EXPECT_EQ(read_text(out), ok_body);
+}
+
+// A redirect keeps the protection of the first address: from https only to https; a
+// plain address may be sent on to plain http.
+TEST_F(DownloadTest, RedirectFromHttpsStaysOnHttps)
+{
+    test_certificate cert;
+    ASSERT_TRUE(cert.make(dir));
+    download::set_ca_file(cert.cert);
+    test_server secure(dir, &cert);
+    scratch_dir plain_dir;
+    test_server plain(plain_dir);
+    ASSERT_TRUE(secure.running());
+    ASSERT_TRUE(plain.running());
+    struct row {
+        std::string from;
+        std::string to;
+        unsigned result;
+    };
+    const row rows[] = {
+        {secure.base(), plain.base(), download::refused_scheme},
+        {secure.base(), secure.base(), 0u},
+        {plain.base(), plain.base(), 0u},
+    };
+    for (const row& r : rows) {
+        std::string out = dir.file("out.txt");
+        unlink(out.c_str());
+        std::string url = r.from + "/go?" + r.to + "/ok";
+        EXPECT_EQ(download::fetch(url, out.c_str(), {}), r.result) << url;
+        EXPECT_EQ(read_text(out), r.result == 0 ? ok_body : "") << url;
+    }
+    EXPECT_EQ(secure.requests(), "/go?" + plain.base() + "/ok\n/go?" + secure.base() + "/ok\n/ok\n")
+        << "nothing is asked of the plain server on behalf of the secure one";
+    EXPECT_EQ(plain.requests(), "/go?" + plain.base() + "/ok\n/ok\n");
+    unlink(dir.file("out.txt").c_str());
+    EXPECT_TRUE(leftovers(dir, server_files).empty());
+}
+
+// An answer over the limit is given up whether its size is announced or not, and the
+// earlier file stays.
+TEST_F(DownloadTest, SizeLimitStopsTheDownload)
+{
+    ASSERT_EQ(mkdir(dir.file("files").c_str(), 0755), 0);
+    write_text(dir.file("files/fits"), std::string(1000, 'f'));
+    write_text(dir.file("files/over"), std::string(1001, 'o'));
+    test_server server(dir);
+    ASSERT_TRUE(server.running());
+    EXPECT_EQ(download::max_size(), download::default_max_size);
+    download::set_max_size(1000);
+    struct row {
+        const char* path;
+        unsigned result;
+        size_t size;
+    };
+    const row rows[] = {
+        {"/fits", 0u, 1000}, {"/over", download::too_large, 0},
+        {"/stream/1000", 0u, 1000}, {"/stream/50000", download::too_large, 0},
+    };
+    std::string out = dir.file("out.txt");
+    for (const row& r : rows) {
+        write_text(out, "earlier");
+        EXPECT_EQ(download::fetch(server.base() + r.path, out.c_str(), {}), r.result) << r.path;
+        EXPECT_EQ(read_text(out).size(), r.result == 0 ? r.size : 7u) << r.path;
+        EXPECT_EQ(download::fetch(server.base() + r.path, nullptr, {}), r.result) << r.path << " (dropped)";
+    }
+    EXPECT_TRUE(leftovers(dir, with(with(server_files, "out.txt"), "files")).empty());
+    download::set_max_size(0);
+    EXPECT_EQ(download::max_size(), download::default_max_size);
+}
+
+TEST(DownloadSize, ParseSize)
+{
+    struct row {
+        const char* text;
+        bool ok;
+        uint64_t bytes;
+    };
+    const row rows[] = {
+        {"1", true, 1},          {"2147483647", true, 2147483647u}, {"10000000000", true, 10000000000u},
+        {"0", false, 7},         {"", false, 7},                    {"-5", false, 7},
+        {"12k", false, 7},       {" 12", false, 7},                 {"99999999999999999999", false, 7},
+    };
+    for (const row& r : rows) {
+        uint64_t bytes = 7;
+        EXPECT_EQ(download::parse_size(r.text, bytes), r.ok) << r.text;
+        EXPECT_EQ(bytes, r.bytes) << r.text;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@ request path to LOGFILE and stops by itself after LIFETIME seconds.
   /missing   404
   /stall     accepts and sends nothing until the lifetime ends
   /to-file   302 to a file: address
+  /go?URL    302 to URL
+  /stream/N  200 with N bytes and no Content-Length (the answer ends with the connection)
   /echo...   200 with the request path as body
   other      the file of that path (query dropped) below the folder "files" beside
              PORTFILE when there is one, else 404
@@ -58,6 +60,14 @@ def main():
                 time.sleep(max(0.0, deadline - time.monotonic()))
             elif self.path == "/to-file":
                 self.answer(302, b"", [("Location", "file:///etc/hostname")])
+            elif self.path.startswith("/go?"):
+                self.answer(302, b"", [("Location", self.path[4:])])
+            elif self.path.startswith("/stream/"):
+                self.send_response(200)
+                self.send_header("Connection", "close")
+                self.end_headers()
+                self.wfile.write(b"s" * int(self.path[8:]))
+                self.close_connection = True
             elif self.path.startswith("/echo"):
                 self.answer(200, self.path.encode())
             elif (body := served_file(self.path)) is not None:
