@@ -149,6 +149,13 @@ config_record read_config_file(const char* path, include_chain& chain)
     }
     debug_line(1, "[config_read] Loading config file '%s'", path);
     FILE* f = fopen(path, "r");
+    // A folder opens for reading here; it is refused as the system would refuse it.
+    struct stat st;
+    if (f && fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+        fclose(f);
+        f = nullptr;
+        errno = EISDIR;
+    }
     if (!f) {
         int e = errno;
         debug_line(1, "[config_read] Can't open config file '%s': %s(%d)", path, strerror(e), e);

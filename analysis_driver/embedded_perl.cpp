@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <map>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -74,6 +75,42 @@ struct signal_state {
     }
 };
 
+// Standard input, output and error as the driver has them; a script may reopen or close
+// them, and later messages and tools must still reach the driver's own.
+struct std_fds {
+    int saved[3] = {-1, -1, -1};
+
+    void save()
+    {
+        for (int fd = 0; fd < 3; ++fd)
+            saved[fd] = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    }
+    void restore()
+    {
+        for (int fd = 0; fd < 3; ++fd) {
+            if (saved[fd] >= 0) {
+                dup2(saved[fd], fd);
+                close(saved[fd]);
+            } else {
+                close(fd);
+            }
+            saved[fd] = -1;
+        }
+        clearerr(stdin);
+        clearerr(stdout);
+        clearerr(stderr);
+    }
+};
+
+// A timer a script set (alarm, an interval timer) would fire in the driver later.
+void cancel_timers()
+{
+    alarm(0);
+    struct itimerval off{};
+    for (int which : {ITIMER_REAL, ITIMER_VIRTUAL, ITIMER_PROF})
+        setitimer(which, &off, nullptr);
+}
+
 }  // namespace
 
 void embed_init(int& argc, char**& argv)
@@ -104,6 +141,8 @@ int run_embedded_perl(const arg_array& argv)
     std::map<std::string, std::string> env = environment();
     signal_state signals;
     signals.save();
+    std_fds fds;
+    fds.save();
     int cwd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     pid_t driver_pid = getpid();
 
@@ -119,6 +158,7 @@ int run_embedded_perl(const arg_array& argv)
     // A script that does not compile is not run; its status is the one destruction reports.
     if (perl_parse(my_perl, xs_init, argc, args.data(), nullptr) == 0)
         perl_run(my_perl);
+    cancel_timers();
     PL_perl_destruct_level = 1;
     signals.restore();
     int status = perl_destruct(my_perl);
@@ -127,6 +167,8 @@ int run_embedded_perl(const arg_array& argv)
     if (getpid() != driver_pid)
         _exit(status & 0xFF);
 
+    cancel_timers();
+    fds.restore();
     signals.restore();
     restore_environment(env);
     if (cwd >= 0) {

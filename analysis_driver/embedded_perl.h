@@ -9,8 +9,10 @@ void embed_init(int& argc, char**& argv);
 void embed_term();
 
 // argv[0] is "perl", argv[1] the script, then its arguments. The script's exit status.
-// The process environment, working directory and signal dispositions are put back as
-// they were before the script, so nothing passes from one script to the next.
+// The process environment, working directory, signal dispositions and standard input,
+// output and error are put back as they were before the script, and its timers are
+// cancelled, so nothing passes from one script to the next. A script that calls exec
+// replaces the driver process.
 int run_embedded_perl(const arg_array& argv);
 
 }  // namespace hessel

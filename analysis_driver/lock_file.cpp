@@ -8,13 +8,53 @@
 #include "analysis_driver/variables.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace hessel {
 namespace {
+
+// The lock this run made, by absolute path, for an interrupted run to remove it too.
+char held_lock[PATH_MAX];
+volatile sig_atomic_t lock_held = 0;
+
+void remove_lock_and_stop(int sig)
+{
+    struct stat st;
+    if (lock_held && lstat(held_lock, &st) == 0 && S_ISREG(st.st_mode))
+        unlink(held_lock);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void hold_lock(const std::string& path)
+{
+    std::string full = path;
+    char cwd[PATH_MAX];
+    if (path[0] != '/') {
+        if (!getcwd(cwd, sizeof cwd))
+            return;
+        full = std::string(cwd) + "/" + path;
+    }
+    if (full.size() >= sizeof held_lock)
+        return;
+    memcpy(held_lock, full.c_str(), full.size() + 1);
+    lock_held = 1;
+    struct sigaction sa{};
+    sa.sa_handler = remove_lock_and_stop;
+    sigemptyset(&sa.sa_mask);
+    // A signal the run was started to ignore stays ignored.
+    for (int sig : {SIGINT, SIGTERM}) {
+        struct sigaction now{};
+        if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN)
+            sigaction(sig, &sa, nullptr);
+    }
+}
 
 int foreign_lock(const std::string& path)
 {
@@ -57,6 +97,7 @@ int create_lock(const std::string& path)
     }
     q_print(driver_list("locktext"), f, 1);
     fclose(f);
+    hold_lock(path);
     return 1;
 }
 
@@ -87,6 +128,7 @@ int undo_lock()
     if (path.empty())
         return 0;
     debug_line(1, "unlock(%s)", path.c_str());
+    lock_held = 0;
     if (check_tree_path(path.c_str(), false) != 0)
         return -1;
     int type = get_filetype(path.c_str());

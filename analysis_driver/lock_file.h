@@ -3,7 +3,8 @@
 
 namespace hessel {
 
-// 1 when this call made the lock file. A lock another run holds is printed and marked
+// 1 when this call made the lock file; until undo_lock, SIGINT and SIGTERM remove it
+// before they end the process. A lock another run holds is printed and marked
 // foreign in run_flags; 0 then, and for every failure or when no lock file is configured.
 int do_lock();
 

@@ -10,6 +10,7 @@
 #include "analysis_driver/variables.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -77,6 +78,15 @@ void set_time_window(const command_line& cl)
     var_set("TIMESPEC", spec.c_str());
     var_set("TIMETEXT", text.c_str());
     var_set("FULL", full.c_str());
+}
+
+// A relative path that does not exist (yet) made absolute against the working directory.
+std::string from_working_dir(const std::string& path)
+{
+    char cwd[PATH_MAX];
+    if (path[0] == '/' || !getcwd(cwd, sizeof cwd))
+        return path;
+    return std::string(cwd) + "/" + path;
 }
 
 int refuse(const char* text)
@@ -166,6 +176,9 @@ int start_up(run_context& c)
     c.tools_dir = absolute_path(c.cl.tools_dir.c_str()).value_or(c.cl.tools_dir);
     if (!c.cl.user_dir.empty())
         c.user_dir = absolute_path(c.cl.user_dir.c_str()).value_or(c.cl.user_dir);
+    // The cache is made below it and found again after steps changed folder.
+    if (c.cl.temp_dir && !c.cl.temp_dir->empty())
+        c.cl.temp_dir = absolute_path(c.cl.temp_dir->c_str()).value_or(from_working_dir(*c.cl.temp_dir));
     set_time_window(c.cl);
 
     c.config = config_read(c.cl.config.c_str());

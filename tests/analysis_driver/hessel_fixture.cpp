@@ -2,6 +2,7 @@
 
 #include "analysis_driver/digest.h"
 
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -81,6 +82,12 @@ std::vector<std::string> HesselTest::standard_args() const
 hessel_result HesselTest::run(const std::vector<std::string>& args,
                               const std::map<std::string, std::optional<std::string>>& env) const
 {
+    return finish(start(args, env));
+}
+
+int HesselTest::start(const std::vector<std::string>& args,
+                      const std::map<std::string, std::optional<std::string>>& env) const
+{
     std::vector<std::string> argv = {HESSEL_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv;
@@ -114,16 +121,31 @@ hessel_result HesselTest::run(const std::vector<std::string>& args,
     posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     posix_spawn_file_actions_addchdir_np(&fa, logs().c_str());
-    hessel_result r;
+    // Interrupts reach the program as they would from a terminal, whatever the runner ignores.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGTERM);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid;
-    if (posix_spawn(&pid, cargv[0], &fa, nullptr, cargv.data(), cenv.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid)
-            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    if (posix_spawn(&pid, cargv[0], &fa, &attr, cargv.data(), cenv.data()) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
-    r.out = read(out);
-    r.err = read(err);
+    return pid;
+}
+
+hessel_result HesselTest::finish(int pid) const
+{
+    hessel_result r;
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid)
+        r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = read(path("hessel.out"));
+    r.err = read(path("hessel.err"));
     return r;
 }
 

@@ -40,6 +40,10 @@ protected:
     // hessel with the arguments in the incident directory; env entries without a value are unset.
     hessel_result run(const std::vector<std::string>& args,
                       const std::map<std::string, std::optional<std::string>>& env = {}) const;
+    // The same started without waiting: the process id, or -1; finish() waits for it.
+    int start(const std::vector<std::string>& args,
+              const std::map<std::string, std::optional<std::string>>& env = {}) const;
+    hessel_result finish(int pid) const;
     hessel_result run_standard(const std::vector<std::string>& extra = {}) const;
 
     testing_download::scratch_dir dir;

@@ -91,6 +91,8 @@ TEST_F(StartupTest, RefusalsAndEarlyExits)
          "ERROR: User directory is not a directory.\n"},
         {"configuration missing", {"-C", "{scratch}none.cfg", "-BD", "{tools}"}, {}, 1,
          "ERROR: Can't read config file: No such file or directory\n"},
+        {"configuration is a folder", {"-C", "{tools}", "-BD", "{tools}"}, {}, 1,
+         "ERROR: Can't read config file: Is a directory\n"},
         {"no home at all", {"-C", "{cfg}", "-BD", "{tools}"}, {{"HOME", std::nullopt}}, 1,
          "ERROR: Home directory is not defined!\n"},
         {"-HD a file falls back to HOME, which is missing", {"-C", "{cfg}", "-BD", "{tools}", "-HD", "{file}"},
