@@ -165,6 +165,22 @@ TEST_F(TreeLinkTest, LinkAsLastPartIsNotFollowed)
     EXPECT_EQ(snapshot(outside.path), before);
 }
 
+// The local cache is a tree of its own: absolute paths into it are checked below it.
+TEST_F(TreeLinkTest, CacheTreeIsCheckedToo)
+{
+    std::string cache = file("cache");
+    ASSERT_EQ(mkdir(cache.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(outside.path.c_str(), (cache + "/out").c_str()), 0);
+    driver.work_dir = cache;
+    std::map<std::string, std::string> before = snapshot(outside.path);
+    std::string out = stdout_of([&] {
+        do_file_op(OP_CP, "a.log", (cache + "/out").c_str(), 0);
+        do_file_op(OP_RM, (cache + "/out/*").c_str(), "", 0);
+    });
+    EXPECT_EQ(out, refused(cache + "/out", cache + "/out") + refused(cache + "/out/*", cache + "/out"));
+    EXPECT_EQ(snapshot(outside.path), before);
+}
+
 class MultipleMatchTest : public StepTest {};
 
 TEST_F(MultipleMatchTest, SeveralMatchesOntoAMissingNameMakeAFolder)
