@@ -78,7 +78,7 @@ parsed parse_arguments(const std::vector<std::string>& args, options& opt, std::
         } else if (arg == "-r") {
             opt.print_mask = raw_print_mask;
         } else {
-            opt.input = arg.substr(0, input_name_limit);
+            opt.input = arg;
         }
     }
     return parsed::run;
@@ -89,14 +89,37 @@ struct file_closer {
 };
 using file_ptr = std::unique_ptr<std::FILE, file_closer>;
 
-// A directory opens for reading here but never yields a byte.
+// A directory opens for reading here but never yields a byte. A name longer than the
+// limit is not cut short, which could open another file: it cannot be opened.
 file_ptr open_input(const std::string& name)
 {
+    if (name.size() > input_name_limit)
+        return nullptr;
     file_ptr input(std::fopen(name.c_str(), "rb"));
     struct stat st;
     if (input && fstat(fileno(input.get()), &st) == 0 && S_ISDIR(st.st_mode))
         input.reset();
     return input;
+}
+
+// Closes the report file (or flushes standard output) and checks the stream's error state;
+// a report that did not all reach its file is reported with the system's text.
+bool report_written(std::FILE* report_file, std::FILE* out, const std::string& name)
+{
+    std::FILE* report = report_file ? report_file : out;
+    int err = 0;
+    if (std::fflush(report) != 0)
+        err = errno;
+    else if (std::ferror(report))
+        err = EIO;
+    if (report_file && std::fclose(report_file) != 0 && !err)
+        err = errno;
+    if (err) {
+        // Standard output cannot carry the message about itself.
+        std::fprintf(report_file ? out : stderr, "ERROR: Failed to write report file: %s: %s\n",
+                     report_file ? name.c_str() : "standard output", std::strerror(err));
+    }
+    return !err;
 }
 
 }  // namespace
@@ -188,6 +211,8 @@ int run(const std::vector<std::string>& args, std::FILE* out)
     int status = decode_dump(input.get(), report, opt.print_mask);
     if (std::ferror(input.get()))
         std::fprintf(out, "ERROR: Failed to read input file: %s\n", opt.input.c_str());
+    if (!report_written(report_file.release(), out, opt.report))
+        status = 1;
     return status;
 }
 

@@ -84,16 +84,20 @@ TEST(CommandLine, LastInputNameIsRead)
     EXPECT_EQ(r.status, 0);
 }
 
-TEST(CommandLine, InputNameIsCutTo255Characters)
+TEST(CommandLine, InputNameOver255CharactersCannotBeOpened)
 {
+    // The first 255 characters name an existing dump; the name as given does not.
     std::string path = temp_path("");
     path += std::string(255 - path.size(), 'n');
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(dump.data()),
                                                 std::streamsize(dump.size()));
-    program_run r = run_program(dump, {path + "-longer"});
+    program_run cut = run_program(dump, {path + "-longer"});
+    program_run whole = run_program(dump, {path});
     std::remove(path.c_str());
-    EXPECT_EQ(r.out, decode(dump, 79).report);
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(cut.out, "ERROR: Failed to open input file: " + path + "-longer\n");
+    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(whole.out, decode(dump, 79).report);
+    EXPECT_EQ(whole.status, 0);
 }
 
 TEST(CommandLine, ReportGoesToTheNamedFileOrElseToStandardOutput)
@@ -108,6 +112,13 @@ TEST(CommandLine, ReportGoesToTheNamedFileOrElseToStandardOutput)
     EXPECT_EQ(fallback.out,
               "ERROR: Failed to open report file: /nonexistent/report.txt\n" + decode(dump, 79).report);
     EXPECT_EQ(fallback.status, 0);
+}
+
+TEST(CommandLine, AFailedReportWriteIsAnError)
+{
+    program_run r = run_program(dump, {"-o", "/dev/full", "{dump}"});
+    EXPECT_EQ(r.out, "ERROR: Failed to write report file: /dev/full: No space left on device\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST(CommandLine, DamagedDumpEndsWithStatusOneAfterEverythingBefore)
