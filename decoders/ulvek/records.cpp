@@ -94,7 +94,7 @@ void print_entry(const Saved& s, FILE* out) {
 
 } // namespace
 
-void rec_save(Run& run, const Record& r, char tag) { run.saved.push_back({tag, r, std::nullopt}); }
+void rec_save(Run& run, const Record& r, char tag) { run.saved.push_back({tag, r, nullptr}); }
 
 void rec_match_boot(Run& run, const Record& r, char tag) {
     int32_t kind = ut_type(r);
@@ -105,7 +105,7 @@ void rec_match_boot(Run& run, const Record& r, char tag) {
             continue;
         if (it->end)
             return;
-        it->end = r;
+        it->end = std::make_unique<Record>(r);
         if (run.debugf > 0)
             std::fprintf(stderr, "DEBUG: Found %d with %d, delta %lld\n", ut_type(it->rec), kind,
                          static_cast<long long>(ut_time(r) - ut_time(it->rec)));
@@ -123,7 +123,7 @@ void rec_match_login(Run& run, const Record& r, char tag) {
         if (kind != USER_PROCESS || it->end || it->tag != tag || !same_text(it->rec, r, kUser) ||
             !same_text(it->rec, r, kLine))
             continue;
-        it->end = r;
+        it->end = std::make_unique<Record>(r);
         if (run.debugf > 0)
             std::fprintf(stderr, "DEBUG: Found %d\n", kind);
         return;

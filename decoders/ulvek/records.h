@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdio>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "utmp_record.h"
@@ -11,10 +11,12 @@ namespace ulvek {
 
 enum Mode { kDump = 1, kCombine = 2, kHeader = 4 };
 
+// The end record is kept only once a pair is found: most entries never get one, and room for
+// it in every entry would double the memory a large file takes.
 struct Saved {
     char tag;
     Record rec;
-    std::optional<Record> end; // the record that ends this session or uptime
+    std::unique_ptr<Record> end; // the record that ends this session or uptime
 };
 
 struct Run {

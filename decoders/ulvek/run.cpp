@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +39,33 @@ struct Switch {
 constexpr Switch kSwitches[] = {
     {"-A", 'A', 0}, {"-B", 'B', 0}, {"-C", 0, kCombine}, {"-D", 0, kDump}, {"-H", 0, kHeader},
 };
+
+// Room for every record of the regular input files at once: growing the list by doubling
+// would hold old and new copies together and take up to three times the input.
+void reserve_for(Run& run, const std::vector<InputFile>& files) {
+    size_t records = 0;
+    for (const InputFile& f : files) {
+        struct stat st;
+        if (::stat(f.name.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            records += static_cast<size_t>(st.st_size) / kRecordSize;
+    }
+    run.saved.reserve(records);
+}
+
+// Closes the report stream and checks its error state; a report that did not all reach its
+// file is reported with the system's text.
+bool report_written(FILE* report, const char* name) {
+    int err = 0;
+    if (std::fflush(report) != 0)
+        err = errno;
+    else if (std::ferror(report))
+        err = EIO;
+    if (report != stdout && std::fclose(report) != 0 && !err)
+        err = errno;
+    if (err)
+        std::fprintf(stderr, "%s: %s\n", name, std::strerror(err));
+    return !err;
+}
 
 } // namespace
 
@@ -110,14 +138,16 @@ int ulvek_main(int argc, char** argv) {
             report = stdout;
         }
     }
+    if (!(run.mode & kDump))
+        reserve_for(run, files);
     for (const InputFile& f : files)
         process_file(run, f.name.c_str(), f.tag);
     print_records(run, report);
-    if (report != stdout)
-        std::fclose(report);
-    else
-        std::fflush(stdout);
-    return 0;
+    bool written = report_written(report, report == stdout ? "standard output" : report_name);
+    // The dump goes to standard output whatever -o says.
+    if ((run.mode & kDump) && report != stdout)
+        written = report_written(stdout, "standard output") && written;
+    return written ? 0 : 1;
 }
 
 } // namespace ulvek

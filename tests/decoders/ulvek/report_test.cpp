@@ -193,6 +193,15 @@ TEST(UlvekReportFile, ReportInNamedFile) {
     EXPECT_EQ(testkit::read_file(dir / "r.txt"), kSessionsCombined);
 }
 
+TEST(UlvekReportFile, AFailedReportWriteIsAnError) {
+    testkit::ScratchDir dir;
+    testkit::make_utmp(dir, "w", kSessions);
+    testkit::Output o = testkit::run_program(dir, ULVEK_BIN, {"-o", "/dev/full", "-C", "w"});
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "/dev/full: No space left on device\n");
+    EXPECT_EQ(o.status, 1);
+}
+
 TEST(UlvekReportFile, BootDebugShowsDelta) {
     testkit::ScratchDir dir;
     testkit::make_utmp(dir, "w", {boot("2024-03-01T08:00:00"), shutdown("2024-03-01T09:00:01")});
