@@ -91,10 +91,12 @@ bool FakeHost::readMemory(std::uint64_t address, void* buffer, std::uint32_t siz
 
 bool FakeHost::writeMemory(std::uint64_t address, const void* buffer, std::uint32_t size, std::uint32_t* done) {
     const auto* bytes = static_cast<const std::uint8_t*>(buffer);
-    bool ok = !writeProtected && memory.write(address, buffer, size);
+    // A shortened write succeeds with the bytes it moved; a refused one fails.
+    std::size_t moved = writeProtected ? 0 : memory.writePrefix(address, buffer, size);
+    bool ok = !writeProtected && (moved == size || moved > 0);
     writes.push_back({address, std::vector<std::uint8_t>(bytes, bytes + size), ok});
     if (done)
-        *done = ok ? size : 0;
+        *done = ok ? static_cast<std::uint32_t>(moved) : 0;
     return ok;
 }
 
@@ -126,7 +128,8 @@ std::uint32_t FakeHost::ioctl(std::uint16_t request, void* data, std::uint32_t s
     }
 }
 
-// A read moves the mapped bytes up to the first hole; a write moves all or nothing.
+// A read moves the mapped bytes up to the first hole; a write moves all or nothing, or the bytes
+// before a shortened range.
 std::uint32_t FakeHost::physicalRequest(bool write, void* data, std::uint32_t size) {
     auto* record = static_cast<std::uint8_t*>(data);
     if (size < extapi::kPhysicalHeaderSize)
@@ -137,7 +140,7 @@ std::uint32_t FakeHost::physicalRequest(bool write, void* data, std::uint32_t si
         return 0;
     std::uint8_t* payload = record + extapi::kPhysicalHeaderSize;
     if (write)
-        head.BufLen = physical.write(head.Address, payload, head.BufLen) ? head.BufLen : 0;
+        head.BufLen = static_cast<std::uint32_t>(physical.writePrefix(head.Address, payload, head.BufLen));
     else
         head.BufLen = static_cast<std::uint32_t>(physical.readPrefix(head.Address, payload, head.BufLen));
     std::memcpy(record, &head, extapi::kPhysicalHeaderSize);

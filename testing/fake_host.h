@@ -41,6 +41,9 @@ public:
     IoPorts io;             // IG_READ_IO_SPACE, IG_WRITE_IO_SPACE
     bool refuseIoctl = false;     // every Ioctl reports failure and leaves its record alone
     bool writeProtected = false;  // WriteProcessMemory fails, as before a write-enable
+    // Refused and shortened writes of one range: memory.refuseWrites / shortenWrites (and the same
+    // of physical); a shortened WriteProcessMemory succeeds with fewer bytes. I/O writes move at
+    // most io.writeLimit bytes.
 
     // The answers to the typed-read requests IG_IS_PTR64, IG_DUMP_SYMBOL_INFO and IG_GET_TYPE_SIZE
     // (data and size as the extension passed them; the result is Ioctl's). Without one the host

@@ -29,8 +29,9 @@ void SparseMemory::map(std::uint64_t base, std::uint64_t size) {
 
 void SparseMemory::put(std::uint64_t address, const void* data, std::size_t size) {
     map(address, size);
-    if (!write(address, data, size))
-        throw std::logic_error("SparseMemory::put: range not mapped");
+    // Setting up a target is no write of the extension's: refused ranges do not apply.
+    if (size)
+        std::memcpy(const_cast<std::uint8_t*>(at(address, nullptr)), data, size);
 }
 
 void SparseMemory::putText(std::uint64_t address, std::string_view text) {
@@ -40,6 +41,10 @@ void SparseMemory::putText(std::uint64_t address, std::string_view text) {
 }
 
 void SparseMemory::failReads(std::uint64_t base, std::uint64_t size) { failing_.emplace_back(base, base + size); }
+
+void SparseMemory::refuseWrites(std::uint64_t base, std::uint64_t size) { refused_.emplace_back(base, base + size); }
+
+void SparseMemory::shortenWrites(std::uint64_t base, std::uint64_t size) { shortened_.emplace_back(base, base + size); }
 
 const std::uint8_t* SparseMemory::at(std::uint64_t address, std::size_t* contiguous) const {
     auto it = regions_.upper_bound(address);
@@ -85,11 +90,25 @@ bool SparseMemory::read(std::uint64_t address, void* buffer, std::size_t size) c
 }
 
 bool SparseMemory::write(std::uint64_t address, const void* data, std::size_t size) {
+    return writePrefix(address, data, size) == size;
+}
+
+std::size_t SparseMemory::writePrefix(std::uint64_t address, const void* data, std::size_t size) {
     if (!mapped(address, size))
-        return false;
-    if (size)
-        std::memcpy(const_cast<std::uint8_t*>(at(address, nullptr)), data, size);
-    return true;
+        return 0;
+    auto touches = [&](const std::pair<std::uint64_t, std::uint64_t>& range) {
+        return range.first < address + size && range.second > address;
+    };
+    for (const auto& range : refused_)
+        if (touches(range))
+            return 0;
+    std::size_t take = size;
+    for (const auto& range : shortened_)
+        if (touches(range))
+            take = std::min<std::size_t>(take, range.first <= address ? 0 : range.first - address);
+    if (take)
+        std::memcpy(const_cast<std::uint8_t*>(at(address, nullptr)), data, take);
+    return take;
 }
 
 std::vector<std::uint8_t> SparseMemory::bytes(std::uint64_t address, std::size_t size) const {
@@ -118,6 +137,8 @@ std::uint64_t SparseMemory::get64(std::uint64_t address) const {
 void SparseMemory::clear() {
     regions_.clear();
     failing_.clear();
+    refused_.clear();
+    shortened_.clear();
 }
 
 }  // namespace testkit

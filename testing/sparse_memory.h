@@ -25,14 +25,22 @@ public:
 
     // Every read that touches [base, base + size) fails from now on.
     void failReads(std::uint64_t base, std::uint64_t size);
+    // Every write that touches [base, base + size) is refused whole from now on.
+    void refuseWrites(std::uint64_t base, std::uint64_t size);
+    // Every write that touches [base, base + size) from now on stops at its first byte there: the
+    // bytes before it are written.
+    void shortenWrites(std::uint64_t base, std::uint64_t size);
 
     bool mapped(std::uint64_t address, std::size_t size) const;
     // False when a byte is a hole or in a failing range; buffer is then left as it was.
     bool read(std::uint64_t address, void* buffer, std::size_t size) const;
     // The mapped bytes from address up to the first hole or failing byte, at most size.
     std::size_t readPrefix(std::uint64_t address, void* buffer, std::size_t size) const;
-    // False (and nothing written) when a byte is a hole.
+    // False (and nothing written) when a byte is a hole, or a refused or shortened one.
     bool write(std::uint64_t address, const void* data, std::size_t size);
+    // The bytes written: nothing when a byte is a hole or refused; up to the first shortened
+    // byte otherwise.
+    std::size_t writePrefix(std::uint64_t address, const void* data, std::size_t size);
 
     std::uint8_t get8(std::uint64_t address) const;
     std::uint32_t get32(std::uint64_t address) const;
@@ -47,6 +55,8 @@ private:
 
     std::map<std::uint64_t, std::vector<std::uint8_t>> regions_;  // disjoint, not adjacent
     std::vector<std::pair<std::uint64_t, std::uint64_t>> failing_;  // [begin, end)
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> refused_;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> shortened_;
 };
 
 }  // namespace testkit

@@ -1,5 +1,6 @@
 #include "enclosure/environ_local.h"
 
+#include "framework/command_helpers.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/profile.h"
@@ -14,18 +15,11 @@ std::uint32_t enclosureCount() {
 }
 
 bool checkBus(std::uint32_t bus) {
-    std::uint32_t buses = enclosureLayouts().buses;
-    if (bus < buses)
-        return true;
-    out("Enter a value for bus between 0 and %d\n", buses - 1);
-    return false;
+    return checkNumber("bus", bus, 0, static_cast<std::int32_t>(enclosureLayouts().buses) - 1);
 }
 
 bool checkEnclosure(std::uint32_t enclosure) {
-    if (enclosure < enclosureCount())
-        return true;
-    out("Enter a value for encl. between 0 and %d\n", enclosureCount() - 1);
-    return false;
+    return checkNumber("encl.", enclosure, 0, static_cast<std::int32_t>(enclosureCount()) - 1);
 }
 
 Record environLocalRecord() { return Record(enclosureLayouts().environLocal.size); }

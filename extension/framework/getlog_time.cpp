@@ -3,6 +3,8 @@
 #include "framework/time_fields.h"
 #include "msfmt/msfmt.h"
 
+#include <limits>
+
 namespace brendl {
 namespace {
 
@@ -10,7 +12,11 @@ constexpr std::int64_t kFiveHours = 180'000'000'000;
 
 }  // namespace
 
-void getlog_shift_time(const std::int64_t* in, std::int64_t* out) { *out = *in - kFiveHours; }
+// A time within five hours of the earliest one stays at the earliest rather than wrapping round.
+void getlog_shift_time(const std::int64_t* in, std::int64_t* out) {
+    constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
+    *out = *in < kEarliest + kFiveHours ? kEarliest : *in - kFiveHours;
+}
 
 void getlog_unpack_time(std::uint32_t packed, UnpackedTime* out) {
     *out = UnpackedTime{};

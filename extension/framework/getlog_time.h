@@ -20,7 +20,7 @@ struct UnpackedTime {
     std::uint8_t hundredths;
 };
 
-// out = in - five hours (100-ns units).
+// out = in - five hours (100-ns units), held at the smallest 64-bit value rather than wrapping.
 void getlog_shift_time(const std::int64_t* in, std::int64_t* out);
 
 // The packed time five hours earlier, carried across days, months and years; all zero for

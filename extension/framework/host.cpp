@@ -22,6 +22,7 @@ std::uint32_t ioctl(std::uint16_t request, void* data, std::uint32_t size) {
     return hostForm().ioctl(request, data, size);
 }
 void printReadFailed(const char* name, Address address) { hostForm().printReadFailed(name, address); }
+void printWriteFailed(const char* name, Address address) { hostForm().printWriteFailed(name, address); }
 void initPeer(void* initEntry, std::uint16_t majorVersion, std::uint16_t minorVersion) {
     hostForm().initPeer(initEntry, majorVersion, minorVersion);
 }

@@ -30,6 +30,8 @@ std::uint32_t ioctl(std::uint16_t request, void* data, std::uint32_t size);
 
 // "Read %s @ ... failed.\n" in this table form's address width.
 void printReadFailed(const char* name, Address address);
+// "Write %s @ ... failed.\n" in this table form's address width.
+void printWriteFailed(const char* name, Address address);
 
 // A second extension library: initialise it with this library's table copy, call one of its
 // commands with the arguments this library's command received.

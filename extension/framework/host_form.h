@@ -25,6 +25,7 @@ public:
     virtual bool writeMemory(std::uint64_t address, const void* buffer, std::uint32_t size, std::uint32_t* done) = 0;
     virtual std::uint32_t ioctl(std::uint16_t request, void* data, std::uint32_t size) = 0;
     virtual void printReadFailed(const char* name, std::uint64_t address) = 0;
+    virtual void printWriteFailed(const char* name, std::uint64_t address) = 0;
     virtual void initPeer(void* initEntry, std::uint16_t majorVersion, std::uint16_t minorVersion) = 0;
     virtual void callPeer(void* commandEntry, const Call& call) = 0;
 
@@ -47,6 +48,9 @@ struct FormTraits<extapi::Apis32> {
     static void printReadFailed(const char* name, std::uint64_t address) {
         out("Read %s @ 0x%08x failed.\n", name, static_cast<std::uint32_t>(address));
     }
+    static void printWriteFailed(const char* name, std::uint64_t address) {
+        out("Write %s @ 0x%08x failed.\n", name, static_cast<std::uint32_t>(address));
+    }
 };
 
 template <>
@@ -58,6 +62,9 @@ struct FormTraits<extapi::Apis64> {
     static constexpr std::uint16_t revision = extapi::kRevision64;
     static void printReadFailed(const char* name, std::uint64_t address) {
         out("Read %s @ 0x%p failed.\n", name, address);
+    }
+    static void printWriteFailed(const char* name, std::uint64_t address) {
+        out("Write %s @ 0x%p failed.\n", name, address);
     }
 };
 
@@ -107,6 +114,7 @@ public:
         return extApis.Ioctl ? extApis.Ioctl(request, data, size) : 0;
     }
     void printReadFailed(const char* name, std::uint64_t address) override { Traits::printReadFailed(name, address); }
+    void printWriteFailed(const char* name, std::uint64_t address) override { Traits::printWriteFailed(name, address); }
 
     // The peer gets this copy, so its output follows an active redirection.
     void initPeer(void* initEntry, std::uint16_t majorVersion, std::uint16_t minorVersion) override {

@@ -89,6 +89,9 @@ void wphysical(const Call& call) {
         out("Usage: !wphysical <physical address> <output size 1|2|4> <value to write>\n");
         return;
     }
+    // Nothing to write: no request reaches the host.
+    if (size == 0)
+        return;
     unsigned char bytes[4];
     for (std::uint32_t i = 0; i < 4; ++i)
         bytes[i] = static_cast<unsigned char>(value >> (8 * i));

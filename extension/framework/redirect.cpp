@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace brendl {
@@ -17,13 +18,38 @@ namespace {
 
 constexpr int kNoFile = -1;
 
-int redirectHandle = kNoFile;
+// The open redirect file. Its destructor runs when the library is unloaded, so no descriptor
+// outlives the library.
+struct RedirectFile {
+    int handle = kNoFile;
+    ~RedirectFile() { close(); }
+    void close() {
+        if (handle != kNoFile)
+            ::close(handle);
+        handle = kNoFile;
+    }
+};
+RedirectFile redirectFile;
+int& redirectHandle = redirectFile.handle;
 extapi::OutputRoutine savedOutputRoutine = nullptr;
 
-void closeRedirectFile() {
-    if (redirectHandle != kNoFile)
-        ::close(redirectHandle);
-    redirectHandle = kNoFile;
+void closeRedirectFile() { redirectFile.close(); }
+
+// Opens name for writing without ever blocking (a FIFO without a reader would block an ordinary
+// open for good) and keeps it only when it is a regular file, which is then emptied.
+int openRegularFile(const char* name) {
+    int fd = ::open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return kNoFile;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return kNoFile;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 const ResetHook resetRedirect([] {
@@ -76,8 +102,8 @@ void redirect(const Call& call) {
     const char* name = call.args;
     if (!*name)
         return;
-    int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
+    int fd = openRegularFile(name);
+    if (fd == kNoFile) {
         out("Unable to open destination file %s. Output redirection aborted.\n", name);
         return;
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -281,6 +282,33 @@ TEST_P(AbiTest, CommandsAndForwardingRun) {
     EXPECT_EQ(command("what", "10"), "0xa = \n");
     // The second extension's stand-in lies beside the library.
     EXPECT_EQ(command("devstack", ""), "devstack: not available here (pellix stand-in)\n");
+}
+
+std::size_t openDescriptors() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++n;
+    return n;
+}
+
+// Load, redirect, unload, over and over: the redirect file goes with the library.
+TEST_P(AbiTest, UnloadClosesTheRedirectFile) {
+    ::dlclose(library);
+    library = nullptr;
+    char pattern[] = "/tmp/abi-redirect-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string file = std::string(pattern) + "/out.txt";
+    std::size_t before = openDescriptors();
+    for (int i = 0; i < 3; ++i) {
+        library = ::dlopen(libraryPath(GetParam()).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << ::dlerror();
+        init();
+        EXPECT_EQ(command("redirect", file.c_str()), "Output now redirected to file " + file + ".\n");
+        ::dlclose(library);
+        library = nullptr;
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    std::filesystem::remove_all(pattern);
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, AbiTest,

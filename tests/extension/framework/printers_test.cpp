@@ -6,6 +6,7 @@
 #include "framework/time_fields.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,25 @@ TEST(GetlogTime, ShiftsFiveHoursBack) {
     std::int64_t in = 180'000'000'123, out = 0;
     brendl::getlog_shift_time(&in, &out);
     EXPECT_EQ(out, 123);
+}
+
+// Within five hours of the earliest time the result holds there instead of wrapping round.
+TEST(GetlogTime, TheEarliestTimesHoldAtTheEarliest) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kFiveHours = 180'000'000'000;
+    const struct {
+        std::int64_t in, want;
+    } cases[] = {
+        {kMin, kMin},
+        {kMin + kFiveHours - 1, kMin},
+        {kMin + kFiveHours, kMin},
+        {kMin + kFiveHours + 1, kMin + 1},
+    };
+    for (const auto& c : cases) {
+        std::int64_t out = 0;
+        brendl::getlog_shift_time(&c.in, &out);
+        EXPECT_EQ(out, c.want) << c.in;
+    }
 }
 
 TEST(GetlogTime, TextIsFiveHoursEarlier) {

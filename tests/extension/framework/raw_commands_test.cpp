@@ -82,8 +82,10 @@ TEST_F(RawTest, WphysicalWritesTheLowBytes) {
     host.physical.put8(0x2003, 0xEE);
     EXPECT_EQ(testkit::run("wphysical", "0x2000 3 0x11223344"), "");
     EXPECT_EQ(host.physical.bytes(0x2000, 4), (std::vector<std::uint8_t>{0x44, 0x33, 0x22, 0xEE}));
+    host.ioctls.clear();
     EXPECT_EQ(testkit::run("wphysical", "0x2004 0 0x55"), "");
     EXPECT_EQ(host.physical.get32(0x2004), 0u);
+    EXPECT_TRUE(host.ioctls.empty()) << "size 0 sends no write";
     EXPECT_EQ(testkit::run("wphysical", "0x2004 4 0xA1B2C3D4"), "");
     EXPECT_EQ(host.physical.get32(0x2004), 0xA1B2C3D4u);
     expectAll({
@@ -94,6 +96,14 @@ TEST_F(RawTest, WphysicalWritesTheLowBytes) {
     host.refuseIoctl = true;
     EXPECT_EQ(testkit::run("wphysical", "0x2000 2 1"),
               "WritePhysical() call did not write requested number of bytes (0)\n");
+}
+
+TEST_F(RawTest, WphysicalReportsAShortenedWrite) {
+    host.physical.map(0x3000, 8);
+    host.physical.shortenWrites(0x3002, 1);
+    EXPECT_EQ(testkit::run("wphysical", "0x3000 4 0x11223344"),
+              "WritePhysical() call did not write requested number of bytes (2)\n");
+    EXPECT_EQ(host.physical.bytes(0x3000, 4), (std::vector<std::uint8_t>{0x44, 0x33, 0, 0}));
 }
 
 TEST_F(ExtensionTest, DiospaceAndWiospace) {

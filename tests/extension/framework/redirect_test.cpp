@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +117,29 @@ TEST_F(RedirectTest, ANewFileIsReadableByOthers) {
     struct stat info {};
     ASSERT_EQ(::stat(b.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+// Only a regular file is taken; anything else is refused at once, without waiting for a reader.
+TEST_F(RedirectTest, AnythingButARegularFileIsRefusedWithoutBlocking) {
+    std::string fifo = path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string a = path("a.txt");
+    for (const std::string& target : {fifo, dir, std::string("/dev/full")}) {
+        SCOPED_TRACE(target);
+        testkit::run("redirect", a);
+        EXPECT_EQ(testkit::run("redirect", target),
+                  "Unable to open destination file " + target + ". Output redirection aborted.\n");
+        EXPECT_EQ(testkit::run("what", "6"), "0x6 = \n") << "output is back on the screen";
+    }
+    // A FIFO with a reader is refused too.
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(testkit::run("redirect", fifo),
+              "Unable to open destination file " + fifo + ". Output redirection aborted.\n");
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "nothing was written to the FIFO";
+    ::close(reader);
+    std::remove(fifo.c_str());
 }
 
 }  // namespace

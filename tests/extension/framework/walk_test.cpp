@@ -1,0 +1,80 @@
+// The walk guard and the bounded target text: one element budget per command shared by nested
+// walks, a break test before each element, and texts read at their whole address.
+#include "extension_kit.h"
+#include "framework/abort.h"
+#include "framework/target_text.h"
+#include "framework/walk.h"
+
+#include <string>
+
+namespace {
+
+using testkit::ExtensionTest;
+
+// An outer walk whose every element holds an inner walk of up to two elements; counts elements.
+unsigned nestedWalk() {
+    unsigned visited = 0;
+    brendl::WalkGuard outer;
+    for (unsigned i = 0; i < 100 && outer.next(); ++i) {
+        ++visited;
+        brendl::WalkGuard inner;
+        for (unsigned k = 0; k < 2 && inner.next(); ++k)
+            ++visited;
+    }
+    return visited;
+}
+
+TEST_F(ExtensionTest, NestedWalksShareTheCommandsBudget) {
+    brendl::walkStepLimit = 5;
+    brendl::clearAbort();
+    EXPECT_EQ(nestedWalk(), 5u);
+    EXPECT_EQ(host.output, "List walk stopped after 5 elements.\nList walk stopped after 5 elements.\n")
+        << "the inner walk and then the outer one say where they stopped";
+    host.clearLogs();
+    brendl::WalkGuard later;
+    EXPECT_FALSE(later.next()) << "the spent budget holds for the rest of the command";
+    brendl::clearAbort();
+    EXPECT_TRUE(brendl::WalkGuard().next()) << "a half that clears the abort flag walks again";
+}
+
+TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
+    brendl::walkStepLimit = 3;
+    brendl::clearAbort();
+    nestedWalk();
+    host.clearLogs();
+    testkit::run("help", "-l");  // a command of its own
+    EXPECT_EQ(nestedWalk(), 3u) << "the budget of the last command, not a spent one";
+}
+
+TEST_F(ExtensionTest, AWalkPollsForABreakBeforeEachElement) {
+    brendl::clearAbort();
+    host.breakAfterPolls(2);
+    brendl::WalkGuard walk;
+    unsigned visited = 0;
+    while (walk.next())
+        ++visited;
+    EXPECT_EQ(visited, 2u);
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+    EXPECT_EQ(host.output, "") << "a break ends the walk silently";
+}
+
+TEST_F(ExtensionTest, ATargetTextIsReadAtItsWholeAddress) {
+    host.memory.putText(0x1000, "abc");
+    std::string text;
+    EXPECT_TRUE(brendl::readTargetText(0x1000, "name", 16, text));
+    EXPECT_EQ(text, "abc");
+    host.clearLogs();
+    EXPECT_FALSE(brendl::readTargetText(0x100001000, "name", 16, text));
+    EXPECT_TRUE(host.reads.empty()) << "no read at the cut address";
+    EXPECT_EQ(host.output, "Read name @ 0x00001000 failed.\n");
+}
+
+TEST_F(ExtensionTest, ATargetTextStopsAtItsRoom) {
+    host.memory.putText(0x2000, "abcdef");
+    std::string text;
+    EXPECT_TRUE(brendl::readTargetText(0x2000, "name", 4, text));
+    EXPECT_EQ(text, "abcd");
+    EXPECT_EQ(host.reads.size(), 4u);
+}
+
+}  // namespace
