@@ -3,7 +3,6 @@
 
 #include "devices.h"
 #include "diagnostics.h"
-#include "guard.h"
 
 #include "jtrace/device.h"
 
@@ -16,6 +15,7 @@ namespace trelvo {
 extapi::Apis64 ExtensionApis = {};
 volatile std::sig_atomic_t ctrlCFlag = 0;
 bool Jt_writeEnabled = false;
+bool symbolLookupFailed = false;
 
 bool JtWinDbgExtensionDllInit()
 {
@@ -45,6 +45,20 @@ bool _JtHandlerRoutine(console::ControlEvent controlType)
     return true;
 }
 
+bool takeSymbolLookupFailure()
+{
+    bool failed = symbolLookupFailed;
+    symbolLookupFailed = false;
+    return failed;
+}
+
+bool lookupExpression(const char* text, std::uint64_t* value)
+{
+    symbolLookupFailed = false;
+    *value = ExtensionApis.GetExpression(text);
+    return !takeSymbolLookupFailure();
+}
+
 std::uint32_t JtCheckControlC()
 {
     if (!ctrlCFlag) return 0;
@@ -64,7 +78,12 @@ std::uint64_t JtGetExpression(const char* text)
     std::uint32_t count = sendToBack(jtrace::IOCTL_JTRACE_GET_EXPRESSION, text,
                                      static_cast<std::uint32_t>(length + 1), &value, sizeof value);
     if (count == sizeof value) return value;
-    if (count == 0) raiseException(kSymbolNotFoundException);
+    if (count == 0) {
+        // Nothing is thrown through the extension's frames: it gets 0, and the host reports
+        // the failed lookup once when the command is over.
+        symbolLookupFailed = true;
+        return 0;
+    }
     jtPrintf(kDebugTransfer, "devIoctl:GetExpression:%s:bytesreturned(%d) != %d\n", text, static_cast<int>(count),
              static_cast<int>(sizeof value));
     return 0;
@@ -79,11 +98,12 @@ void JtGetSymbol(std::uint64_t address, char* buffer, std::uint64_t* displacemen
 
 namespace {
 
+// The extension is told no; nothing is raised through its frames.
 std::uint32_t unsupportedApi(const char* name)
 {
     std::printf("?duvazizar-E-unsupported extension API: %s\n", name);
     std::fflush(stdout);
-    debugBreak();
+    return kUnsupportedResult;
 }
 
 }  // namespace
@@ -109,7 +129,7 @@ std::uint32_t unsuppExt(const char* name)
 {
     std::printf("TRELVO -- unsupported extension API: %s\n", name);
     std::fflush(stdout);
-    debugBreak();
+    return kUnsupportedResult;
 }
 
 }  // namespace trelvo

@@ -21,13 +21,21 @@ using jtrace::kSpaceVirtual;
 constexpr std::uint32_t kMaxExpressionLength = 255;
 constexpr std::uint32_t kReadPiece = 4096;     // the largest reply a server accepts
 constexpr std::uint32_t kMaxWriteData = 2048;  // data bytes of one write request
-constexpr std::uint32_t kUnsupportedResult = 0xdeadbeef;
+// What an unsupported callback or Ioctl request answers: failure.
+constexpr std::uint32_t kUnsupportedResult = 0;
 
 extern extapi::Apis64 ExtensionApis;
 // Set by the console control handler, cleared when reported.
 extern volatile std::sig_atomic_t ctrlCFlag;
 // Target writes are permitted (.write_enable); off at start.
 extern bool Jt_writeEnabled;
+// Set when GetExpression found no value for a text (it answered 0). No exception crosses the
+// callback table: whoever called into the extension reports the failure once.
+extern bool symbolLookupFailed;
+// The flag, cleared.
+bool takeSymbolLookupFailure();
+// GetExpression for the host's own commands: false when the text did not resolve.
+bool lookupExpression(const char* text, std::uint64_t* value);
 
 bool JtWinDbgExtensionDllInit();
 bool _JtHandlerRoutine(console::ControlEvent controlType);

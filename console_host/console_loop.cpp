@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "output.h"
 #include "startup.h"
+#include "tcp_device.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,52 @@ void printConnected()
     printStamped("%s  Connected ....\n");
 }
 
+// Why a start-up file is not run.
+struct StartupFileRefusal {
+    StartupFileCheck check;
+    const char* reason;
+};
+constexpr StartupFileRefusal kStartupFileRefusals[] = {
+    {kStartupFileNotRegular, "it is not a regular file"},
+    {kStartupFileForeignOwner, "it belongs to another user"},
+    {kStartupFileWritableByOthers, "others may write to it"},
+};
+
+bool startupFileMayRun(const char* path)
+{
+    StartupFileCheck check = checkStartupFile(path);
+    for (const StartupFileRefusal& r : kStartupFileRefusals)
+        if (r.check == check) {
+            jtPrintf(0, "Trelvo -- start-up file '%s' skipped: %s\n", path, r.reason);
+            return false;
+        }
+    return true;
+}
+
+// Reconnects a lost link so that the interrupted command can run again: at once the first time,
+// then every few seconds like the first connect, until it works or Ctrl-C stops it (the link
+// then stays lost and the prompt comes back). False when stopped.
+bool reconnect(DevIntf* back, unsigned* attempts)
+{
+    for (;;) {
+        bool stopped = back->linkLost == kLinkAbandoned || ctrlCFlag;
+        if (!stopped && (*attempts)++ > 0) stopped = !waitUnlessCtrlC(tcpConnectRetry.waitMs);
+        if (stopped) {
+            if (JtCheckControlC()) jtPrintf(0, "Trelvo -- Reconnecting stopped by Ctrl-C\n");
+            back->linkLost = 1;
+            return false;
+        }
+        jtPrintf(0, "Trelvo -- Disconnected from Trelvo Service. Reconnecting ....\n");
+        printStamped("%s  Reconnecting ....\n");
+        back->close(back);
+        if (back->open(back)) {
+            printConnected();
+            return true;
+        }
+        back->linkLost = 1;
+    }
+}
+
 }  // namespace
 
 int consMainLoop(ConsIntf* row)
@@ -47,7 +94,7 @@ int consMainLoop(ConsIntf* row)
     TcpMsgHeader header{};
     char line[kWorkBufLen + 4];
 
-    if (sourceFile[0] != '\0') {
+    if (sourceFile[0] != '\0' && startupFileMayRun(sourceFile)) {
         std::snprintf(line, sizeof line, ".source %s \r\n", sourceFile);
         header.maxReplyLen = static_cast<std::uint32_t>(std::strlen(line));
         if (!front->process(front, &header, line)) {
@@ -65,17 +112,14 @@ int consMainLoop(ConsIntf* row)
             back->close(back);
             return 0;
         }
+        unsigned attempts = 0;  // reconnections for this command
         for (;;) {
             if (!front->process(front, &header, line)) {
                 back->close(back);
                 return 0;
             }
             if (!back->linkLost || NoReconnect) break;
-            jtPrintf(0, "Trelvo -- Disconnected from Trelvo Service. Reconnecting ....\n");
-            printStamped("%s  Reconnecting ....\n");
-            back->close(back);
-            back->open(back);
-            printConnected();
+            if (!reconnect(back, &attempts)) break;
             std::snprintf(line, sizeof line, "%.*s", kWorkBufLen - 1, Jt_PrevCmd);
             header.maxReplyLen = static_cast<std::uint32_t>(std::strlen(line));
         }

@@ -58,7 +58,8 @@ int initAndRunConsoleIntf_internal(int consType)
     if (consType == 0 || consType == 3) jtPrintf(kDebugInit, "Initializing Symbol Table...\n");
     if (consType != 1) {
         if (!JtGetSymbolValue_drivers()) {
-            jtPrintf(0, "Trelvo -- Error in initializing symbol table\n");
+            // With the reason: the image named, and what is wrong with it.
+            jtPrintf(0, "Trelvo -- Error in initializing symbol table\n\t%s\n", JtDriverListError().c_str());
             return -5;
         }
         if (consType != 2) jtPrintf(kDebugInit, "Symbol Table initialized\n");

@@ -86,16 +86,27 @@ void deleteOlderDumpFiles(const char* pattern, int keep)
     ::closedir(dir);
 }
 
-void getJtDumpLogOpenString(char* out, std::size_t size)
+void getJtDumpLogOpenString(char* out, std::size_t size) { getJtDumpLogOpenString(out, size, std::time(nullptr)); }
+
+void getJtDumpLogOpenString(char* out, std::size_t size, std::time_t now)
 {
     if (jtDumpFileCount < kMinDumpFileCount) jtDumpFileCount = kMinDumpFileCount;
     std::string folder = dumpFolder();
     deleteOlderDumpFiles((folder + "jtdump*.txt").c_str(), jtDumpFileCount - 1);
-    std::time_t now = std::time(nullptr);
     std::tm utc{};
     gmtime_r(&now, &utc);
-    std::snprintf(out, size, ".logopen %sjtdump-%2.2d%2.2d%2.2d-%2.2d%2.2d%2.2d.txt", folder.c_str(),
-                  (utc.tm_year + 1900) % 1000, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    char stem[64];
+    std::snprintf(stem, sizeof stem, "jtdump-%2.2d%2.2d%2.2d-%2.2d%2.2d%2.2d", (utc.tm_year + 1900) % 1000,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+    // A dump of the same second must not overwrite the earlier one: the later one gets a
+    // suffix that sorts after it, so the rotation still keeps the newest.
+    std::string name = std::string(stem) + ".txt";
+    for (int n = 1; n <= kMaxSameSecondDumps && ::access((folder + name).c_str(), F_OK) == 0; ++n) {
+        char suffixed[80];
+        std::snprintf(suffixed, sizeof suffixed, "%s_%02d.txt", stem, n);
+        name = suffixed;
+    }
+    std::snprintf(out, size, ".logopen %s%s", folder.c_str(), name.c_str());
 }
 
 }  // namespace trelvo

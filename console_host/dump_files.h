@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ctime>
 #include <string>
 
 namespace trelvo {
@@ -14,6 +15,7 @@ constexpr const char* kDumpLogVariable = "TRELVO_DUMP_LOG";
 
 constexpr int kMinDumpFileCount = 5;
 constexpr int kMaxKeptDumpFiles = 16;
+constexpr int kMaxSameSecondDumps = 99;
 
 // With its trailing "/".
 std::string dumpFolder();
@@ -28,7 +30,9 @@ void writeToLogFile(const char* text);
 void deleteOlderDumpFiles(const char* pattern, int keep);
 
 // Rotates the dumps (keeping room for the new one) and writes the ".logopen" line of the next
-// dump, named by the UTC time, into out.
+// dump, named by the UTC time (now), into out. A dump of a second that has one already is
+// named with "_01" to "_99" after the time.
 void getJtDumpLogOpenString(char* out, std::size_t size);
+void getJtDumpLogOpenString(char* out, std::size_t size, std::time_t now);
 
 }  // namespace trelvo

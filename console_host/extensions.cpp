@@ -129,7 +129,7 @@ std::string libraryPath(const char* name)
     std::vector<std::string> folders;
     if (const char* configured = std::getenv(kExtensionDirVariable); configured && *configured)
         folders.push_back(configured);
-    folders.push_back(parentFolder);
+    if (parentFolder[0] != '\0') folders.push_back(parentFolder);  // never a bare name: that is the current folder
     std::string first;
     for (const std::string& folder : folders)
         for (const std::string& n : names) {
@@ -139,6 +139,7 @@ std::string libraryPath(const char* name)
             if (first.empty()) first = path;
             if (isFile(path)) return path;
         }
+    if (first.empty()) return names.front();  // no folder known: the loader's own search
     return first;  // the loader's message then names what was looked for
 }
 
@@ -172,6 +173,13 @@ void reportFault(std::uint32_t code, const char* accessViolationForm, const char
     }
     if (code == kAccessViolation) Jtdprintf(accessViolationForm, what, name);
     else Jtdprintf(otherForm, what, name);
+}
+
+// GetExpression answered 0 for a text it could not resolve during the call: said once per call,
+// however often the extension asked.
+void reportLookupFailure()
+{
+    if (takeSymbolLookupFailure()) Jtdprintf("Trelvo -- Drivers not loaded or Symbol files incorrect\n");
 }
 
 }  // namespace
@@ -324,7 +332,9 @@ bool JtDll_dllInit(DllInfo* record)
         Jtdprintf("Trelvo -- no WinDbgExtensionDllInit() in '%s'\n", record->name);
         return false;
     }
+    symbolLookupFailed = false;
     std::uint32_t code = guarded([&] { init(&ExtensionApis, 15, 1381); });
+    reportLookupFailure();
     if (code == 0) return true;
     reportFault(code, "Trelvo -- failure running %s() in '%s'\n", "Trelvo -- failure running %s() in '%s'\n",
                 extapi::kInitExport, record->name);
@@ -336,10 +346,12 @@ CallResult JtDll_call(DllInfo* record, const char* command, const char* argument
     auto checkVersion = ownFunction<extapi::CheckVersionFn>(record->module, extapi::kCheckVersionExport);
     auto run = ownFunction<extapi::Command64>(record->module, command);
     if (!run) return kCommandNotFound;
+    symbolLookupFailed = false;
     std::uint32_t code = guarded([&] {
         if (checkVersion) checkVersion();
         run(nullptr, nullptr, 0, 0, arguments);
     });
+    reportLookupFailure();
     if (code == 0) return kCommandRan;
     reportFault(code, "Trelvo -- failure running %s in '%s'\n", "Trelvo Default -- failure running %s in '%s'\n",
                 command, record->name);

@@ -4,7 +4,6 @@
 
 #include "devices.h"
 #include "diagnostics.h"
-#include "guard.h"
 #include "target/type_records.h"
 
 #include "jtrace/device.h"
@@ -152,8 +151,9 @@ std::uint32_t JtIoctl(std::uint16_t code, void* data, std::uint32_t size)
         return row.serve(data, size);
     }
     std::printf("?duvazizar-E-unexpected Ioctl code -- %d\n", code);
+    std::printf("?duvazizar-E-logic error -- Ioctl code -- %d\n", code);
     std::fflush(stdout);
-    debugBreak();
+    return kUnsupportedResult;
 }
 
 std::uint32_t GetTypeSize(const char* typeName)

@@ -1,5 +1,6 @@
 #include "server.h"
 #include "startup.h"
+#include "tcp_device.h"
 #include "trace_device.h"
 
 #include <cstdlib>
@@ -10,5 +11,7 @@ int main(int argc, char** argv)
         trelvo::jtraceOpenRetry.attempts = static_cast<unsigned>(std::strtoul(attempts, nullptr, 10));
     if (const char* limit = std::getenv(trelvo::kAcceptLimitVariable))
         trelvo::serverLimits.clients = static_cast<unsigned>(std::strtoul(limit, nullptr, 10));
+    if (const char* limit = std::getenv(trelvo::kMessageLimitVariable))
+        trelvo::tcpTimeLimits.messageMs = static_cast<unsigned>(std::strtoul(limit, nullptr, 10));
     return trelvo::Main(argc, argv);
 }

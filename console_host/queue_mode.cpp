@@ -83,7 +83,13 @@ void readDumpSettings()
 bool sendStartupCompleteSignal()
 {
     if (!holdEvent(&startupSignalHandle, kStartupEvent) || startupSignalHandle->set() != 0) {
+        int error = errno;
         jtPrintf(kDebugInit, "Error in opening  trelvo start Event Handle. Exiting...\n");
+        // Queue mode cannot start: said on the console too, whatever the debug mask.
+        const char* reason = strerrordesc_np(error);
+        std::printf("JtDump -- cannot create the event %s in '%s': %s\n", kStartupEvent, events::directory().c_str(),
+                    reason ? reason : "unknown error");
+        std::fflush(stdout);
         return false;
     }
     return true;
@@ -117,7 +123,7 @@ bool waitForSignalToGoAhead(int* what)
 int consMainLoopQueue(ConsIntf* row)
 {
     readDumpSettings();
-    if (!sendStartupCompleteSignal()) return 0;
+    if (!sendStartupCompleteSignal()) return -1;  // the role could not start
     writeToLogFile("Entering waiting for signal\n");
     int what = 0;
     if (!waitForSignalToGoAhead(&what)) {

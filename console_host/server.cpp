@@ -1,12 +1,14 @@
 #include "server.h"
 
 #include "diagnostics.h"
+#include "dump_files.h"
+#include "server_settings.h"
 #include "tcp_device.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <ctime>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -39,12 +41,6 @@ struct Client {
 
 std::mutex clientsMutex;
 
-void sleepMs(unsigned ms)
-{
-    timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
-}
 
 void releaseSocket(Client* c)
 {
@@ -164,12 +160,25 @@ std::uint32_t peerOf(int socket)
     return ntohl(peer.sin_addr.s_addr);
 }
 
+// One client more than the server serves at once: logged like a refused peer, and closed.
+void refuseOverLimit(int socket)
+{
+    std::uint32_t address = peerOf(socket);
+    char text[128];
+    std::snprintf(text, sizeof text, "trelvo refused client IP Address:%u.%u.%u.%u (%u clients served at once)\n",
+                  address >> 24, (address >> 16) & 0xFF, (address >> 8) & 0xFF, address & 0xFF,
+                  serverSettings.maxClients);
+    jtPrintf(0, "Trelvo -- %s", text);
+    writeToLogFile(text);
+    ::close(socket);
+}
+
 }  // namespace
 
 int redirectMainLoop(ConsIntf* row)
 {
     DevIntf* front = row->front;
-    if (!front->open(front)) return 0;
+    if (!front->open(front)) return -1;  // the role could not start: the reason has been printed
     ClientList clients;
     // The live clients of each peer address, oldest first.
     std::map<std::uint32_t, std::deque<std::shared_ptr<Client>>> remembered;
@@ -183,6 +192,11 @@ int redirectMainLoop(ConsIntf* row)
         int socket = front->dataSocket;
         front->dataSocket = -1;
         if (socket < 0) continue;  // a refused peer
+        reap(&clients, &remembered);
+        if (clients.size() >= serverSettings.maxClients) {
+            refuseOverLimit(socket);
+            continue;
+        }
 
         auto client = std::make_shared<Client>();
         client->socket = socket;
@@ -190,9 +204,10 @@ int redirectMainLoop(ConsIntf* row)
         client->front = *front;
         client->back = *row->back;
         std::deque<std::shared_ptr<Client>>& mine = remembered[client->peer];
-        bool closed = false;
+        // The oldest connection of this peer is ended, not waited for: its thread goes when
+        // its receive fails, and nobody else waits meanwhile.
         if (mine.size() >= static_cast<std::size_t>(kRememberedClients)) {
-            closed = endConnection(mine.front().get());
+            endConnection(mine.front().get());
             mine.pop_front();
         }
         try {
@@ -202,8 +217,6 @@ int redirectMainLoop(ConsIntf* row)
         } catch (const std::system_error&) {
             releaseSocket(client.get());
         }
-        bool more = serverLimits.clients == 0 || accepted + 1 < serverLimits.clients;
-        if (closed && more) sleepMs(serverLimits.evictionWaitMs);
     }
     ::close(front->listenSocket);
     front->listenSocket = -1;

@@ -79,6 +79,15 @@ bool loadServerSettings(ServerSettings* settings)
         jtPrintf(0, "Trelvo -- %s holds no address or network: '%s'\n", kAllowedPeersValue, bad.c_str());
         return false;
     }
+    std::string most = registryText(kMaxClientsValue, std::to_string(kDefaultMaxClients).c_str());
+    unsigned long clients = std::strtoul(most.c_str(), nullptr, 10);
+    if (most.empty() || most.find_first_not_of("0123456789") != std::string::npos || clients == 0 ||
+        clients > kMostMaxClients) {
+        jtPrintf(0, "Trelvo -- %s is not a number of clients from 1 to %u: '%s'\n", kMaxClientsValue,
+                 kMostMaxClients, most.c_str());
+        return false;
+    }
+    settings->maxClients = static_cast<unsigned>(clients);
     return true;
 }
 

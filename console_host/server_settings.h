@@ -1,5 +1,6 @@
-// Where the server listens and which observers it serves: two registry values under the
-// program's key. The server hands out kernel memory, so both default to this machine only.
+// Where the server listens, which observers it serves and how many at once: registry values
+// under the program's key. The server hands out kernel memory, so it defaults to this machine
+// only.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,11 @@ constexpr const char* kDefaultListenAddress = "127.0.0.1";
 constexpr const char* kAllowedPeersValue = "AllowedPeers";
 constexpr const char* kDefaultAllowedPeers = "127.0.0.0/8";
 
+// Clients served at once; one more is refused and logged.
+constexpr const char* kMaxClientsValue = "MaxClients";
+constexpr unsigned kDefaultMaxClients = 64;
+constexpr unsigned kMostMaxClients = 4096;
+
 struct PeerRange {
     std::uint32_t network;  // host byte order
     std::uint32_t mask;
@@ -23,12 +29,13 @@ struct PeerRange {
 struct ServerSettings {
     std::uint32_t listenAddress = 0;  // host byte order
     std::vector<PeerRange> allowed;
+    unsigned maxClients = kDefaultMaxClients;
 };
 
 // Loaded when the server binds its listening socket.
 extern ServerSettings serverSettings;
 
-// Both values, or their defaults when missing; false with a message naming a value that does
+// The values, or their defaults when missing; false with a message naming a value that does
 // not hold what it should.
 bool loadServerSettings(ServerSettings* settings);
 bool parseAddress(const std::string& text, std::uint32_t* address);

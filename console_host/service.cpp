@@ -148,6 +148,8 @@ void CmdRemoveService()
     std::fflush(stdout);
 }
 
+bool serviceServerFailed = false;
+
 void service_entry_func()
 {
     if (!service::runDispatcher(kServiceName, service_main, service_ctrl))
@@ -205,7 +207,7 @@ void ServiceStart(int, char**)
         return;
     }
     if (ReportStatusToSCMgr(service::kStartPending, 0, 3000) && ReportStatusToSCMgr(service::kRunning, 0, 0))
-        initAndRunConsIntfFromService();
+        serviceServerFailed = initAndRunConsIntfFromService() < 0;
 }
 
 void ServiceStop()

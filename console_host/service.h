@@ -14,6 +14,9 @@ constexpr const char* kServiceDisplayName = "Tessan Trace";
 // Hands the service to the service manager; returns when the service ends. When the manager
 // did not start the program, the event log says so and it returns at once.
 void service_entry_func();
+// Set when the service's server could not start (its listening socket); the program then ends
+// with the status of a role that could not start.
+extern bool serviceServerFailed;
 // -s a and -s d; their messages go to standard output.
 void CmdInstallService();
 void CmdRemoveService();

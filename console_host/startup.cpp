@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trelvo {
 
@@ -174,6 +176,31 @@ int prepareRole()
 
 }  // namespace
 
+bool runningImageFolder(char* folder, std::size_t size)
+{
+    // Started through PATH the name has no folder; the current folder is not ours (a library
+    // or command file planted there would run), so the folder comes from the running image.
+    folder[0] = '\0';
+    char image[4096];
+    ssize_t length = ::readlink("/proc/self/exe", image, sizeof image - 1);
+    if (length <= 0) return false;
+    image[length] = '\0';
+    const char* slash = std::strrchr(image, '/');
+    if (!slash || static_cast<std::size_t>(slash - image) + 1 >= size) return false;
+    std::snprintf(folder, size, "%.*s", static_cast<int>(slash - image) + 1, image);
+    return true;
+}
+
+StartupFileCheck checkStartupFile(const char* path)
+{
+    struct stat st;
+    if (::stat(path, &st) != 0) return kStartupFileMissing;
+    if (!S_ISREG(st.st_mode)) return kStartupFileNotRegular;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0) return kStartupFileForeignOwner;
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) return kStartupFileWritableByOthers;
+    return kStartupFileSafe;
+}
+
 void printUsage()
 {
     for (const char* line : kUsageLines) std::printf("%s\n", line);
@@ -210,7 +237,7 @@ int Main(int argc, char** argv)
         std::size_t folder = static_cast<std::size_t>(slash - imagePath) + 1;
         std::snprintf(parentFolder, sizeof parentFolder, "%.*s", static_cast<int>(folder), imagePath);
     } else {
-        copyCut(parentFolder, sizeof parentFolder, "./");
+        runningImageFolder(parentFolder, sizeof parentFolder);
     }
 
     int code = readOptions(argc, argv, imageName);
@@ -299,7 +326,7 @@ int initAndRunConsoleIntf()
     effectiveDebugMode = debugMode;
     if (consType == 2) {
         service_entry_func();
-        return 0;
+        return serviceServerFailed ? -1 : 0;
     }
     return initAndRunConsoleIntf_internal(consType);
 }

@@ -27,6 +27,22 @@ extern bool NoReconnect;
 extern char programImage[512];       // the image path as the program was started (its argv[0])
 
 int Main(int argc, char** argv);
+
+// The folder of the running program image, with its trailing "/"; empty and false when it
+// cannot be found.
+bool runningImageFolder(char* folder, std::size_t size);
+
+// Whether the start-up command file may run: it is read from the current folder, where a log
+// collection may have been unpacked, so only a regular file of this user (or root) that
+// nobody else can write is run.
+enum StartupFileCheck {
+    kStartupFileSafe,
+    kStartupFileMissing,  // left to the command-file reader, which reports it
+    kStartupFileNotRegular,
+    kStartupFileForeignOwner,
+    kStartupFileWritableByOthers,
+};
+StartupFileCheck checkStartupFile(const char* path);
 void printUsage();
 
 // Back to the start-up values (for a second run in one process, as the tests do).

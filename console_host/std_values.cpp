@@ -1,7 +1,6 @@
 #include "std_values.h"
 
 #include "callbacks.h"
-#include "guard.h"
 #include "output.h"
 #include "util/strings.h"
 
@@ -36,7 +35,7 @@ int radixOf(char letter, const RadixPrefix (&table)[N])
 }
 
 // The steps shared by both forms: a number in a radix, or else a symbol whose value comes
-// through the callback table, under the guard (an unresolved symbol is reported here).
+// through the callback table (an unresolved symbol is reported here).
 template <std::size_t N>
 int evaluate(const char* text, const RadixPrefix (&prefixes)[N], std::uint64_t* value)
 {
@@ -58,7 +57,7 @@ int evaluate(const char* text, const RadixPrefix (&prefixes)[N], std::uint64_t* 
                             : "Trelvo -- logic error strtoul()[2] in JtStd_eval()\n");
             return 0;
         }
-    } else if (guarded([&] { v = ExtensionApis.GetExpression(at); }) != 0) {
+    } else if (!lookupExpression(at, &v)) {
         Jtdprintf("Trelvo -- symbol not found '%s'\n", at);
         return 0;
     }

@@ -5,8 +5,12 @@
 #include "server_settings.h"
 #include "startup.h"
 
+#include "callbacks.h"
+
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,18 +19,27 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace trelvo {
 
 TcpConnectRetry tcpConnectRetry;
+TcpTimeLimits tcpTimeLimits;
 
 namespace {
 
 constexpr int kHeaderSize = sizeof(TcpMsgHeader);
 
 bool isServer(const DevIntf* device) { return device->owner && device->owner->consType == 2; }
+
+constexpr unsigned kCtrlCStepMs = 100;
+
+bool isResourceShortage(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
+}
 
 void sleepMs(unsigned ms)
 {
@@ -83,13 +96,65 @@ bool sendAll(int socket, const void* data, std::size_t length)
     return true;
 }
 
-enum Received { kAllReceived, kPeerClosed, kReceiveFailed };
+enum Received { kAllReceived, kPeerClosed, kReceiveFailed, kTimedOut, kInterrupted };
+
+// How long one message may take. The server waits for a message without limit (an observer
+// idle between commands keeps its connection) but ends one that has begun and does not come
+// whole within messageMs, so a half-open connection cannot hold its thread for ever. The
+// observer's wait for a reply ends with Ctrl-C.
+struct MessageClock {
+    unsigned messageMs = 0;  // 0: no limit
+    bool interruptible = false;
+    bool begun = false;
+    std::chrono::steady_clock::time_point deadline{};
+};
+
+MessageClock clockFor(const DevIntf* device)
+{
+    MessageClock clock;
+    if (isServer(device)) clock.messageMs = tcpTimeLimits.messageMs;
+    else clock.interruptible = true;
+    return clock;
+}
+
+constexpr int kCtrlCPollMs = 200;
+
+// Waits until the socket has data; false with the reason when the clock ran out first.
+bool awaitData(int socket, MessageClock* clock, Received* why)
+{
+    for (;;) {
+        int waitMs = -1;
+        if (clock->begun && clock->messageMs) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(clock->deadline -
+                                                                              std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                *why = kTimedOut;
+                return false;
+            }
+            waitMs = static_cast<int>(left.count());
+        }
+        if (clock->interruptible) {
+            if (ctrlCFlag) {
+                *why = kInterrupted;
+                return false;
+            }
+            waitMs = waitMs < 0 ? kCtrlCPollMs : std::min(waitMs, kCtrlCPollMs);
+        }
+        if (waitMs < 0) return true;  // a blocking receive
+        pollfd p{socket, POLLIN, 0};
+        int ready = ::poll(&p, 1, waitMs);
+        if (ready > 0) return true;
+        if (ready < 0 && errno != EINTR) return true;  // the receive reports the error
+    }
+}
 
 // Receives exactly count bytes; *received tells how many came before a close or a failure.
-Received receiveAll(int socket, char* buffer, std::size_t count, std::size_t* received)
+Received receiveAll(int socket, char* buffer, std::size_t count, std::size_t* received, MessageClock* clock)
 {
     *received = 0;
     while (*received < count) {
+        Received why = kAllReceived;
+        if (!awaitData(socket, clock, &why)) return why;
         ssize_t n = ::recv(socket, buffer + *received, count - *received, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return kReceiveFailed;
@@ -98,6 +163,10 @@ Received receiveAll(int socket, char* buffer, std::size_t count, std::size_t* re
             return kPeerClosed;
         }
         *received += static_cast<std::size_t>(n);
+        if (!clock->begun) {
+            clock->begun = true;
+            clock->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(clock->messageMs);
+        }
     }
     return kAllReceived;
 }
@@ -177,11 +246,25 @@ bool connectToServer(DevIntf* device, const in_addr& address)
             jtPrintf(0, error == ECONNREFUSED ? "%s  Connection Refused...\n" : "%s  Connection Timed Out...\n",
                      localStamp().c_str());
         previous = error;
-        sleepMs(tcpConnectRetry.waitMs);
+        if (!waitUnlessCtrlC(tcpConnectRetry.waitMs)) {
+            jtPrintf(0, "Trelvo -- connecting to the server stopped by Ctrl-C\n");
+            return false;
+        }
     }
 }
 
 }  // namespace
+
+bool waitUnlessCtrlC(unsigned ms)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (ctrlCFlag) return false;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return true;
+        sleepMs(static_cast<unsigned>(std::min<long long>(left.count(), kCtrlCStepMs)));
+    }
+}
 
 bool initTcp(DevIntf*)
 {
@@ -235,12 +318,22 @@ bool acceptTcp(DevIntf* device)
     sockaddr_in peer{};
     socklen_t size = sizeof peer;
     int s;
-    while ((s = ::accept4(device->listenSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC)) < 0 &&
-           (errno == EINTR || errno == ECONNABORTED))
+    int shortage = 0;  // the resource error of the current run of failed accepts
+    for (;;) {
         size = sizeof peer;
-    if (s < 0) {
-        jtPrintf(0, "Trelvo -- Accept failed: Error=%d\n", errno);
-        return false;
+        s = ::accept4(device->listenSocket, reinterpret_cast<sockaddr*>(&peer), &size, SOCK_CLOEXEC);
+        if (s >= 0) break;
+        int error = errno;
+        if (error == EINTR || error == ECONNABORTED) continue;
+        if (!isResourceShortage(error)) {
+            jtPrintf(0, "Trelvo -- Accept failed: Error=%d\n", error);
+            return false;
+        }
+        // Out of descriptors or memory for a moment: the connection waits in the queue until
+        // a client goes. Said once per run.
+        if (error != shortage) jtPrintf(0, "Trelvo -- Accept failed: Error=%d; waiting\n", error);
+        shortage = error;
+        sleepMs(tcpTimeLimits.acceptRetryMs);
     }
     std::uint32_t address = ntohl(peer.sin_addr.s_addr);
     char text[80];
@@ -289,11 +382,13 @@ int rcvTcp(DevIntf* device, TcpMsgHeader* header, char* buffer)
     std::uint32_t capacity = header->maxReplyLen;
     unsigned char bytes[kHeaderSize];
     std::size_t received = 0;
-    Received r = receiveAll(device->dataSocket, reinterpret_cast<char*>(bytes), sizeof bytes, &received);
+    MessageClock clock = clockFor(device);
+    Received r = receiveAll(device->dataSocket, reinterpret_cast<char*>(bytes), sizeof bytes, &received, &clock);
     if (r != kAllReceived) {
         // A close between two messages is the peer's normal end.
         header->dataLen = 0;
-        header->status = r == kPeerClosed && received == 0 ? 0 : kRcvHeaderIncomplete;
+        header->status = r == kPeerClosed && received == 0 ? 0 : r == kInterrupted ? kRcvInterrupted : kRcvHeaderIncomplete;
+        if (r == kTimedOut) jtPrintf(0, "Trelvo -- message not complete within %u ms\n", clock.messageMs);
         return 0;
     }
     decodeHeader(bytes, header);
@@ -302,10 +397,14 @@ int rcvTcp(DevIntf* device, TcpMsgHeader* header, char* buffer)
         header->status = kRcvDataTooLong;
         return 0;
     }
-    if (header->dataLen > 0 && receiveAll(device->dataSocket, buffer, header->dataLen, &received) != kAllReceived) {
-        header->dataLen = 0;
-        header->status = kRcvDataIncomplete;
-        return 0;
+    if (header->dataLen > 0) {
+        r = receiveAll(device->dataSocket, buffer, header->dataLen, &received, &clock);
+        if (r != kAllReceived) {
+            header->dataLen = 0;
+            header->status = r == kInterrupted ? kRcvInterrupted : kRcvDataIncomplete;
+            if (r == kTimedOut) jtPrintf(0, "Trelvo -- message not complete within %u ms\n", clock.messageMs);
+            return 0;
+        }
     }
     return kHeaderSize + static_cast<int>(header->dataLen);
 }
@@ -313,7 +412,9 @@ int rcvTcp(DevIntf* device, TcpMsgHeader* header, char* buffer)
 int rcvTcpBytes(DevIntf* device, char* buffer, int count)
 {
     std::size_t received = 0;
-    if (count < 0 || receiveAll(device->dataSocket, buffer, static_cast<std::size_t>(count), &received) != kAllReceived)
+    MessageClock clock = clockFor(device);
+    if (count < 0 ||
+        receiveAll(device->dataSocket, buffer, static_cast<std::size_t>(count), &received, &clock) != kAllReceived)
         return 0;
     return count;
 }
@@ -322,6 +423,11 @@ std::uint32_t sendRcvTcp(DevIntf* device, std::uint32_t code, const void* reques
                          void* reply, std::uint32_t replyCapacity)
 {
     TcpMsgHeader header{kTcpRequest, code, requestLength, replyCapacity, 0};
+    // After an abandoned request the connection is gone; it stays marked as the user left it.
+    if (device->dataSocket < 0) {
+        device->linkLost = std::max<std::uint32_t>(device->linkLost, 1);
+        return 0;
+    }
     startTime();
     if (sendTcp(device, &header, static_cast<const char*>(request)) != kHeaderSize + static_cast<int>(requestLength)) {
         device->linkLost = 1;
@@ -332,6 +438,13 @@ std::uint32_t sendRcvTcp(DevIntf* device, std::uint32_t code, const void* reques
     header.maxReplyLen = replyCapacity;
     if (rcvTcp(device, &header, static_cast<char*>(reply)) == 0) {
         device->linkLost = 1;
+        if (header.status == kRcvInterrupted) {
+            device->linkLost = kLinkAbandoned;
+            // The reply may still come: the connection is out of step and is not used again.
+            jtPrintf(0, "Trelvo -- request abandoned (Ctrl-C); the link counts as lost\n");
+            closeTcp(device);
+            return 0;
+        }
         jtPrintf(0, "Trelvo -- sendRcvTcp: rcvTcp: Error=%d\n", header.status);
         return 0;
     }

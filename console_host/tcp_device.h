@@ -11,12 +11,29 @@ struct TcpConnectRetry {
 };
 extern TcpConnectRetry tcpConnectRetry;
 
+// The server ends a connection whose message, once begun, has not come whole within messageMs;
+// an accept that fails for want of descriptors or memory is tried again after acceptRetryMs.
+// The program takes messageMs from $TRELVO_MESSAGE_LIMIT_MS.
+struct TcpTimeLimits {
+    unsigned messageMs = 30000;
+    unsigned acceptRetryMs = 100;
+};
+extern TcpTimeLimits tcpTimeLimits;
+constexpr const char* kMessageLimitVariable = "TRELVO_MESSAGE_LIMIT_MS";
+
+// The value of linkLost after the user abandoned a request with Ctrl-C.
+constexpr std::uint32_t kLinkAbandoned = 2;
+
+// Waits ms; false as soon as Ctrl-C is pressed (the flag stays set).
+bool waitUnlessCtrlC(unsigned ms);
+
 bool initTcp(DevIntf* device);
 // Observer: connects to the server. Server: binds the listening socket to the configured
 // address and the port.
 bool openTcp(DevIntf* device);
 // Server: accepts one client. True with dataSocket holding the connection, or with dataSocket
-// -1 when the peer is not allowed (it has been logged and the connection closed).
+// -1 when the peer is not allowed (it has been logged and the connection closed). A shortage
+// of descriptors or memory is waited out; false only when the listening socket fails.
 bool acceptTcp(DevIntf* device);
 bool closeTcp(DevIntf* device);
 // Header and data; 20 + dataLen, or 0 when sending failed.

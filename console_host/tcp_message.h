@@ -30,5 +30,7 @@ constexpr std::int32_t kTcpRefused = -1;
 constexpr std::int32_t kRcvHeaderIncomplete = 100;
 constexpr std::int32_t kRcvDataTooLong = 101;
 constexpr std::int32_t kRcvDataIncomplete = 102;
+// The observer gave up waiting for a reply (Ctrl-C).
+constexpr std::int32_t kRcvInterrupted = 103;
 
 }  // namespace trelvo

@@ -229,8 +229,10 @@ int JtGetSymbolValue_drivers()
     std::string error;
     if (!jtrace::driverList(&drivers, &error)) {
         state.ntErrorCode = errno;
+        state.driverListError = error;
         return 0;
     }
+    state.driverListError.clear();
     if (drivers.size() > kMaxDrivers) drivers.resize(kMaxDrivers);
     for (const jtrace::Driver& driver : drivers) {
         std::string path = driver.path.substr(0, kDriverPathLimit);
@@ -254,6 +256,12 @@ int JtGetSymbolValue_drivers()
         s.inDriverList = 1;
     }
     return 1;
+}
+
+std::string JtDriverListError()
+{
+    TargetLock lock(state.mutex);
+    return state.driverListError;
 }
 
 int JtFindTypeSlot(const char* name)

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <optional>
 
 namespace trelvo {
@@ -64,6 +65,9 @@ std::optional<FileCacheSlot> JtGetFileCacheEntry(const char* module, const char*
 // Loads every module of the driver list into the cache with its load base: 1, or 0 when the
 // list cannot be read.
 int JtGetSymbolValue_drivers();
+// Why the driver list could not be read the last time (the target image's error); empty when
+// it was read.
+std::string JtDriverListError();
 
 // Reads the search path from the registry once.
 void JtGetSymbolValue_key();

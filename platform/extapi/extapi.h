@@ -5,6 +5,11 @@
 // Target addresses are integers, never host pointers: 32 bits in the first table form,
 // 64 bits in the second. Slots are function pointers; the size slot holds the table's real
 // size, and an extension copies the whole table. Output takes the printf dialect of msfmt.
+//
+// The slots are a C boundary: an extension may be plain C built without unwind tables, so no
+// exception ever leaves a slot. GetExpression answers 0 for a text that does not resolve (the
+// host reports the failed lookup itself, once, when the command returns); the slots and Ioctl
+// requests a host does not serve print their message and answer 0 (failure).
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
-// A target image file opened for reading (and, when asked, for writing) through mmap.
-// Opening reads the header and the two tables only; region data is touched on demand, so a
-// sparse image of many gigabytes opens at once.
+// A target image file opened for reading (and, when asked, for writing).
+// Opening reads the header and the two tables only; region data is read on demand, so a
+// sparse image of many gigabytes opens at once. Region data is read with pread, not through a
+// mapping: a file cut short while open makes a read fail instead of raising SIGBUS.
 #pragma once
 
 #include <cstddef>
@@ -31,7 +32,8 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
-    // All or nothing: false when any byte of the range lies outside the regions of the space.
+    // All or nothing: false when any byte of the range lies outside the regions of the space,
+    // or the file no longer holds it (cut short since it was opened).
     bool read(std::uint32_t space, std::uint64_t address, void* buffer, std::size_t length) const;
     // False also when the image was opened read-only; the image is then unchanged.
     bool write(std::uint32_t space, std::uint64_t address, const void* data, std::size_t length);
@@ -43,13 +45,13 @@ public:
 
 private:
     Image() = default;
-    // The bytes at address and how many follow it in the same region; null when unmapped.
-    std::uint8_t* span(std::uint32_t space, std::uint64_t address, std::uint64_t* available) const;
+    // The file offset of address and how many bytes follow it in the same region; false when
+    // unmapped.
+    bool span(std::uint32_t space, std::uint64_t address, std::uint64_t* offset, std::uint64_t* available) const;
     template <typename Copy>
     bool walk(std::uint32_t space, std::uint64_t address, std::size_t length, Copy copy) const;
 
-    std::uint8_t* map_ = nullptr;
-    std::size_t mapSize_ = 0;
+    int fd_ = -1;
     bool writable_ = false;
     std::uint32_t version_ = 0;
     std::vector<Region> regions_;

@@ -218,8 +218,11 @@ TEST_F(Callbacks, ExpressionReplies)
         std::memset(reply, 0x11, replyLength);
         return replyLength;
     };
-    // No answer at all: the symbol-not-found exception.
-    EXPECT_EQ(raisedCode([] { trelvo::JtGetExpression("VERIDADOR!nothing"); }), trelvo::kSymbolNotFoundException);
+    // No answer at all: 0 and the failed-lookup flag, nothing thrown.
+    trelvo::symbolLookupFailed = false;
+    EXPECT_EQ(raisedCode([] { EXPECT_EQ(trelvo::JtGetExpression("VERIDADOR!nothing"), 0u); }), 0u);
+    EXPECT_TRUE(trelvo::takeSymbolLookupFailure());
+    EXPECT_FALSE(trelvo::takeSymbolLookupFailure());
 
     replyLength = 4;
     trelvo::effectiveDebugMode = trelvo::kDebugTransfer;
@@ -280,25 +283,28 @@ TEST_F(Callbacks, CtrlBreakEndsTheProgram)
         ::testing::KilledBySignal(SIGQUIT), "");
 }
 
-TEST_F(Callbacks, UnsupportedRoutinesPrintAndBreak)
+TEST_F(Callbacks, UnsupportedRoutinesPrintAndFail)
 {
     std::uint64_t address = 0;
     char text[16];
     const struct {
-        std::function<void()> call;
+        std::function<std::uint64_t()> call;
         const char* message;
     } cases[] = {
-        {[&] { trelvo::ExtensionApis.Disasm(&address, text, 0); }, "?duvazizar-E-unsupported extension API: JtDisasm\n"},
-        {[&] { trelvo::ExtensionApis.GetThreadContext(0, text, 0); },
+        {[&] { return trelvo::ExtensionApis.Disasm(&address, text, 0); },
+         "?duvazizar-E-unsupported extension API: JtDisasm\n"},
+        {[&] { return trelvo::ExtensionApis.GetThreadContext(0, text, 0); },
          "?duvazizar-E-unsupported extension API: JtGetThreadContext\n"},
-        {[&] { trelvo::ExtensionApis.SetThreadContext(0, text, 0); },
+        {[&] { return trelvo::ExtensionApis.SetThreadContext(0, text, 0); },
          "?duvazizar-E-unsupported extension API: JtSetThreadContext\n"},
-        {[&] { trelvo::ExtensionApis.StackTrace(0, 0, 0, text, 0); },
+        {[&] { return trelvo::ExtensionApis.StackTrace(0, 0, 0, text, 0); },
          "?duvazizar-E-unsupported extension API: JtStacktrace\n"},
     };
     for (const auto& c : cases) {
         startCapture();
-        EXPECT_EQ(raisedCode(c.call), trelvo::kBreakpointException);
+        std::uint64_t result = 1;
+        EXPECT_EQ(raisedCode([&] { result = c.call(); }), 0u);
+        EXPECT_EQ(result, 0u);
         EXPECT_EQ(captured(), c.message);
     }
 }
@@ -316,12 +322,14 @@ TEST_F(Callbacks, IoctlRequestsTheHostDoesNotServe)
         {14, "TRELVO -- unsupported extension API: GET_DEBUGGER_DATA\n"},
         {18, "TRELVO -- unsupported extension API: IG_GET_EXCEPTION_RECORD\n"},
         {128, "TRELVO -- unsupported extension API: IG_GET_TEB_ADDRESS\n"},
-        {99, "?duvazizar-E-unexpected Ioctl code -- 99\n"},
+        {99, "?duvazizar-E-unexpected Ioctl code -- 99\n?duvazizar-E-logic error -- Ioctl code -- 99\n"},
     };
     for (const auto& c : cases) {
         std::uint8_t data[64] = {};
         startCapture();
-        EXPECT_EQ(raisedCode([&] { trelvo::JtIoctl(c.code, data, sizeof data); }), trelvo::kBreakpointException);
+        std::uint32_t result = 1;
+        EXPECT_EQ(raisedCode([&] { result = trelvo::JtIoctl(c.code, data, sizeof data); }), 0u);
+        EXPECT_EQ(result, 0u) << c.code;
         EXPECT_EQ(captured(), c.message) << c.code;
     }
     // The writing ones are stopped by the gate first; with writes on they are unsupported.
@@ -331,7 +339,7 @@ TEST_F(Callbacks, IoctlRequestsTheHostDoesNotServe)
     EXPECT_EQ(captured(), "Trelvo -- Writing to memory not enabled.\n");
     trelvo::Jt_writeEnabled = true;
     startCapture();
-    EXPECT_EQ(raisedCode([&] { trelvo::JtIoctl(13, data, sizeof data); }), trelvo::kBreakpointException);
+    EXPECT_EQ(trelvo::JtIoctl(13, data, sizeof data), 0u);
     EXPECT_EQ(captured(), "TRELVO -- unsupported extension API: (IG_WRITE_MSR\n");
     EXPECT_TRUE(back.requests.empty());
 }

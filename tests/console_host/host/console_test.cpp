@@ -380,7 +380,7 @@ TEST_F(ConsoleLoop, LostLinkIsRepairedAndTheCommandRunsAgain)
     std::string printed = observe(std::string("!load ") + TEST_EXTENSION + "\n!badsym\nq\n");
     EXPECT_EQ(printed, std::string(kConnected) +
                            "> test extension 15.1381\n"
-                           "> Trelvo -- Drivers not loaded or Symbol files incorrect\n"
+                           "> value 0\nTrelvo -- Drivers not loaded or Symbol files incorrect\n"
                            "Trelvo -- Disconnected from Trelvo Service. Reconnecting ....\n"
                            "<stamp>  Reconnecting ....\n" +
                            kConnected +
@@ -397,7 +397,7 @@ TEST_F(ConsoleLoop, NoReconnectLeavesTheLinkLost)
     std::string printed = observe(std::string("!load ") + TEST_EXTENSION + "\n!badsym\n!badsym\n");
     EXPECT_EQ(printed, std::string(kConnected) +
                            "> test extension 15.1381\n"
-                           "> Trelvo -- Drivers not loaded or Symbol files incorrect\n"
+                           "> value 0\nTrelvo -- Drivers not loaded or Symbol files incorrect\n"
                            "> value 1234\n"
                            "> ");
     EXPECT_EQ(link.opens, 1);

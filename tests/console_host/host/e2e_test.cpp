@@ -91,13 +91,32 @@ TEST_F(Local, TrelvoIniInTheWorkingFolder)
                                      "> Trelvo -- Exiting...\n");
 }
 
+// An image that cannot be used ends the start, and the message says why.
 TEST_F(Local, MissingImageEndsTheStartWithAnError)
 {
-    Outcome r = hosttest::runProgram(TRELVO_PROGRAM, {TRELVO_PROGRAM, "-i", "L"}, "q\n",
-                                 {"JTRACE_IMAGE=" + dir.file("gone.img"), "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
-                                 dir.path());
-    EXPECT_EQ(r.status, 6);
-    EXPECT_NE(r.out.find("Trelvo -- Error in initializing symbol table\n"), std::string::npos) << r.out;
+    const std::string good = hosttest::buildFixtureImage(dir);
+    const std::string text = hosttest::slurp(good);
+    dir.write("text.img", "not an image at all, just some text of more than sixty-four bytes......");
+    dir.write("short.img", text.substr(0, text.size() / 2));
+    const struct {
+        const char* image;
+        const char* reason;
+    } cases[] = {
+        {"gone.img", "No such file or directory"},
+        {"text.img", "not a target image (bad magic)"},
+        {"short.img", "data lies outside the file"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = hosttest::runProgram(TRELVO_PROGRAM, {TRELVO_PROGRAM, "-i", "L"}, "q\n",
+                                         {"JTRACE_IMAGE=" + dir.file(c.image), "TRELVO_JTRACE_OPEN_ATTEMPTS=1"},
+                                         dir.path());
+        EXPECT_EQ(r.status, 6) << c.image;
+        std::string said = "Trelvo -- Error in initializing symbol table\n\t" + dir.file(c.image) + ": ";
+        std::size_t at = r.out.find(said);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        std::string reason = r.out.substr(at + said.size(), r.out.find('\n', at + said.size()) - at - said.size());
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
 }
 
 }  // namespace

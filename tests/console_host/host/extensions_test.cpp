@@ -104,8 +104,9 @@ TEST_F(Extensions, FaultsBecomeTheHostsMessages)
         {"ill", "Trelvo Default -- failure running ill" + in},
         {"trap", "Trelvo Default -- failure running trap" + in},
         {"throwcpp", "Trelvo Default -- failure running throwcpp" + in},
-        {"badsym", "Trelvo -- Drivers not loaded or Symbol files incorrect\n"},
-        {"disasm", "?duvazizar-E-unsupported extension API: JtDisasm\nTrelvo Default -- failure running disasm" + in},
+        // The callbacks throw nothing: the command goes on with the failure answer.
+        {"badsym", "value 0\nTrelvo -- Drivers not loaded or Symbol files incorrect\n"},
+        {"disasm", "?duvazizar-E-unsupported extension API: JtDisasm\ndisasm answered 0\n"},
     };
     int checks = 0;
     for (const auto& c : cases) {

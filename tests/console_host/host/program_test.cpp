@@ -78,9 +78,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"console server registry not writable", "trelvo", {"-i", "S"}, false, 3,
                  {"Trelvo -- Error writing dbgMode to the registry\n\t"}},
         ExitCase{"local without a target image", "trelvo", {"-i", "l"}, true, 6,
-                 {kBanner + std::string("Trelvo -- Error in initializing symbol table\n") + kUsageStart}},
+                 {kBanner + std::string("Trelvo -- Error in initializing symbol table\n\t"),
+                  "/none.img: No such file or directory\n" + kUsageStart}},
         ExitCase{"queue image name without a target image", "jtdump", {}, true, 6,
-                 {"Trelvo -- Error in initializing symbol table\n"}}),
+                 {"Trelvo -- Error in initializing symbol table\n\t", "/none.img: No such file or directory\n"}}),
     [](const ::testing::TestParamInfo<ExitCase>& info) {
         std::string name;
         for (const char* c = info.param.title; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';

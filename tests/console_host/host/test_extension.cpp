@@ -74,6 +74,5 @@ EXPORT void disasm(void*, void*, std::uint64_t, std::uint32_t, const char*)
 {
     std::uint64_t address = 0;
     char text[64];
-    table.Disasm(&address, text, 0);
-    table.Output("not reached\n");
+    table.Output("disasm answered %I64u\n", table.Disasm(&address, text, 0));
 }

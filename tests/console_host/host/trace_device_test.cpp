@@ -148,12 +148,9 @@ TEST_F(TraceDevice, SymbolsResolveToTheirPlaceInTheTarget)
     std::string printed;
     EXPECT_EQ(request(jtrace::IOCTL_JTRACE_GET_EXPRESSION, "VERIDADOR!nothing_here", 23, &value, 8, &printed), 0u);
     EXPECT_EQ(printed, "");
-    try {
-        trelvo::JtGetExpression("VERIDADOR!nothing_here");
-        ADD_FAILURE() << "no exception";
-    } catch (const trelvo::RaisedException& e) {
-        EXPECT_EQ(e.code, 0xE0000001u);
-    }
+    trelvo::symbolLookupFailed = false;
+    EXPECT_EQ(trelvo::JtGetExpression("VERIDADOR!nothing_here"), 0u);
+    EXPECT_TRUE(trelvo::takeSymbolLookupFailure());
 }
 
 TEST_F(TraceDevice, CacheWindowIsReadFromTheTarget)

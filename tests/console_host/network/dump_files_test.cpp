@@ -132,6 +132,35 @@ TEST_F(DumpFiles, TheNextDumpIsNamedByTheTimeAndLeavesRoomForItself)
     EXPECT_LE(m[1].str(), stamp(after));
 }
 
+// Dumps of one second (a governor that signals twice, a terminate right after a dump) are
+// kept side by side, the later one sorting after the earlier.
+TEST_F(DumpFiles, ADumpOfTheSameSecondGetsASuffixAndStaysTheNewest)
+{
+    const std::time_t second = 1735689600 + 7;  // 2025-01-01 00:00:07 UTC
+    const struct {
+        std::vector<std::string> present;
+        const char* next;
+    } cases[] = {
+        {{}, "jtdump-250101-000007.txt"},
+        {{"jtdump-250101-000007.txt"}, "jtdump-250101-000007_01.txt"},
+        {{"jtdump-250101-000007.txt", "jtdump-250101-000007_01.txt"}, "jtdump-250101-000007_02.txt"},
+        {{"jtdump-250101-000006.txt"}, "jtdump-250101-000007.txt"},
+    };
+    for (const auto& c : cases) {
+        for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
+        make(c.present);
+        char line[512];
+        trelvo::getJtDumpLogOpenString(line, sizeof line, second);
+        EXPECT_EQ(std::string(line), ".logopen " + folder + "/" + c.next) << c.next;
+    }
+    // The rotation keeps the suffixed dump as the newer one.
+    trelvo::deleteOlderDumpFiles((folder + "/jtdump*.txt").c_str(), 1);
+    EXPECT_EQ(left(), std::vector<std::string>{"jtdump-250101-000006.txt"});
+    make({"jtdump-250101-000007.txt", "jtdump-250101-000007_01.txt"});
+    trelvo::deleteOlderDumpFiles((folder + "/jtdump*.txt").c_str(), 1);
+    EXPECT_EQ(left(), std::vector<std::string>{"jtdump-250101-000007_01.txt"});
+}
+
 TEST_F(DumpFiles, TheStatusLogIsAppendedWhereConfigured)
 {
     trelvo::writeToLogFile("first\n");

@@ -216,6 +216,11 @@ bool RawClient::send(std::uint32_t kind, std::uint32_t code, const std::vector<s
     return ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
 }
 
+bool RawClient::sendBytes(const void* bytes, std::size_t count)
+{
+    return ::send(fd_, bytes, count, MSG_NOSIGNAL) == static_cast<ssize_t>(count);
+}
+
 namespace {
 
 bool receiveExactly(int fd, void* buffer, std::size_t count)

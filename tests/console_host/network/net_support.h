@@ -35,6 +35,7 @@ public:
     void kill();
     void signal(int number);
     bool running();
+    pid_t pid() const { return pid_; }
     std::string out() const;
     std::string err() const;
 
@@ -74,6 +75,8 @@ public:
     bool connected() const { return fd_ >= 0; }
     void close();
     bool send(std::uint32_t kind, std::uint32_t code, const std::vector<std::uint8_t>& data, std::uint32_t maxReply);
+    // Bytes as they are, such as part of a message.
+    bool sendBytes(const void* bytes, std::size_t count);
     Reply receive();
     Reply request(std::uint32_t code, const std::vector<std::uint8_t>& data, std::uint32_t maxReply);
     // True when the server ended the connection (end of stream or reset) within the limit.

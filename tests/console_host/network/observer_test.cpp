@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -126,5 +134,105 @@ TEST_P(Reconnecting, RunsTheInterruptedCommandAgainUnlessTold)
 INSTANTIATE_TEST_SUITE_P(Link, Reconnecting,
                          ::testing::Values(Reconnect{"reconnects", false}, Reconnect{"stays", true}),
                          [](const ::testing::TestParamInfo<Reconnect>& info) { return info.param.title; });
+
+}  // namespace
+
+namespace {
+
+// A stand-in server on the test's port that accepts and then either closes every connection
+// at once or never answers.
+class FakeServer {
+public:
+    FakeServer(std::uint16_t port, bool closeAtOnce) : closeAtOnce_(closeAtOnce)
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(port);
+        bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 16) == 0;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~FakeServer()
+    {
+        stop_ = true;
+        thread_.join();
+        for (int s : held_) ::close(s);
+        ::close(listener_);
+    }
+    bool bound() const { return bound_; }
+    int accepted() const { return accepted_; }
+
+private:
+    void serve()
+    {
+        while (!stop_) {
+            pollfd p{listener_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            int s = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (s < 0) continue;
+            ++accepted_;
+            if (closeAtOnce_) ::close(s);
+            else held_.push_back(s);
+        }
+    }
+    bool closeAtOnce_;
+    int listener_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> accepted_{0};
+    std::vector<int> held_;
+    std::thread thread_;
+};
+
+struct LostLink {
+    const char* title;
+    bool closeAtOnce;
+    int watchMs;              // how long the observer is left alone before Ctrl-C
+    int fewest, most;         // connections the server saw meanwhile
+    const char* afterCtrlC;   // what the observer says
+    bool reconnects;          // it said it was reconnecting
+};
+
+void PrintTo(const LostLink& c, std::ostream* os) { *os << c.title; }
+
+class LinkLost : public Roles, public ::testing::WithParamInterface<LostLink> {};
+
+// Reconnecting is paced like the first connect (one attempt at once, then every 3 seconds) and
+// Ctrl-C ends it; a request without an answer is given up with Ctrl-C.
+TEST_P(LinkLost, ReconnectsAtThePaceOfTheFirstConnectUntilCtrlC)
+{
+    const LostLink& c = GetParam();
+    FakeServer server(port, c.closeAtOnce);
+    ASSERT_TRUE(server.bound());
+    std::vector<std::string> argv{TRELVO_PROGRAM};
+    for (const std::string& a : observerArgs()) argv.push_back(a);
+    Process observer(TRELVO_PROGRAM, argv, env, dir.path(), true);
+    observer.write("db 0x10000000 L8\n");
+    ASSERT_TRUE(nettest::waitFor([&] { return server.accepted() > 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.watchMs));
+    int seen = server.accepted();
+    observer.signal(SIGINT);
+    EXPECT_TRUE(nettest::waitFor([&] { return observer.out().find(c.afterCtrlC) != std::string::npos; },
+                                 std::chrono::seconds(10)))
+        << observer.out();
+    observer.write("q\n");
+    observer.closeInput();
+    EXPECT_EQ(observer.wait(), 0) << observer.out();
+    EXPECT_GE(seen, c.fewest);
+    EXPECT_LE(seen, c.most);
+    EXPECT_EQ(observer.out().find("Reconnecting ....") != std::string::npos, c.reconnects) << observer.out();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Link, LinkLost,
+    ::testing::Values(
+        // The first connect, one reconnection at once, then one every 3 seconds: 4 in 7 s.
+        LostLink{"server_closes_every_connection", true, 7000, 3, 5, "Trelvo -- Reconnecting stopped by Ctrl-C\n", true},
+        LostLink{"server_never_answers", false, 1000, 1, 1,
+                 "Trelvo -- request abandoned (Ctrl-C); the link counts as lost\n", false}),
+    [](const ::testing::TestParamInfo<LostLink>& info) { return std::string(info.param.title); });
 
 }  // namespace

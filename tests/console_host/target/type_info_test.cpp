@@ -75,6 +75,32 @@ TEST_P(TypeRequests, TypeSizes)
     }
 }
 
+// A target whose symbol files define no ULONG_PTR: the pointer size comes from the machine
+// type in the driver image's PE header, not a guess of 32 bits.
+TEST_P(TypeRequests, PointerSizeWithoutUlongPtrIsTheImagesMachine)
+{
+    const Arch& a = GetParam();
+    JtGetSymbolValue_cleanup();
+    env.setDrivers({{TargetEnv::moduleFolder(a) + "/plain.sys", a.loadBase}});
+    ASSERT_EQ(JtGetSymbolValue_drivers(), 1);
+    const struct {
+        const char* text;
+        bool found;
+        std::uint32_t size;
+    } cases[] = {
+        {"ULONG_PTR", true, a.pointerSize},
+        {"*", true, a.pointerSize},
+        {"PLAIN!ULONG_PTR", true, a.pointerSize},
+        {"plain.sys!int *", true, a.pointerSize},
+        {"NOT_A_TYPE", false, 0},  // only the pointer size has an answer without symbols
+    };
+    for (const auto& c : cases) {
+        std::uint32_t size = 0xFFFF;
+        EXPECT_EQ(typeSize(c.text, &size) == kJtSuccess, c.found) << c.text;
+        EXPECT_EQ(size, c.size) << c.text;
+    }
+}
+
 TEST_P(TypeRequests, TypeSizeFailures)
 {
     struct Case {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,19 +52,21 @@ void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A range of one space and whether it can be read (or written).
+struct RangeCase {
+    std::uint32_t space;
+    std::uint64_t address;
+    std::size_t length;
+    bool ok;
+};
+
 TEST(Image, ReadsAreAllOrNothing)
 {
     TempDir d;
     std::string error;
     auto image = Image::open(buildSample(d), false, &error);
     ASSERT_TRUE(image) << error;
-    struct Case {
-        std::uint32_t space;
-        std::uint64_t address;
-        std::size_t length;
-        bool ok;
-    };
-    const Case cases[] = {
+    const RangeCase cases[] = {
         {kSpaceVirtual, 0x1000, 16, true},
         {kSpaceVirtual, 0x10f8, 16, true},   // runs on into the adjacent region
         {kSpaceVirtual, 0x1170, 16, true},   // ends on the last byte
@@ -79,7 +82,7 @@ TEST(Image, ReadsAreAllOrNothing)
         {3, 0x1000, 1, false},
         {kSpaceVirtual, 0x9999, 0, true},  // nothing to read
     };
-    for (const Case& c : cases) {
+    for (const RangeCase& c : cases) {
         std::vector<std::uint8_t> buf(c.length + 1);
         EXPECT_EQ(image->read(c.space, c.address, buf.data(), c.length), c.ok) << std::hex << c.address << " " << c.length;
     }
@@ -154,6 +157,45 @@ TEST(Image, WritesChangeOnlyAWritableImage)
     EXPECT_EQ(buf[1], 0xaa);
     ASSERT_TRUE(again->read(kSpaceIo, 0x60, buf, 4));
     EXPECT_EQ(std::memcmp(buf, data, 4), 0);
+}
+
+// An image cut short while it is open (a copy still being written, a file replaced in place):
+// what lies behind the new end fails to read or write, and nothing raises a signal.
+TEST(Image, AFileCutShortWhileOpenFailsBehindItsEnd)
+{
+    TempDir d;
+    std::string path = buildSample(d), error;
+    auto ro = Image::open(path, false, &error);
+    ASSERT_TRUE(ro) << error;
+    auto rw = Image::open(path, true, &error);
+    ASSERT_TRUE(rw) << error;
+    std::uint64_t cut = 0;
+    for (const Region& r : ro->regions())
+        if (r.space == kSpacePhysical) cut = r.fileOffset + 4;
+    ASSERT_NE(cut, 0u);
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
+
+    for (const Region& r : ro->regions()) {
+        std::uint8_t first = 0;
+        EXPECT_EQ(ro->read(r.space, r.base, &first, 1), r.fileOffset < cut) << std::hex << r.space << " " << r.base;
+    }
+    const RangeCase cases[] = {
+        {kSpacePhysical, 0x1000, 4, true},   // the bytes before the new end
+        {kSpacePhysical, 0x1000, 5, false},  // one byte behind it
+        {kSpacePhysical, 0x1004, 1, false},
+    };
+    const std::uint8_t data[5] = {1, 2, 3, 4, 5};
+    for (const RangeCase& c : cases) {
+        char text[16] = {};
+        EXPECT_EQ(ro->read(c.space, c.address, text, c.length), c.ok) << std::hex << c.address << " " << c.length;
+        if (c.ok) {
+            EXPECT_EQ(std::string(text, c.length), "phys");
+        }
+        EXPECT_EQ(rw->write(c.space, c.address, data, c.length), c.ok) << std::hex << c.address << " " << c.length;
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::uint64_t>(st.st_size), cut);  // a write behind the end does not grow the file
 }
 
 TEST(Image, BrokenImagesAreRefused)
