@@ -2,6 +2,7 @@
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
+#include "lu_raid/newest_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -19,6 +20,7 @@ const Profile n1 = {
             .enclosure = &newest::kEnclosure,
             .lcc = &newest::kLcc,
             .cmm = &newest::kCmm,
+            .luRaid = &newest::kLuRaid,
         },
 };
 

@@ -2,6 +2,7 @@
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
+#include "lu_raid/newest_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -20,6 +21,8 @@ const Profile o2 = {
             .enclosure = &newest::kEnclosure,
             .lcc = &newest::kLcc,
             .cmm = &newest::kCmm,
+            // The array database of the newest target until this flavour's own is filled in.
+            .luRaid = &newest::kLuRaid,
         },
 };
 

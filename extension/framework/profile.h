@@ -26,6 +26,7 @@ struct AdmTableOffsets {
 struct EnclosureLayouts;  // enclosure/env_layouts.h
 struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
+struct LuRaidLayouts;     // lu_raid/lu_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -47,6 +48,8 @@ struct Target32 {
     const EnclosureLayouts* enclosure;
     const LccLayouts* lcc;
     const CmmLayouts* cmm;
+    // The array database and the status globals beside it.
+    const LuRaidLayouts* luRaid;
 };
 
 struct Profile {

@@ -1,0 +1,303 @@
+#include "lu_raid/adm_snapshot.h"
+
+#include "enclosure/env_layouts.h"
+#include "framework/abort.h"
+#include "framework/output.h"
+#include "framework/profile.h"
+#include "framework/state.h"
+#include "framework/target.h"
+#include "lu_raid/lu_records.h"
+#include "lu_raid/status_shared.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace brendl {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A write-cache table copy. Present at load, like a table pointer that points at its copy.
+struct TableCopy {
+    bool present = true;
+    Bytes bytes;
+};
+
+AdmImage mirror;
+TableCopy localWriteCache;
+TableCopy peerWriteCache;
+Bytes cmLocal;
+Bytes environLocal;
+Bytes hardwareInformation;
+
+const ResetHook resetSnapshot([] {
+    mirror = AdmImage();
+    localWriteCache = TableCopy();
+    peerWriteCache = TableCopy();
+    cmLocal.clear();
+    environLocal.clear();
+    hardwareInformation.clear();
+});
+
+View viewOf(const Bytes& bytes) { return {bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0}; }
+
+const SnapshotLayout& snapshotLayout() { return luRaidLayouts().snapshot; }
+const EnclosureLayouts& enclosureLayout() { return *target32().enclosure; }
+
+// A driver global of size bytes into copy: one read call, or in pieces with the break test. The
+// copy changes only when the whole record was read.
+bool copyGlobal(const char* symbol, std::uint32_t size, bool inPieces, Bytes& copy, std::uint64_t* at = nullptr) {
+    std::uint64_t address = resolveSymbol(symbol);
+    if (address == 0)
+        return false;
+    if (at)
+        *at = address;
+    Bytes bytes(size);
+    bool read = inPieces ? readTargetBlockAt(address, symbol, bytes.data(), static_cast<std::int32_t>(size))
+                         : readTargetRecord(address, symbol, bytes.data(), size);
+    if (!read)
+        return false;
+    copy = std::move(bytes);
+    return true;
+}
+
+// A write-cache table behind its pointer global. A pointer of 0 or a failed copy leaves the
+// table absent and the load goes on; a break ends it.
+bool loadWriteCacheTable(const char* symbol, const char* nullLine, TableCopy& copy) {
+    std::uint32_t pointer = 0;
+    if (!copyTargetWord(symbol, &pointer))
+        return false;
+    copy = TableCopy{false, {}};
+    if (pointer == 0) {
+        out("%s", nullLine);
+        return true;
+    }
+    Bytes bytes(snapshotLayout().writeCacheTableSize);
+    if (!readTargetBlock(pointer, "CA_WRITE_CACHE_TABLE", bytes.data(), static_cast<std::int32_t>(bytes.size())))
+        return stickyAbort == 0;
+    copy = TableCopy{true, std::move(bytes)};
+    return true;
+}
+
+View localWriteCacheCopy() { return localWriteCache.present ? viewOf(localWriteCache.bytes) : View(); }
+
+void append(char (&text)[kSpsTextRoom], const char* part) {
+    std::size_t used = std::strlen(text);
+    std::size_t room = kSpsTextRoom - 1 - used;
+    std::strncat(text, part, room);
+}
+
+}  // namespace
+
+const AdmImage& admMirror() { return mirror; }
+
+bool loadAdmSnapshot(const char* recordName) {
+    std::uint32_t adm = 0;
+    if (!readAdmDataAddress(&adm))
+        return false;
+    const AdmDataLayout& L = luRaidLayouts().adm;
+    Bytes bytes(L.size);
+    if (!readTargetBlock(adm, recordName, bytes.data(), static_cast<std::int32_t>(bytes.size())))
+        return false;
+    mirror = AdmImage(std::move(bytes), adm);
+    spstatCopies.system_config = mirror.view().word(L.systemConfig);
+    return true;
+}
+
+bool loadFruMap(const char* symbol, std::uint32_t* copy) {
+    std::uint32_t entries = std::min(snapshotLayout().fruMapEntries, kFruMapRoom);
+    Bytes bytes;
+    if (!copyGlobal(symbol, entries * 4, true, bytes))
+        return false;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    return true;
+}
+
+bool copyTargetWord(const char* symbol, std::uint32_t* word) {
+    std::uint64_t address = resolveSymbol(symbol);
+    if (address == 0)
+        return false;
+    std::uint32_t value = 0;
+    if (!readTargetRecord(address, symbol, &value, sizeof value))
+        return false;
+    *word = value;
+    return true;
+}
+
+bool loadCmLocal() {
+    return copyGlobal("VERIDADOR!cm_local", snapshotLayout().cmLocalSize, false, cmLocal, &cm_local_address);
+}
+
+bool loadSpstatSnapshot() {
+    const SnapshotLayout& S = snapshotLayout();
+    SpstatCopies& c = spstatCopies;
+    Bytes hostInfo;
+    if (!loadFruMap("VERIDADOR!phy_to_log_fru", phy_to_log_fru_copy) ||
+        !loadFruMap("VERIDADOR!log_to_phy_fru", log_to_phy_fru_copy) ||
+        !copyTargetWord("VERIDADOR!SimOddFlag", &sim_odd_flag_copy) ||
+        !copyGlobal("VERIDADOR!host_info", S.hostInfoSize, false, hostInfo))
+        return false;
+    c.requests_complete = viewOf(hostInfo).word(S.requestsComplete);
+    if (!loadAdmSnapshot("ADM_DATA_HANDLE") ||
+        !loadWriteCacheTable("VERIDADOR!ca_write_cache_table", "ca_write_cache_table=NULL\n", localWriteCache))
+        return false;
+    // Without a configured peer its table and read-cache state count as absent.
+    bool peer = spstat_peer_configured();
+    if (peer) {
+        if (!loadWriteCacheTable("VERIDADOR!ca_peer_write_cache_table", "ca_peer_write_cache_table=NULL\n",
+                                 peerWriteCache))
+            return false;
+    } else {
+        peerWriteCache = TableCopy{false, {}};
+    }
+    if (!copyTargetWord("VERIDADOR!ca_read_cache_state", &c.read_cache_state))
+        return false;
+    if (peer) {
+        if (!copyTargetWord("VERIDADOR!ca_peer_read_cache_state", &c.peer_read_cache_state))
+            return false;
+    } else {
+        c.peer_read_cache_state = 0;
+    }
+    return loadCmLocal() && copyTargetWord("VERIDADOR!log_enabled", &c.log_enabled) &&
+           copyGlobal("VERIDADOR!hardware_information", S.hardwareInformationSize, false, hardwareInformation) &&
+           copyTargetWord("VERIDADOR!zov_short_sps_test", &c.zov_short_sps_test) &&
+           copyTargetWord("VERIDADOR!ca_cache_state", &c.cache_state) &&
+           copyTargetWord("VERIDADOR!ca_peer_state", &c.peer_state) &&
+           copyTargetWord("VERIDADOR!ca_allow_caching", &c.allow_caching) &&
+           copyTargetWord("VERIDADOR!cm_WriteCacheAllowed", &c.write_cache_allowed) &&
+           copyGlobal("VERIDADOR!cm_environ_local", enclosureLayout().environLocal.size, true, environLocal) &&
+           copyTargetWord("VERIDADOR!ca_ignore_sps_state", &c.ignore_sps_state) &&
+           copyTargetWord("VERIDADOR!ZOV_2_2KwSpsPresent", &c.sps_2_2kw_present) &&
+           copyTargetWord("VERIDADOR!ZOV_CachingStatus", &c.zov_caching_status) &&
+           copyTargetWord("VERIDADOR!SpsTestingInfo", &c.sps_testing_info);
+}
+
+View cmLocalCopy() { return viewOf(cmLocal); }
+View environLocalCopy() { return viewOf(environLocal); }
+View hardwareInformationCopy() { return viewOf(hardwareInformation); }
+
+int cm_peer_alive() {
+    std::uint32_t state = cmLocalCopy().word(snapshotLayout().peerState);
+    return state == 1 || state == 7 ? 1 : 0;
+}
+
+const char* spstat_peer_sp_state_name() {
+    const StatusWords& s = status_word_table;
+    if (!spstat_peer_configured())
+        return s.none;
+    return cm_peer_alive() ? s.present : s.removed;
+}
+
+int peer_write_cache_present() { return peerWriteCache.present ? 1 : 0; }
+
+std::uint32_t peer_write_cache_total() {
+    return peerWriteCache.present ? viewOf(peerWriteCache.bytes).word(snapshotLayout().totalPages) : 0;
+}
+
+void spstat_cache_page_counts(SpstatPageCounts* a, SpstatPageCounts* b, SpstatPageCounts* u) {
+    *a = *b = *u = {};
+    if (spstatCopies.allow_caching == 0)
+        return;
+    const SnapshotLayout& S = snapshotLayout();
+    View local = localWriteCacheCopy();
+    SpstatPageCounts* own = spstat_local_is_spb() ? b : a;
+    SpstatPageCounts* peer = own == a ? b : a;
+    own->total = local.word(S.totalPages);
+    own->dirty = local.word(S.dirtyPages);
+    own->percent = percent_of(own->total, own->dirty);
+    if (peer_write_cache_present())
+        peer->total = peer_write_cache_total();
+    // No count of dirty unassigned pages exists; the percent relates the count to itself.
+    u->total = local.word(S.unassignedPages);
+    u->percent = percent_of(u->total, u->total);
+}
+
+void spstat_sps_text(int which, char (&text)[kSpsTextRoom]) {
+    const StatusWords& s = status_word_table;
+    std::memset(text, 0, kSpsTextRoom);
+    if (which != 0 && which != 1) {
+        append(text, s.dashes);
+        return;
+    }
+    const SnapshotLayout& S = snapshotLayout();
+    bool local = which == 0;
+    std::uint32_t code = hardwareInformationCopy().word(local ? S.localSpsStatus : S.peerSpsStatus);
+    std::uint32_t info = spstatCopies.sps_testing_info;
+    std::uint32_t cable = (info >> (local ? 16 : 20)) & 0xF;
+    bool notSupported = (info >> (local ? 28 : 29)) & 0x1;
+    if (local && spstatCopies.sps_2_2kw_present != 0 && code != 0x20000)
+        append(text, "  (2.2KW)  ");
+    const char* word = nullptr;
+    if (code == 2 || code == 0x200) {
+        if (notSupported) {
+            word = s.spsTypeNotSupported;
+        } else {
+            switch (cable) {
+            case 0: word = s.ok; break;
+            case 1: word = s.invalidPowerCable1; break;
+            case 2: word = s.invalidPowerCable2; break;
+            case 4: word = s.invalidSerialCable; break;
+            case 8: word = s.unknownConfig; break;
+            default: word = s.invalidMultipleCables;
+            }
+        }
+    } else if (code == 0x80 || code == 0x81) {
+        word = s.te;
+    } else if (code == 0x20000) {
+        word = s.dashes;
+    } else {
+        word = code & 0x1010C ? s.flt : s.nr;
+    }
+    append(text, word);
+    if (!local)
+        return;
+    if (spstatCopies.zov_short_sps_test != 0)
+        append(text, "  SPS SHORT TEST ENABLED");
+    else if (spstatCopies.ignore_sps_state != 0)
+        append(text, "  DEBUG - IGNORE REAL SPS STATUS");
+}
+
+const char* spstat_xpe_ps_state(char letter) {
+    const StatusWords& s = status_word_table;
+    const EnclosureLayouts& E = enclosureLayout();
+    const XpeLayout& X = E.xpe;
+    View xpe = environLocalCopy().part(E.environLocal.xpe, E.environLocal.size);
+    bool a = letter == 'A' || letter == 'a';
+    if (!a && letter != 'B' && letter != 'b')
+        return s.dashes;
+    if (!xpe.flag(a ? X.psInsertedA : X.psInsertedB))
+        return s.dashes;
+    bool fault = a ? xpe.flag(X.psFaultedA) || xpe.flag(X.psShutdownA) || xpe.flag(X.psThermalA) || xpe.flag(X.psAcFailA)
+                   : xpe.flag(X.psFaultedB) || xpe.flag(X.psShutdownB) || xpe.flag(X.psThermalB) || xpe.flag(X.psAcFailB);
+    return fault ? s.flt : s.ok;
+}
+
+const char* spstat_xpe_peer_ps_state() {
+    const StatusWords& s = status_word_table;
+    const EnclosureLayouts& E = enclosureLayout();
+    View xpe = environLocalCopy().part(E.environLocal.xpe, E.environLocal.size);
+    if (!xpe.flag(E.xpe.psInsertedA))
+        return s.dashes;
+    return xpe.flag(snapshotLayout().xpePeerPowerSupplies) ? s.flt : s.ok;
+}
+
+int cm_fru_valid(std::uint32_t n) {
+    const Table& drives = snapshotLayout().validDrives;
+    return n < drives.count && cmLocalCopy().element(drives, n).word(u8(0)) != 0 ? 1 : 0;
+}
+
+const char* spstat_encl_type_name(std::uint32_t enclosure) {
+    const EnclosureLayouts& E = enclosureLayout();
+    // Only bus 0's environment is copied; enclosures of other buses have no descriptor here.
+    View desc = environLocalCopy().element(E.environLocal.descriptors, enclosure);
+    switch (desc.word(E.enclDesc.enclType)) {
+    case 2: return "VDX2";
+    case 3: return "VDX2-ATA";
+    case 4: return "VDX2S";
+    case 5: return "VDX4S";
+    default: return "Unknown Encl type";
+    }
+}
+
+}  // namespace brendl

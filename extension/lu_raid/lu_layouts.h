@@ -1,0 +1,105 @@
+// The array database (ADM_DATA) and the driver globals beside it as a 32-bit-target flavour lays
+// them out: the unit, drive and RAID-group records with their tables, where ADM_DATA keeps its
+// tables, and the records that the status views copy. Each 32-bit-target profile holds one
+// LuRaidLayouts.
+#pragma once
+
+#include "framework/record.h"
+
+#include <cstdint>
+
+namespace brendl {
+
+// LOGICAL_UNIT.
+struct LogicalUnitLayout {
+    std::uint32_t size;
+    Field revNum, unitType, dirtyWord, status, capacity, rebuildTime, addressOffset, requestCount, numFrus;
+    Table fruInfo;  // GLUT_FRU_INFO per disk position
+    Field timestamp, sectorsPerElement, totalElementCount, chkptVerifyTime, chkptVerifyCheckpoint, luAttributes,
+        flags, elementsPerParityStripe, sessionId, vpSniffTime, groupId, partitionIndex, preExpNumFrus,
+        preExpAddrOffset, expTimestamp;
+    Table wwn;          // the world-wide name, one byte an element
+    TextField name;     // the user-defined name
+    // unit_cache_params
+    Field priorityLruLength, prefetchSegment, prefetchTotal, prefetchMaximum, prefetchDisable, cacheFlags,
+        readRetentionPriority, idleThreshold, idleDelay, writeAside, cacheDirtyWord, idleCount, readBeRequestSize;
+    Field state, bgZeroCheckpoint, bgZeroThrottleRate, bdTransitionLba, bdTransitionData, dirtyIoCount, cmElement,
+        diskIoCount, rgNextLun, bgZeroPercent;
+};
+
+// GLUT_FRU_INFO, one disk position of a unit.
+struct GlutFruInfoLayout {
+    Field drive, flags, checkpoint;
+};
+
+// FRU, one drive.
+struct FruLayout {
+    std::uint32_t size;
+    Field fruFlags, hotFru, hotFruType, state;
+    Table groups;  // the RAID groups of the drive, -1 for none
+    Field numLuns, cmElement, rebuildCmElement, deadsInProgress;
+    Table partitions;  // FRU_TBL_PARTITION_TABLE
+    Field pdState;     // fru_pd.pd_state
+};
+
+// FRU_TBL_PARTITION_TABLE.
+struct PartitionLayout {
+    Field lun, lunFruInfoIndex;
+};
+
+// RAID_GROUP.
+struct RaidGroupLayout {
+    std::uint32_t size;
+    Field revNum, stateFlags, numDisks;
+    Table diskSet;
+    Field rgAttributes, statusFlags, addressOffset, expTimestamp, expLun, unitType;
+    Table hotFruInfo;  // RG_HOT_FRU_INFO per member
+    Field vpFlags, vpLun, logicalExpChkpt, physicalExpChkpt, lunList, numLuns;
+};
+
+// RG_HOT_FRU_INFO.
+struct HotFruInfoLayout {
+    Field drive, type;
+};
+
+// ADM_DATA as the snapshot copies it: its size, its own tables (units, drives, groups) and the
+// table pointer fields with the position in the record of the table each points to.
+struct AdmDataLayout {
+    std::uint32_t size;
+    Field systemConfig;  // sys_config.system_config: bit 0 SP A configured, bit 1 SP B
+    Table units, frus, groups;
+    static constexpr int kTablePointers = 10;
+    struct TablePointer {
+        std::uint32_t field;  // the pointer word
+        std::uint32_t table;  // where its table lies in the record
+    };
+    TablePointer tablePointers[kTablePointers];
+};
+
+// The further driver globals of the status snapshot.
+struct SnapshotLayout {
+    std::uint32_t fruMapEntries;  // phy_to_log_fru and log_to_phy_fru
+    std::uint32_t hostInfoSize;
+    Field requestsComplete;  // host_info
+    std::uint32_t writeCacheTableSize;
+    Field totalPages, unassignedPages, dirtyPages;  // CA_WRITE_CACHE_TABLE; dirty: cache_lru.queue_length
+    std::uint32_t cmLocalSize;
+    Field peerState;  // CM_LOCAL
+    Table validDrives;  // CM_LOCAL, one byte a drive
+    std::uint32_t hardwareInformationSize;
+    Field localSpsStatus, peerSpsStatus;  // hardware_information
+    Field xpePeerPowerSupplies;  // in the processor-enclosure descriptor (CM_XPE_ENV_DESC)
+};
+
+struct LuRaidLayouts {
+    LogicalUnitLayout unit;
+    GlutFruInfoLayout fruInfo;
+    FruLayout fru;
+    PartitionLayout partition;
+    RaidGroupLayout group;
+    HotFruInfoLayout hotFruInfo;
+    AdmDataLayout adm;
+    SnapshotLayout snapshot;
+};
+
+}  // namespace brendl

@@ -1,0 +1,480 @@
+// !lustat: one line per logical unit, the way the storage processor's own status tool shows it,
+// decoded from a fresh copy of ADM_DATA and the logical-to-physical drive map.
+#include "framework/abort.h"
+#include "framework/command.h"
+#include "framework/flavour_sets.h"
+#include "framework/help.h"
+#include "framework/output.h"
+#include "framework/walk.h"
+#include "lu_raid/adm_snapshot.h"
+#include "lu_raid/lu_records.h"
+#include "lu_raid/lustat.h"
+#include "lu_raid/status_shared.h"
+#include "msfmt/msfmt.h"
+
+#include <string_view>
+
+namespace brendl {
+namespace {
+
+const HelpRecord kHelp[] = {
+    {"!lustat\n  Display LUN information (ctlcmd lustat command)\n", kTarget32Flavours},
+};
+const HelpRegistration registerHelp(kHelp);
+
+constexpr const char* kCommand = "lustat";
+constexpr const char* kUsage = "%s [-mb] [-sp [a|b]] [-rg [GROUP]] [-c]\n";
+
+// lu_attributes
+constexpr std::uint32_t kLuGeneral = 0x100000, kLuSpOnly = 0x200000, kLuDravelOnly = 0x400000;
+constexpr std::uint32_t kOwnerBits = 0xFFFF;
+// flags
+constexpr std::uint32_t kLuExpanding = 0x40000, kBindQueued = 0x4000, kBackgroundZeroing = 0x20000000;
+// RAID-group state_flags and status_flags
+constexpr std::uint32_t kRgExpandingOrDefragmenting = 0xC, kExpansionHalted = 0x1;
+constexpr std::uint32_t kBgZeroComplete = 255;
+constexpr std::uint32_t kInvalidUnit = 0xFFFFFFFF;
+
+enum class CapacityMode { Automatic, Megabytes, Gigabytes, Terabytes };
+
+struct Options {
+    CapacityMode mode = CapacityMode::Automatic;
+    bool spOnly = false;      // -s
+    bool driverOnly = false;  // -f
+    bool bySp = false;        // -sp
+    char spLetter = 0;        // 'a' or 'b' after -sp
+    std::uint32_t first = 0, last = 486;
+    bool count = false;       // -c
+    std::uint32_t counter = 0;
+};
+
+// Tokens separated by runs of blanks and tabs; false after the invalid-switch lines.
+bool parseOptions(std::string_view text, Options& o) {
+    std::uint32_t lastGroup = luRaidLayouts().adm.groups.count - 1;
+    std::string_view previous;
+    while (true) {
+        std::size_t begin = text.find_first_not_of(" \t");
+        if (begin == std::string_view::npos)
+            return true;
+        text.remove_prefix(begin);
+        std::string_view token = text.substr(0, text.find_first_of(" \t"));
+        text.remove_prefix(token.size());
+        if (token == "-mb") {
+            o.mode = CapacityMode::Megabytes;
+        } else if (token == "-gb") {
+            o.mode = CapacityMode::Gigabytes;
+        } else if (token == "-tb") {
+            o.mode = CapacityMode::Terabytes;
+        } else if (token == "-f") {
+            o.driverOnly = true;
+        } else if (token == "-s") {
+            o.spOnly = true;
+        } else if (token == "-sp") {
+            o.bySp = true;
+        } else if (previous == "-sp" && (token == "a" || token == "b")) {
+            o.spLetter = token[0];
+        } else if (token == "-rg") {
+        } else if (previous == "-rg" && token[0] >= '0' && token[0] <= '9') {
+            std::uint64_t group = 0;
+            for (char c : token) {
+                if (c < '0' || c > '9' || group > lastGroup)
+                    break;
+                group = group * 10 + static_cast<std::uint32_t>(c - '0');
+            }
+            if (group > lastGroup) {
+                out("%s: Invalid switch.\n", kCommand);
+                out(kUsage, kCommand);
+                return false;
+            }
+            o.first = o.last = static_cast<std::uint32_t>(group);
+        } else if (token == "-c") {
+            o.count = true;
+        } else {
+            out("%s: Invalid switch.\n", kCommand);
+            out(kUsage, kCommand);
+            return false;
+        }
+        previous = token;
+    }
+}
+
+bool passesFilter(const Options& o, std::uint32_t attributes) {
+    if (!o.spOnly && !o.driverOnly)
+        return true;
+    if (attributes & kLuGeneral)
+        return false;
+    if (o.spOnly && o.driverOnly)
+        return true;
+    return (attributes & (o.spOnly ? kLuSpOnly : kLuDravelOnly)) != 0;
+}
+
+View unitView(std::uint32_t n) { return admMirror().unit(n); }
+// The unit's RAID group; an empty view for a group number outside the table.
+View groupOf(const View& u) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    std::int32_t g = entryNumber(u.word(L.unit.groupId), L.adm.groups);
+    return g == kNoEntry ? View() : admMirror().group(g);
+}
+
+const char* attributeText(std::uint32_t attributes) {
+    if (attributes & kLuGeneral)
+        return "G ";
+    if (attributes & kLuSpOnly)
+        return "S ";
+    if (attributes & kLuDravelOnly)
+        return "F ";
+    return "  ";
+}
+
+struct TypeText {
+    std::uint32_t type;
+    const char* text;
+};
+const TypeText kTypeTexts[] = {
+    {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"}, {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
+    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "}, {0x800000, " RAID-6 "},
+};
+
+const char* typeText(std::uint32_t type) {
+    for (const TypeText& row : kTypeTexts)
+        if (row.type == type)
+            return row.text;
+    return "BAD TYPE";
+}
+
+// The states whose text is printed unchanged; 2 and 3 are cells, 1 depends on the flags.
+struct StateText {
+    std::uint32_t state;
+    const char* text;
+};
+const StateText kStateTexts[] = {
+    {0, " UNBOUND "},       {4, " ->ENA  "},     {5, "  ENA   "},      {6, "  DEG   "},
+    {7, "SHDWFL "},         {8, "SHDWTP "},      {9, "SHDWUNBD "},     {11, " ->UNB  "},
+    {12, " ->BIND:PEER  "}, {13, " ->ASSG:PEER"}, {14, "ENA:PEER"},    {15, "DEG:PEER"},
+    {16, "SHDWFL:PEER"},    {17, "SHDWTP:PEER"}, {18, "SHDWUNBD:PEER"}, {20, " ->UNB:PEER  "},
+};
+
+void printCapacity(std::uint64_t capacity, CapacityMode mode) {
+    std::uint64_t m = capacity / 2048;
+    enum { Mb, Gb, Tb } unit;
+    switch (mode) {
+    case CapacityMode::Automatic: unit = m < 1024 ? Mb : m < 1048576 ? Gb : Tb; break;
+    case CapacityMode::Megabytes: unit = m < 1048576 ? Mb : Gb; break;
+    case CapacityMode::Gigabytes: unit = m < 1024 ? Mb : Gb; break;
+    default: unit = m < 1024 ? Mb : Tb; break;
+    }
+    if (unit == Mb)
+        out("%8d MB  ", static_cast<std::uint32_t>(m));
+    else if (unit == Gb)
+        out("%6d.%d GB  ", static_cast<std::uint32_t>((m + 50) / 1024), static_cast<std::uint32_t>((m + 50) % 1024 / 103));
+    else
+        out("%6d.%d TB  ", static_cast<std::uint32_t>((m + 50000) / 1048576),
+            static_cast<std::uint32_t>((m + 50000) % 1048576 / 103000));
+}
+
+void printCache(const View& u, std::uint32_t state) {
+    const LogicalUnitLayout& U = luRaidLayouts().unit;
+    std::uint32_t flags = u.word(U.cacheFlags);
+    char cache[] = "---";
+    if (flags & 0x1)
+        cache[0] = 'R';
+    if (flags & 0x2) {
+        bool writable = state == 5 || state == 6 || state == 14 || state == 15 || u.word(U.cacheDirtyWord) == 0;
+        cache[1] = writable ? 'W' : 'D';
+    }
+    if (flags & 0x10)
+        cache[2] = 'L';
+    out("%s   ", cache);
+}
+
+void printState(std::uint32_t n, const View& u, const View& r, char owner) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    std::uint32_t state = u.word(L.unit.state);
+    std::uint32_t flags = u.word(L.unit.flags);
+    bool halted = r.word(L.group.statusFlags) & kExpansionHalted;
+    if (flags & kLuExpanding) {
+        switch (state) {
+        case 5: case 6:
+            if (halted) {
+                lustat_print_cell(owner, "EXP:HALTED");
+            } else {
+                std::uint64_t capacity = u.get(L.unit.capacity);
+                std::uint64_t percent = capacity == 0 ? 0 : r.get(L.group.logicalExpChkpt) * 100 / capacity;
+                char text[16];
+                msfmt::format(text, sizeof text, "EXP:%2d%% ", static_cast<std::uint32_t>(percent));
+                lustat_print_cell(owner, text);
+            }
+            return;
+        case 14: case 15:
+            lustat_print_cell(owner, halted ? "EXP:HALTED" : "EXP:RDY");
+            return;
+        case 2:
+            lustat_print_cell(owner, "EXP:BRK");
+            return;
+        default:
+            lustat_print_cell(owner, "EXP:RDY");
+            return;
+        }
+    }
+    if ((r.word(L.group.stateFlags) & kRgExpandingOrDefragmenting) && r.word(L.group.expLun) == n) {
+        out("%s", state == 5 || state == 6 ? "EXP:HALTED" : "EXP:HLTRDY");
+        return;
+    }
+    if (state == 1) {
+        if (flags & kBindQueued)
+            out("%s", "BIN:Q'D ");
+        else
+            out("BIN:%02d%% ", 0);
+        return;
+    }
+    if (state == 2 || state == 3) {
+        lustat_print_cell(owner, state == 2 ? "BRK" : "RDY");
+        return;
+    }
+    for (const StateText& row : kStateTexts)
+        if (row.state == state) {
+            out("%s", row.text);
+            return;
+        }
+    out("%s", "Unknown");
+}
+
+// Data disks of a unit for the progress cells; 0 or less when it has none.
+std::int64_t dataDisks(std::uint32_t type, std::uint32_t width) {
+    std::int64_t w = width;
+    if (type & 0x90000)
+        return w / 2;
+    if (type & 0x800000)
+        return w - 2;
+    if (type & 0xF01000)
+        return w - 1;
+    return w;
+}
+
+}  // namespace
+
+std::uint32_t lustat_progress_percent(std::uint32_t n, std::uint32_t width, std::uint64_t offset,
+                                      std::uint64_t checkpoint) {
+    const LogicalUnitLayout& U = luRaidLayouts().unit;
+    View u = unitView(n);
+    std::int64_t disks = dataDisks(u.word(U.unitType), width);
+    // A unit without a data disk has no extent to measure progress on.
+    if (disks <= 0)
+        return 0;
+    std::uint64_t extent = u.get(U.capacity) / static_cast<std::uint64_t>(disks);
+    if (checkpoint <= offset)
+        return 0;
+    if (checkpoint >= offset + extent)
+        return 100;
+    std::uint64_t done = checkpoint - offset;
+    return static_cast<std::uint32_t>(extent < 100 ? done * 100 / extent : done / (extent / 100));
+}
+
+std::uint32_t lustat_fru_progress(std::uint32_t n, std::uint32_t p) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    const AdmImage& adm = admMirror();
+    View u = unitView(n);
+    View r = groupOf(u);
+    std::uint32_t drive = u.element(L.unit.fruInfo, p).word(L.fruInfo.drive);
+    std::uint32_t partition = u.word(L.unit.partitionIndex);
+    if (fru_display_state(adm, drive) & (0x400 | 0x20000)) {
+        drive = entryNumber(drive, L.adm.frus) == kNoEntry ? kInvalidUnit : log_to_phy_fru_copy[drive];
+        partition = 0;
+    }
+    std::uint64_t checkpoint = fru_partition_checkpoint(adm, drive, partition);
+    std::uint64_t logical = r.get(L.group.logicalExpChkpt);
+    bool before = (u.word(L.unit.flags) & kLuExpanding) && (logical == 0 || checkpoint > r.get(L.group.physicalExpChkpt));
+    std::uint32_t width = u.word(before ? L.unit.preExpNumFrus : L.unit.numFrus);
+    std::uint64_t offset = u.get(before ? L.unit.preExpAddrOffset : L.unit.addressOffset);
+    return lustat_progress_percent(n, width, offset, checkpoint);
+}
+
+void lustat_print_lu(std::uint32_t n, int mode) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    const AdmImage& adm = admMirror();
+    View u = unitView(n);
+    View r = groupOf(u);
+    std::uint32_t attributes = u.word(L.unit.luAttributes);
+    char owner = attributes & kOwnerBits ? 'B' : 'A';
+    std::uint32_t state = u.word(L.unit.state);
+    out("%4d   %3d      %s    SP-%c    %s", n, u.word(L.unit.groupId), attributeText(attributes), owner,
+        typeText(u.word(L.unit.unitType)));
+    printCapacity(u.get(L.unit.capacity), static_cast<CapacityMode>(mode));
+    printCache(u, state);
+    printState(n, u, r, owner);
+
+    bool held = (r.word(L.group.stateFlags) & kRgExpandingOrDefragmenting) && r.word(L.group.expLun) == n &&
+                (state & 0x7) == 0;
+    std::uint32_t positions = u.word(L.unit.numFrus);
+    if (positions > L.unit.fruInfo.count)
+        positions = L.unit.fruInfo.count;
+    for (std::uint32_t p = 0; p < positions; ++p) {
+        std::uint32_t d = u.element(L.unit.fruInfo, p).word(L.fruInfo.drive);
+        out(" %d", d);
+        // A drive number outside the table has nothing of ours to show.
+        if (entryNumber(d, L.adm.frus) == kNoEntry)
+            continue;
+        std::int32_t q = entryNumber(log_to_phy_fru_copy[d], L.adm.frus);
+        std::int32_t h = entryNumber(adm.fru(d).word(L.fru.hotFru), L.adm.frus);
+        if (q != kNoEntry) {
+            if (static_cast<std::int32_t>(d) == q) {
+                if (h != kNoEntry)
+                    out("(SWAP ERROR: hot_fru=%d)", h);
+            } else if (attributes & kLuGeneral) {
+                if (h == q)
+                    out("(S:%d)", q);
+                else
+                    out("(SWAP ERROR: hot_fru=%d, phy_fru=%d)", h, q);
+            } else {
+                d = static_cast<std::uint32_t>(q);
+            }
+        }
+        std::uint32_t c = fru_display_state(adm, d);
+        if (c & 0x400) {
+            if (held)
+                out("(EQZ:*)");
+            else
+                out("(EQZ:%d%%)", lustat_fru_progress(n, p));
+        } else if (c & 0x20000) {
+            if (held)
+                out("(PC:*)");
+            else
+                out("(PC:%d%%)", lustat_fru_progress(n, p));
+        } else if (c & 0x200) {
+            if (held)
+                out("(REB:*)");
+            else if (adm.fru(d).word(L.fru.fruFlags) & 0x800)
+                out("(REB:DB)");
+            else
+                out("(REB:%d%%)", lustat_fru_progress(n, p));
+        } else if (c == 0) {
+            out("(OFF)");
+        } else if (c & 0x1) {
+            out("(DEAD)");
+        } else if (c & 0x2) {
+            out("(PUP)");
+        } else if (c & 0x10) {
+            out("(FMT)");
+        } else if (c & 0x10000) {
+            out("(PROB)");
+        }
+    }
+    std::uint32_t zeroed = u.word(L.unit.bgZeroPercent);
+    if ((u.word(L.unit.flags) & kBackgroundZeroing) && zeroed != kBgZeroComplete)
+        out("(BZR:%d%%)", zeroed);
+    out("\n");
+}
+
+namespace {
+
+void listUnit(Options& o, std::uint32_t n) {
+    if (o.count)
+        out("%4d. ", ++o.counter);
+    lustat_print_lu(n, static_cast<int>(o.mode));
+}
+
+// False when the listing must end (a break, or the walk budget spent).
+bool listGroup(Options& o, std::uint32_t g) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    View r = admMirror().group(g);
+    std::uint32_t stateFlags = r.word(L.group.stateFlags);
+    std::uint32_t numLuns = r.word(L.group.numLuns);
+    std::uint32_t lun = r.word(L.group.lunList);
+    if (stateFlags == 0 || numLuns == 0 || lun == kInvalidUnit) {
+        if (numLuns != 0 || lun != kInvalidUnit) {
+            out("***RG %d:  Inconsistent State!  State Flags=", g);
+            out("0x%X,  num_luns=%d., first_lun=%d.\n\n", stateFlags, numLuns, lun);
+        }
+        return true;
+    }
+    WalkGuard guard;
+    for (std::uint32_t k = 0; k < numLuns; ++k) {
+        if (!guard.next())
+            return false;
+        if (lun == kInvalidUnit) {
+            out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
+            return true;
+        }
+        if (entryNumber(lun, L.adm.units) == kNoEntry) {
+            out("ERROR: Illegal LU # (%d.) in RG %d.\n", lun, g);
+            return true;
+        }
+        View u = unitView(lun);
+        if (passesFilter(o, u.word(L.unit.luAttributes))) {
+            if (u.word(L.unit.state) == 0)
+                out("ERROR: LUN %d. in RG list but not bound or binding!\n", lun);
+            else
+                listUnit(o, lun);
+        }
+        lun = u.word(L.unit.rgNextLun);
+    }
+    return true;
+}
+
+// One pass in unit order; owner 'A' or 'B' keeps that owner's units (and leaves out peer binds).
+void listUnits(Options& o, char owner) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    for (std::uint32_t n = 0; n < L.adm.units.count; ++n) {
+        View u = unitView(n);
+        std::uint32_t state = u.word(L.unit.state);
+        std::uint32_t attributes = u.word(L.unit.luAttributes);
+        if (state == 0 || !passesFilter(o, attributes))
+            continue;
+        if (owner && (state == 12 || (owner == 'A') != ((attributes & kOwnerBits) == 0)))
+            continue;
+        listUnit(o, n);
+    }
+}
+
+bool anyGroupInUse() {
+    const LuRaidLayouts& L = luRaidLayouts();
+    for (std::uint32_t g = 0; g < L.adm.groups.count; ++g)
+        if (admMirror().group(g).word(L.group.stateFlags) != 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+namespace cmd {
+
+void lustat(const Call& call) {
+    if (!loadFruMap("VERIDADOR!log_to_phy_fru", log_to_phy_fru_copy) || !loadAdmSnapshot("ADM_DATA_HANDLE"))
+        return;
+    if (!anyGroupInUse()) {
+        out("%s: There are no currently bound units\n", kCommand);
+        return;
+    }
+    Options o;
+    if (!parseOptions(call.args, o))
+        return;
+    out("Logical Unit Summary: \n\n");
+    if (o.count)
+        out("     ");
+    out("       RAID   LUN    Dflt.     Unit                                         \n");
+    if (o.count)
+        out("Count");
+    out(" LUN   Group  Attr.  Owner     Type    Capacity   Cache  State   ");
+    out(" FRUs       \n");
+    if (o.count)
+        out("-----");
+    out(" ----  -----  -----  ------   -------  --------   -----  -----  -------------\n");
+
+    if (o.last != 0) {
+        for (std::uint32_t g = o.first; g <= o.last; ++g)
+            if (!listGroup(o, g))
+                return;
+    } else if (!o.bySp) {
+        listUnits(o, 0);
+    } else {
+        if (o.spLetter != 'b')
+            listUnits(o, 'A');
+        if (!o.spLetter)
+            out("\n");
+        if (o.spLetter != 'a')
+            listUnits(o, 'B');
+    }
+}
+
+}  // namespace cmd
+}  // namespace brendl

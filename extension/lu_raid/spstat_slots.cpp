@@ -1,0 +1,245 @@
+#include "lu_raid/spstat_slots.h"
+
+#include "enclosure/encl_names.h"
+#include "enclosure/env_layouts.h"
+#include "framework/output.h"
+#include "framework/profile.h"
+#include "lu_raid/adm_snapshot.h"
+#include "lu_raid/lu_records.h"
+#include "lu_raid/status_shared.h"
+#include "msfmt/msfmt.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace brendl {
+namespace {
+
+constexpr std::uint32_t kHotSpare = 0x20000, kRaid5 = 0x1000, kRaid3 = 0x100000;
+constexpr std::uint32_t kRgExpanding = 0x4, kRgDefragmenting = 0x8;
+
+// The slot labels, tested in this order: a code equal to value, or one that has any of its bits.
+struct LabelRow {
+    bool equal;
+    std::uint32_t value;
+    const char* label;
+};
+const LabelRow kLabels[] = {
+    {true, 1, "REM"},        {true, 0, "OFF"},       {true, 2, "POW"},        {true, 0x40, "UNB"},
+    {true, 0x800, "UNS"},    {true, 0x10, "FMT"},    {true, 0x1000, "UNF"},   {false, 0x8000, "ZER"},
+    {false, 0x200, "REB"},   {false, 0x400, "EQZ"},  {false, 0x20000, "PC"},  {false, 0x2000, "EXP"},
+    {false, 0x20, "BIN"},    {false, 0x100, "ENA"},  {false, 0x80, "RDY"},    {false, 0x4000, "HSR"},
+    {false, 0x10000, "PROB"},
+};
+constexpr std::uint32_t kEnabled = 0x100;
+
+// Fan texts while both power supplies are present, by the single fan faults of A and B and the
+// multiple fan faults of A and B (bits 3 to 0 of the index).
+struct FanRow {
+    const char* a;
+    const char* b;
+};
+const FanRow kFanStatus[16] = {
+    {"OK", "OK"},   {"OK", "FLT"},  {"FLT", "OK"},  {"FLT", "FLT"},   // no single fan fault
+    {"OK", "FLT"},  {"FLT", "FLT"}, {"FLT", "FLT"}, {"OK", "FLT"},    // B's
+    {"FLT", "OK"},  {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "OK"},    // A's
+    {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "FLT"},  // both
+};
+
+const EnclosureLayouts& enclosureLayout() { return *target32().enclosure; }
+
+std::uint32_t unitType(std::int32_t lun) {
+    return lun == kNoEntry ? 0 : admMirror().unit(lun).word(luRaidLayouts().unit.unitType);
+}
+
+// The partition units of drive f, -1 for a free slot or a unit outside the table.
+void partitionLuns(const View& f, std::int32_t (&luns)[SpstatSlot::kLuns]) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    for (int p = 0; p < SpstatSlot::kLuns; ++p)
+        luns[p] = entryNumber(f.element(L.fru.partitions, p).word(L.partition.lun), L.adm.units);
+}
+
+const char* slotLabel(const SpstatSlot& slot) {
+    for (const LabelRow& row : kLabels) {
+        if (!(row.equal ? slot.code == row.value : (slot.code & row.value) != 0))
+            continue;
+        if (row.value == kEnabled)
+            for (std::int32_t g : slot.groups)
+                if (g != kNoEntry && rg_flags_test(admMirror(), g, kRgDefragmenting))
+                    return "DFR";
+        return row.label;
+    }
+    return "***";
+}
+
+void slotText(SpstatSlot& slot, std::uint32_t drive) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    const StatusWords& s = status_word_table;
+    char* text = slot.text;
+    constexpr std::size_t room = SpstatSlot::kTextRoom;
+    if (slot.groups[0] == kNoEntry) {
+        msfmt::format(text, room, "%s", slot.code == 1 ? s.blankSlot : s.starSlot);
+    } else if (slot.num_luns == 0) {
+        msfmt::format(text, room, "G%04d", slot.groups[0]);
+    } else if (slot.first_type == kHotSpare) {
+        msfmt::format(text, room, "H%04d", slot.luns[0]);
+    } else if (slot.num_luns > 1) {
+        msfmt::format(text, room, "G%04d", slot.groups[0]);
+    } else {
+        std::uint32_t u = admMirror().group(slot.groups[0]).word(L.group.lunList);
+        std::int32_t spare = entryNumber(admMirror().fru(drive).word(L.fru.hotFru), L.adm.frus);
+        if (spare != kNoEntry && unitType(entryNumber(u, L.adm.units)) == kHotSpare)
+            msfmt::format(text, room, "SWP");
+        else
+            msfmt::format(text, room, "U%04d", u);
+    }
+}
+
+}  // namespace
+
+void spstat_slot_status(SpstatSlot& slot) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    const AdmImage& adm = admMirror();
+    std::uint32_t n = slot.drive;
+    std::uint32_t mapped = n < std::min(L.snapshot.fruMapEntries, kFruMapRoom) ? phy_to_log_fru_copy[n] : ~0u;
+    std::int32_t i = entryNumber(mapped, L.adm.frus);
+    View f = i == kNoEntry ? View() : adm.fru(i);
+
+    std::fill(std::begin(slot.luns), std::end(slot.luns), kNoEntry);
+    std::fill(std::begin(slot.groups), std::end(slot.groups), kNoEntry);
+    if (i != kNoEntry) {
+        partitionLuns(f, slot.luns);
+        for (int k = 0; k < SpstatSlot::kGroups; ++k)
+            slot.groups[k] = entryNumber(f.element(L.fru.groups, k).word(u32(0)), L.adm.groups);
+    }
+    slot.code = fru_display_state(adm, mapped);
+    slot.first_type = 0;
+
+    int used = static_cast<int>(std::count_if(std::begin(slot.groups), std::end(slot.groups),
+                                              [](std::int32_t g) { return g != kNoEntry; }));
+    if (used > 0) {
+        std::int32_t spare = i == kNoEntry ? kNoEntry : entryNumber(f.word(L.fru.hotFru), L.adm.frus);
+        if (spare == kNoEntry) {
+            if (slot.luns[0] != kNoEntry) {
+                slot.first_type = unitType(slot.luns[0]);
+                if ((slot.first_type & 0xFFF000) == kHotSpare && (slot.code & kEnabled))
+                    slot.code = 0x4000;
+            }
+        } else {
+            // Only the first used entries, as many as there are groups.
+            for (int k = 0; k < used; ++k) {
+                std::int32_t g = slot.groups[k];
+                if (g == kNoEntry)
+                    continue;
+                std::int32_t first = entryNumber(adm.group(g).word(L.group.lunList), L.adm.units);
+                if (first == kNoEntry || unitType(first) == kHotSpare)
+                    continue;
+                partitionLuns(adm.fru(spare), slot.luns);
+                break;
+            }
+        }
+    }
+
+    for (std::int32_t g : slot.groups)
+        if (g != kNoEntry && rg_flags_test(adm, g, kRgExpanding) && (f.word(L.fru.fruFlags) & 0x10) &&
+            (slot.code & (kEnabled | 0x40)))
+            slot.code = 0x2000;
+
+    for (std::int32_t lun : slot.luns)
+        if (lun != kNoEntry) {
+            slot.first_type = unitType(lun);
+            break;
+        }
+
+    bool parityUnit = slot.first_type == kRaid5 || slot.first_type == kRaid3;
+    slot.candidate = cm_fru_valid(n) && ((slot.code & 0x40) || (parityUnit && slot.code <= 1)) ? 1 : 0;
+    slot.num_luns = f.word(L.fru.numLuns);
+    fru_to_encl_slot(n, &slot.enclosure, &slot.slot);
+    slot.valid = 1;
+}
+
+void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]) {
+    const EnclosureLayouts& E = enclosureLayout();
+    const EnclDescLayout& D = E.enclDesc;
+    const LccReadLayout& R = E.lccRead;
+    const StatusWords& s = status_word_table;
+    View env = environLocalCopy();
+    for (int e = 0; e < kSpstatEnclosures; ++e) {
+        SpstatEncl& r = table[e];
+        View d = env.element(E.environLocal.descriptors, e);
+        View read = d.part(D.readState, d.size());
+        std::uint32_t state = d.word(D.state);
+        if (state == 0) {
+            r.present = 0;
+            continue;
+        }
+        r.position = d.word(D.position);
+        r.present = 1;
+        r.state = encl_state_abbrev(state);
+        r.fault_symptom = encl_fault_symptom_abbrev(d.word(D.faultSymptom));
+        r.speed = d.word(D.currentEnclSpeed);
+        r.fan_count = read.flag(R.dpeEncl) ? 1 : 2;
+        r.ps_count = 2;
+
+        bool presentA = read.flag(R.psPresentA), presentB = read.flag(R.psPresentB);
+        bool singleA = read.flag(R.singleFanFaultA), singleB = read.flag(R.singleFanFaultB);
+        if (presentA && presentB) {
+            unsigned index = (singleA << 3) | (singleB << 2) | (read.flag(R.multFanFaultA) << 1) |
+                             unsigned(read.flag(R.multFanFaultB));
+            r.fans[0] = kFanStatus[index].a;
+            r.fans[1] = kFanStatus[index].b;
+        } else {
+            r.fans[0] = singleA ? s.flt : s.ok;
+            r.fans[1] = singleA && !singleB ? s.ok : s.flt;
+        }
+        if (!presentA)
+            r.fans[0] = s.dashes;
+        if (!presentB)
+            r.fans[1] = s.dashes;
+
+        r.power_supplies[0] = !presentA ? s.dashes
+                              : read.flag(R.psFaultA) || read.flag(R.psShutA) || read.flag(R.thermalFaultA) ? s.flt
+                                                                                                            : s.ok;
+        r.power_supplies[1] = !presentB ? s.dashes
+                              : read.flag(R.psFaultB) || read.flag(R.psShutB) || read.flag(R.thermalFaultB) ? s.flt
+                                                                                                            : s.ok;
+
+        for (int k = 0; k < SpstatEncl::kSlots; ++k) {
+            SpstatSlot& slot = r.slots[k];
+            slot.drive = static_cast<std::uint32_t>(e * SpstatEncl::kSlots + k);
+            std::memset(slot.text, 0, sizeof slot.text);
+            spstat_slot_status(slot);
+            slot.label = slotLabel(slot);
+            slotText(slot, slot.drive);
+        }
+    }
+}
+
+void spstat_print_slot_map(const SpstatEncl (&table)[kSpstatEnclosures]) {
+    out("\nSlot 0    1    2    3    4    5    6    7    8    9   10   11   12   13   14\n");
+    for (int e = 0; e < kSpstatEnclosures; ++e) {
+        const SpstatEncl& r = table[e];
+        if (!r.present)
+            continue;
+        out("%s %d (Bus %d, Pos %d) - EnclState: %s - %s\n", spstat_encl_type_name(e), e, e / 8, r.position, r.state,
+            r.fault_symptom);
+        out("PS's A/B: ");
+        for (std::uint32_t k = 0; k < r.ps_count && k < 2; ++k)
+            out("%4.4s ", r.power_supplies[k]);
+        out("  Fans A/B: ");
+        for (std::uint32_t k = 0; k < r.fan_count && k < 2; ++k)
+            out("%4.4s ", r.fans[k]);
+        out("  Speeds : ");
+        out(r.speed == 2 ? " ENC-2G " : r.speed == 4 ? " ENC-4G " : " ENC-UNK ");
+        out("\n");
+        out("  ");
+        for (const SpstatSlot& slot : r.slots)
+            out("%4.3s ", slot.label);
+        out("\n ");
+        for (const SpstatSlot& slot : r.slots)
+            out("%5s", slot.text);
+        out("\n");
+    }
+}
+
+}  // namespace brendl

@@ -1,0 +1,136 @@
+#include "lu_raid/status_shared.h"
+
+#include "framework/output.h"
+#include "framework/state.h"
+
+#include <cstring>
+#include <iterator>
+
+namespace brendl {
+
+std::uint64_t admDataAddress = 0;
+std::uint32_t phy_to_log_fru_copy[kFruMapRoom];
+std::uint32_t log_to_phy_fru_copy[kFruMapRoom];
+std::uint32_t sim_odd_flag_copy = 0;
+std::uint64_t cm_local_address = 0;
+SpstatCopies spstatCopies{};
+
+namespace {
+const ResetHook resetShared([] {
+    admDataAddress = 0;
+    std::memset(phy_to_log_fru_copy, 0, sizeof phy_to_log_fru_copy);
+    std::memset(log_to_phy_fru_copy, 0, sizeof log_to_phy_fru_copy);
+    sim_odd_flag_copy = 0;
+    cm_local_address = 0;
+    spstatCopies = {};
+});
+
+constexpr std::uint32_t kDisabled = 8, kDisabling = 7, kPeerStateHoldingDisable = 18;
+}  // namespace
+
+const StatusWords status_word_table = {
+    .ok = "OK",
+    .flt = "FLT",
+    .dashes = "--",
+    .nr = "NR",
+    .te = "TE",
+    .present = "PRESENT",
+    .removed = "REMOVED",
+    .none = "NONE",
+    .init = "INIT",
+    .syncing = "SYNCING",
+    .enabling = "ENABLING",
+    .enabled = "ENABLED",
+    .quiescing = "QUIESCING",
+    .frozen = "FROZEN",
+    .dumping = "DUMPING",
+    .disabling = "DISABLING",
+    .disabled = "DISABLED",
+    .recovering = "RECOVERING",
+    .unknown = "UNKNOWN",
+    .invalidPowerCable1 = "OK  Invalid Power Cable1",
+    .invalidPowerCable2 = "OK  Invalid Power Cable2",
+    .invalidSerialCable = "OK  Invalid Serial Cable",
+    .invalidMultipleCables = "OK  Invalid Multiple Cables",
+    .unknownConfig = "OK  Unknown Config",
+    .spsTypeNotSupported = "OK  SPS Type Not Supported",
+    .rem = "REM",
+    .off = "OFF",
+    .pow = "POW",
+    .unb = "UNB",
+    .uns = "UNS",
+    .fmt = "FMT",
+    .unf = "UNF",
+    .zer = "ZER",
+    .reb = "REB",
+    .eqz = "EQZ",
+    .pc = "PC",
+    .exp = "EXP",
+    .bin = "BIN",
+    .ena = "ENA",
+    .dfr = "DFR",
+    .rdy = "RDY",
+    .stars = "***",
+    .blankSlot = "    ",
+    .starSlot = " ***",
+    .poweringUp = "POWERING UP",
+    .unbound = "UNBOUND",
+    .unformatted = "UNFORMATTED",
+    .zeroing = "ZEROING",
+};
+
+int spstat_local_is_spb() { return sim_odd_flag_copy != 0 ? 1 : 0; }
+
+std::uint32_t percent_of(std::uint32_t whole, std::uint32_t part) {
+    if (whole == 0)
+        return 0;
+    std::uint32_t percent = part * 100 / whole;
+    return percent == 0 && part != 0 ? 1 : percent;
+}
+
+std::uint32_t ca_effective_cache_state() {
+    if (spstatCopies.cache_state == kDisabled && spstatCopies.peer_state == kPeerStateHoldingDisable)
+        return kDisabling;
+    return spstatCopies.cache_state;
+}
+
+int spstat_peer_configured() {
+    std::uint32_t w = spstatCopies.system_config;
+    if ((w & 0x3) == 0)
+        return 1;
+    return spstat_local_is_spb() ? (w & 0x1) : ((w >> 1) & 0x1);
+}
+
+const char* spstat_write_cache_state_name() {
+    const StatusWords& s = status_word_table;
+    if (spstatCopies.write_cache_allowed == 0)
+        return s.unknown;
+    const char* const names[] = {s.init,      s.syncing, s.enabling, s.enabled,  s.quiescing,
+                                 s.frozen,    s.dumping, s.disabling, s.disabled, s.recovering};
+    std::uint32_t state = ca_effective_cache_state();
+    return state < std::size(names) ? names[state] : s.unknown;
+}
+
+const char* spstat_read_cache_state_name() {
+    const StatusWords& s = status_word_table;
+    switch (spstatCopies.read_cache_state) {
+    case 3: return s.enabled;
+    case 7: return s.disabling;
+    case 8: return s.disabled;
+    default: return s.unknown;
+    }
+}
+
+int fru_to_encl_slot(std::uint32_t n, std::uint32_t* enclosure, std::uint32_t* slot) {
+    constexpr std::uint32_t kSlotsPerEnclosure = 15;
+    *enclosure = n / kSlotsPerEnclosure;
+    *slot = n % kSlotsPerEnclosure;
+    return 1;
+}
+
+void lustat_print_cell(char letter, const char* text) {
+    char local = spstat_local_is_spb() ? 'B' : 'A';
+    out(letter == local ? "%s*  " : "%s  ", text);
+}
+
+}  // namespace brendl
