@@ -8,7 +8,8 @@
 
 namespace brendl {
 
-// Target address of ADM_DATA, as last read from VERIDADOR!adm_data_ptr.
+// Target address of ADM_DATA, as last read from VERIDADOR!adm_data_ptr (the driver-table views
+// know it as adm_data_address).
 extern std::uint64_t admDataAddress;
 
 // The drive maps (VERIDADOR!phy_to_log_fru, VERIDADOR!log_to_phy_fru) as the last status view

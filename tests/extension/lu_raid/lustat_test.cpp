@@ -239,6 +239,17 @@ TEST_F(LustatTest, ACyclicChainStopsAtTheWalkBound) {
     EXPECT_EQ(lustat(), kHeader + u3 + u3 + u3 + "List walk stopped after 3 elements.\n");
 }
 
+TEST_F(LustatTest, ABreakDuringAGroupsChainEndsTheListing) {
+    unit(3, 2, kDisk, 2048, {});
+    unit(4, 2, kDisk, 2048, {});
+    unit(5, 9, kDisk, 2048, {});
+    // The copies poll before each piece but the last; the chain walk polls before each unit.
+    auto polls = [](std::uint32_t size) { return (size - 1) / 1024; };
+    host.breakAfterPolls(polls(480 * 4) + polls(L.adm.size) + 1);
+    EXPECT_EQ(lustat(), kHeader + "   3     2      G     SP-A    Ind-Disk       1 MB  ---     ENA   \n");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+}
+
 TEST_F(LustatTest, NumbersOutsideTheTablesPrintDefinedText) {
     unit(3, 2, kRaid5, 2048, {10, 11}).set(L.unit.groupId, 9999).set(L.unit.numFrus, 40);
     adm.unit(3).element(L.unit.fruInfo, 2).set(L.fruInfo.drive, 5000);

@@ -123,6 +123,12 @@ TEST_F(SpstatTest, StatusOfSpBWithTwoEnclosures) {
     EXPECT_EQ(brendl::admDataAddress, kAdm);
 }
 
+TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
+    placeAll();
+    std::string own = testkit::run("spstat");
+    testkit::forEachTarget32Flavour([&](const brendl::Profile&) { EXPECT_EQ(testkit::run("spstat"), own); });
+}
+
 TEST_F(SpstatTest, OnSpAWithoutCachingEveryCountIsZero) {
     words["VERIDADOR!SimOddFlag"] = 0;
     words["VERIDADOR!ca_allow_caching"] = 0;
@@ -320,6 +326,18 @@ TEST_F(SpstatTest, AFailedOrInterruptedDatabaseCopyKeepsThePreviousCopy) {
     host.memory.failReads(kAdm + 4000000, 1);
     EXPECT_EQ(testkit::run("spstat"), kLoading + "Read ADM_DATA_HANDLE @ 0x81000000 failed.\n");
     EXPECT_EQ(brendl::admMirror().unit(17).word(L.unit.unitType), 0x1000u);
+}
+
+TEST_F(SpstatTest, FansAndSuppliesWithOneSupplyAbsent) {
+    RecordImage read = testkit::lccReadPart(testkit::enclDescPart(env, 1));
+    read.set(E.lccRead.psPresentB, 0).set(E.lccRead.psFaultA, 1);
+    placeAll();
+    std::string out = testkit::run("spstat");
+    EXPECT_NE(out.find("PS's A/B:  FLT   --   Fans A/B:   OK   --   Speeds :  ENC-4G \n"), std::string::npos) << out;
+    read.set(E.lccRead.singleFanFaultA, 1).set(E.lccRead.psPresentB, 1).set(E.lccRead.psPresentA, 0);
+    placeAll();
+    out = testkit::run("spstat");
+    EXPECT_NE(out.find("PS's A/B:   --   OK   Fans A/B:   --   OK   Speeds :  ENC-4G \n"), std::string::npos) << out;
 }
 
 TEST_F(SpstatTest, DriveNumbersOutsideTheTablesShowAsOff) {
