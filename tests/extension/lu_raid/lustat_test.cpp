@@ -173,6 +173,36 @@ TEST_F(LustatTest, DriveCells) {
                                   " 16(SWAP ERROR: hot_fru=40)(EQZ:100%)(BZR:40%)\n");
 }
 
+TEST_F(LustatTest, ProgressOfAnExpandingUnitAndOfAProactiveCopy) {
+    // Before the expansion: three data disks of 2000 blocks from block 100.
+    RecordImage u = unit(3, 2, kRaid5, 6000, {10, 11});
+    u.set(L.unit.flags, 0x40000).set(L.unit.preExpNumFrus, 4).set(L.unit.preExpAddrOffset, 100);
+    adm.fru(10).set(L.fru.rebuildCmElement, 1);
+    u.element(L.unit.fruInfo, 0).set(L.fruInfo.checkpoint, 1100);
+    adm.fru(11).set(L.fru.hotFru, 41).set(L.fru.hotFruType, 2);
+    adm.fru(41).set(L.fru.rebuildCmElement, 1);
+    u.element(L.unit.fruInfo, 1).set(L.fruInfo.checkpoint, 600);
+    EXPECT_EQ(lustat(), kHeader + "   3     2      G     SP-A     RAID-5        2 MB  ---   EXP: 0% *  "
+                                  " 10(REB:50%) 11(SWAP ERROR: hot_fru=41)(PC:25%)\n");
+    // Once the logical checkpoint is set, a checkpoint below the physical one counts in the unit's own
+    // geometry: one data disk of 6000 blocks from block 0.
+    adm.group(2).set(L.group.logicalExpChkpt, 1).set(L.group.physicalExpChkpt, 5000);
+    std::string out = lustat();
+    EXPECT_NE(out.find(" 10(REB:18%) 11(SWAP ERROR: hot_fru=41)(PC:10%)\n"), std::string::npos) << out;
+}
+
+TEST_F(LustatTest, ProgressHeldByTheGroupsExpansion) {
+    unit(3, 2, kRaid5, 6000, {10, 11, 12}, 8);
+    adm.group(2).set(L.group.stateFlags, 0x6).set(L.group.expLun, 3);
+    adm.fru(10).set(L.fru.rebuildCmElement, 1);
+    adm.fru(11).set(L.fru.hotFru, 41);
+    adm.fru(41).set(L.fru.rebuildCmElement, 1);
+    adm.fru(12).set(L.fru.hotFru, 42).set(L.fru.hotFruType, 2);
+    adm.fru(42).set(L.fru.rebuildCmElement, 1);
+    EXPECT_EQ(lustat(), kHeader + "   3     2      G     SP-A     RAID-5        2 MB  ---   EXP:HLTRDY"
+                                  " 10(REB:*) 11(SWAP ERROR: hot_fru=41)(EQZ:*) 12(SWAP ERROR: hot_fru=42)(PC:*)\n");
+}
+
 TEST_F(LustatTest, SwappedDrives) {
     unit(3, 2, kMirror, 2048, {30, 32});
     unit(4, 2, kDisk, 2048, {34}, 5, kSpOnly);
