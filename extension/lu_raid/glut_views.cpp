@@ -7,7 +7,6 @@
 #include "framework/help.h"
 #include "framework/output.h"
 #include "framework/printers.h"
-#include "framework/profile.h"
 #include "framework/strings.h"
 #include "lu_raid/lu_names.h"
 #include "lu_raid/lu_records.h"
@@ -196,14 +195,11 @@ void glut_print_lu(std::uint32_t n, int skip_free) {
 }
 
 void rgroup_print_group(std::uint32_t g, int skip_free) {
-    const LuRaidLayouts& L = luRaidLayouts();
-    std::uint32_t table = 0;
-    if (!readAdmTablePointer(target32().admTables->raidGroupTable, "RAID_GROUP", &table))
-        return;
+    // The same fetch, and the same failure names, as the log-RAID views'.
     Record group = raidGroupRecord();
-    if (!read_raid_group(table + g * L.group.size, group))
+    if (!lg_read_raid_group(g, group))
         return;
-    if (skip_free && group.word(L.group.stateFlags) == 0)
+    if (skip_free && group.word(luRaidLayouts().group.stateFlags) == 0)
         return;
     printGroup(g, group);
 }

@@ -6,7 +6,6 @@
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
 #include "framework/output.h"
-#include "framework/profile.h"
 #include "lu_raid/lu_records.h"
 
 namespace brendl {

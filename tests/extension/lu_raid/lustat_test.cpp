@@ -203,6 +203,13 @@ TEST_F(LustatTest, ProgressHeldByTheGroupsExpansion) {
                                   " 10(REB:*) 11(SWAP ERROR: hot_fru=41)(EQZ:*) 12(SWAP ERROR: hot_fru=42)(PC:*)\n");
 }
 
+TEST_F(LustatTest, ProgressWithoutADataDiskIsZero) {
+    unit(3, 2, kRaid5, 6000, {10});
+    adm.fru(10).set(L.fru.rebuildCmElement, 1);
+    adm.unit(3).element(L.unit.fruInfo, 0).set(L.fruInfo.checkpoint, 5000);
+    EXPECT_EQ(lustat(), kHeader + "   3     2      G     SP-A     RAID-5        2 MB  ---     ENA    10(REB:0%)\n");
+}
+
 TEST_F(LustatTest, SwappedDrives) {
     unit(3, 2, kMirror, 2048, {30, 32});
     unit(4, 2, kDisk, 2048, {34}, 5, kSpOnly);
