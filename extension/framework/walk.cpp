@@ -22,6 +22,12 @@ void refillWalkBudget() { stepsLeft = walkStepLimit; }
 bool WalkGuard::next() {
     if (stopped_ || abortRequested())
         return false;
+    if (ownBound_) {
+        if (tableLeft_ == 0)
+            return false;
+        --tableLeft_;
+        return true;
+    }
     if (stepsLeft == 0) {
         stopped_ = true;
         out("List walk stopped after %u elements.\n", walkStepLimit);

@@ -17,13 +17,21 @@ void refillWalkBudget();
 
 class WalkGuard {
 public:
+    WalkGuard() = default;
+    // A walk over a table whose size the target gives (a cache's pages): it may visit all
+    // tableElements of it, whatever is left of the command's budget, and does not draw on it.
+    explicit WalkGuard(std::uint32_t tableElements) : ownBound_(true), tableLeft_(tableElements) {}
+
     // True when the walk may take its next element. False after a break (sticky abort set,
     // nothing printed) or once the command's budget is spent; a walk that the budget stops
-    // prints "List walk stopped after %u elements.\n" with the budget, once.
+    // prints "List walk stopped after %u elements.\n" with the budget, once. A table walk ends
+    // silently after its last element.
     bool next();
 
 private:
     bool stopped_ = false;
+    bool ownBound_ = false;
+    std::uint32_t tableLeft_ = 0;
 };
 
 }  // namespace brendl

@@ -46,6 +46,19 @@ TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
     EXPECT_EQ(nestedWalk(), 3u) << "the budget of the last command, not a spent one";
 }
 
+// A table walk visits its whole table, beyond a spent budget, and leaves the budget alone.
+TEST_F(ExtensionTest, ATableWalkHasItsOwnBound) {
+    brendl::walkStepLimit = 2;
+    brendl::clearAbort();
+    unsigned visited = 0;
+    brendl::WalkGuard pages(5);
+    while (pages.next())
+        ++visited;
+    EXPECT_EQ(visited, 5u);
+    EXPECT_EQ(host.output, "");
+    EXPECT_EQ(nestedWalk(), 2u) << "the command's budget is still whole";
+}
+
 TEST_F(ExtensionTest, AWalkPollsForABreakBeforeEachElement) {
     brendl::clearAbort();
     host.breakAfterPolls(2);
