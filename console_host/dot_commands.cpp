@@ -228,6 +228,8 @@ bool JtDotTitle(const char* text)
         title += given.substr(mark + std::strlen(kTargetMark));
     }
     title += ">";
+    // The title reaches the terminal inside a control sequence: printable characters only.
+    dotNonAscii(title.data(), title.data(), title.size());
     std::snprintf(Jt_title, sizeof Jt_title, "%s", title.c_str());
     console::setTitle(Jt_title);
     return true;

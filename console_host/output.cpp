@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include "host_build.h"
 #include "util/strings.h"
 
 #include "msfmt/msfmt.h"
@@ -21,32 +22,35 @@ void Jtdprintf(const char* format, ...)
     char text[kOutputBufSize];
     va_list args;
     va_start(args, format);
-    msfmt::vformat(text, sizeof text, format, args);
+    msfmt::Options options;
+    if (hostBuild().narrowPointers) options.pointer = msfmt::PointerWidth::Bits32;
+    std::size_t length = msfmt::vformat(text, sizeof text, format, args, options);
     va_end(args);
     if (Jt_hLogFile < 0 || Jt_logToCon) {
-        std::fputs(text, stdout);
+        std::fwrite(text, 1, length, stdout);
         std::fflush(stdout);
     }
-    if (Jt_hLogFile >= 0 && Jt_logToFile) _writeFile(text);
+    if (Jt_hLogFile >= 0 && Jt_logToFile) _writeFile(text, length);
 }
 
-void _writeFile(const char* text)
+void _writeFile(const char* text) { _writeFile(text, std::strlen(text)); }
+
+void _writeFile(const char* text, std::size_t textLength)
 {
     char converted[kOutputBufSize];
     const char* bytes = converted;
     std::size_t length = 0;
-    std::size_t textLength = std::strlen(text);
-    int count = -1;
+    long count = -1;
     if (textLength < sizeof converted) {
-        std::memcpy(converted, text, textLength + 1);
-        count = unix2dos_1(converted, sizeof converted);
+        std::memcpy(converted, text, textLength);
+        count = unix2dos_n(converted, textLength, sizeof converted);
     }
     if (count < 0) {
         std::printf("Trelvo -- _writeFile buffer overrun, output truncated\n");
         bytes = text;
         length = textLength;
     } else {
-        length = static_cast<std::size_t>(count) - 1;
+        length = static_cast<std::size_t>(count);
     }
     while (length > 0) {
         ssize_t n = ::write(Jt_hLogFile, bytes, length);

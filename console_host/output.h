@@ -1,6 +1,8 @@
 // Command output: to the console and, while logging, to the log file (lines ending in CR LF).
 #pragma once
 
+#include <cstddef>
+
 namespace trelvo {
 
 constexpr int kOutputBufSize = 2048;
@@ -11,10 +13,12 @@ extern int Jt_hLogFile;
 extern bool Jt_logToFile;
 extern bool Jt_logToCon;
 
-// Formats with the extension dialect (64-bit "%p"); the text is cut at 2047 characters.
+// Formats with the extension dialect (64-bit "%p"); the text is cut at 2047 characters and
+// written by its length, so a NUL byte that "%c" produced does not cut the rest of it.
 void Jtdprintf(const char* format, ...);
 // Writes text to the log file with every LF turned into CR LF; a failed write closes the log.
 void _writeFile(const char* text);
+void _writeFile(const char* text, std::size_t length);
 // Closes the log file; output goes to the console only.
 void closeLogFile();
 

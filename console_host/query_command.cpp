@@ -2,6 +2,7 @@
 #include "std_commands.h"
 
 #include "callbacks.h"
+#include "host_build.h"
 #include "output.h"
 #include "std_values.h"
 #include "util/strings.h"
@@ -40,6 +41,9 @@ const QueryFormat kFormats[] = {
 
 const QueryFormat* findFormat(char letter)
 {
+    // A build of 32-bit values reads D, I and X as d, i and x.
+    if (!hostBuild().wideQueryLetters && letter != '\0' && std::strchr("DIX", letter))
+        letter = static_cast<char>(letter - 'A' + 'a');
     for (const QueryFormat& f : kFormats)
         if (letter != '\0' && std::strchr(f.letters, letter)) return &f;
     return nullptr;
@@ -50,7 +54,7 @@ void printValue(const QueryFormat& f, std::uint64_t value)
     switch (f.kind) {
     case Kind::Signed64:
     case Kind::Hex64: Jtdprintf(f.format, value); break;
-    case Kind::Char: Jtdprintf(f.format, static_cast<int>(static_cast<std::uint8_t>(value))); break;
+    case Kind::Char: Jtdprintf(f.format, static_cast<int>(printableAscii(static_cast<std::uint8_t>(value)))); break;
     default: Jtdprintf(f.format, static_cast<std::uint32_t>(value)); break;
     }
 }
@@ -67,13 +71,15 @@ void printStored(const QueryFormat& f, const std::uint8_t* bytes)
         break;
     }
     case Kind::Text: {
+        // Cut at the first NUL and at 127 characters; the rest shown as printable characters.
         char text[kTextSize];
-        std::memcpy(text, bytes, kTextSize - 1);
-        text[kTextSize - 1] = '\0';
+        std::size_t length = strnlen(reinterpret_cast<const char*>(bytes), kTextSize - 1);
+        dotNonAscii(text, reinterpret_cast<const char*>(bytes), length);
+        text[length] = '\0';
         Jtdprintf(f.format, text);
         break;
     }
-    case Kind::Char: Jtdprintf(f.format, static_cast<int>(bytes[0])); break;
+    case Kind::Char: Jtdprintf(f.format, static_cast<int>(printableAscii(bytes[0]))); break;
     case Kind::Int32:
         std::memcpy(&word, bytes, sizeof word);
         Jtdprintf(f.format, word);

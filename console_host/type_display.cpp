@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "output.h"
 #include "type_depth.h"
+#include "util/strings.h"
 
 #include "jtrace/device.h"
 
@@ -26,18 +27,6 @@ constexpr std::size_t kMaxNameLength = 127;
 
 // Data kinds whose record carries a target address.
 constexpr std::uint32_t kAddressKinds[] = {2, 5, 6, 8};
-
-// Set when a printer saw a Ctrl-C: the rest of the walk prints nothing.
-bool stopped = false;
-
-bool interrupted()
-{
-    if (stopped) return true;
-    if (!ExtensionApis.CheckControlC()) return false;
-    Jtdprintf("\n^C\n");
-    stopped = true;
-    return true;
-}
 
 std::string indent(int depth) { return std::string(static_cast<std::size_t>(std::max(depth, 0)) * 2, ' '); }
 
@@ -103,12 +92,13 @@ void displayBaseValue(const ValueContext* c, std::size_t offset, const JtTypeRec
     std::uint64_t length = r.baseType.length;
     std::uint64_t v = readValue(c, offset, static_cast<std::size_t>(std::min<std::uint64_t>(length, 8)));
     auto low32 = static_cast<std::uint32_t>(v);
+    // Characters of the target are shown only when printable.
     if (code == 2) {
         int ch = static_cast<std::int8_t>(v);
-        Jtdprintf(" %d '%c'", ch, ch);
+        Jtdprintf(" %d '%c'", ch, printableAscii(v & 0xFF));
     } else if (code == 3) {
         Jtdprintf(" 0x%x", static_cast<std::uint32_t>(v & 0xFFFF));
-        Jtdprintf(" '%c'", static_cast<int>(v & 0xFFFF));
+        Jtdprintf(" '%c'", printableAscii(v & 0xFFFF));
     } else if (isSignedCode(code) || isUnsignedCode(code)) {
         bool s = isSignedCode(code);
         switch (length) {
@@ -118,7 +108,7 @@ void displayBaseValue(const ValueContext* c, std::size_t offset, const JtTypeRec
             break;
         case 1: {
             int byte = s ? static_cast<std::int8_t>(v) : static_cast<std::uint8_t>(v);
-            Jtdprintf(s ? " %d '%c'" : " 0x%x '%c'", byte, byte);
+            Jtdprintf(s ? " %d '%c'" : " 0x%x '%c'", byte, printableAscii(v & 0xFF));
             break;
         }
         default: break;
@@ -143,18 +133,29 @@ void displayBaseValue(const ValueContext* c, std::size_t offset, const JtTypeRec
     }
 }
 
+bool isBitField(const MemberRecord& m) { return m.bitPosition != kAllOnes; }
+
+// A bit field's bits, read over its whole storage unit (at most 64 bits).
+std::uint64_t bitFieldValue(const ValueContext* c, std::size_t at, const MemberRecord& m)
+{
+    std::uint32_t unit = m.type ? JtTypeSize(m.type.get()) : 0;
+    if (unit == 0 || unit > 8) unit = 8;
+    std::uint64_t bits = readValue(c, at, unit);
+    bits = m.bitPosition < 64 ? bits >> m.bitPosition : 0;
+    if (m.bitLength <= 0) return 0;
+    if (m.bitLength < 64) bits &= (std::uint64_t(1) << m.bitLength) - 1;
+    return bits;
+}
+
+// Each member by its own kind: bit fields with their bits, the others as their type shows.
 void displayStructureValue(const ValueContext* c, std::size_t offset, const TypeNode* node)
 {
     for (const MemberRecord& m : node->members) {
-        if (interrupted()) return;
+        if (dtInterrupted()) return;
         displayMemberLine(valueDepth, m);
         std::size_t at = offset + m.offset;
-        if (node->bitFields) {
-            std::uint32_t word = static_cast<std::uint32_t>(readValue(c, at, 4));
-            std::uint32_t bits = m.bitPosition < 32 ? word >> m.bitPosition : 0;
-            if (m.bitLength <= 0) bits = 0;
-            else if (m.bitLength < 32) bits &= (1u << m.bitLength) - 1;
-            Jtdprintf(" 0y0x%x", bits);
+        if (isBitField(m)) {
+            Jtdprintf(" 0y0x%I64x", bitFieldValue(c, at, m));
         } else if (!m.type) {
             continue;
         } else if (m.typeTag == kStructureTag) {
@@ -173,9 +174,9 @@ void displayStructureValue(const ValueContext* c, std::size_t offset, const Type
 void displayStructureType(int limit, const TypeNode* node)
 {
     for (const MemberRecord& m : node->members) {
-        if (interrupted()) return;
+        if (dtInterrupted()) return;
         displayMemberLine(layoutDepth, m);
-        if (node->bitFields) {
+        if (isBitField(m)) {
             Jtdprintf(" Pos %d, %d Bit(s)", static_cast<int>(m.bitPosition), m.bitLength);
         } else if (!m.type) {
             continue;
@@ -199,7 +200,7 @@ void displayStructureType(int limit, const TypeNode* node)
 
 void JtDisplayType(int limit, const TypeNode* node)
 {
-    if (!node || interrupted()) return;
+    if (!node || dtInterrupted()) return;
     const JtTypeRecord& r = node->record;
     const TypeNode* target = node->target.get();
     switch (r.tag) {
@@ -230,7 +231,7 @@ void JtDisplayType(int limit, const TypeNode* node)
 
 void JtDisplayValue(const ValueContext* context, std::size_t offset, const TypeNode* node)
 {
-    if (!node || interrupted()) return;
+    if (!node || dtInterrupted()) return;
     const JtTypeRecord& r = node->record;
     const TypeNode* target = node->target.get();
     switch (r.tag) {
@@ -367,7 +368,7 @@ void JtGetSymbolType(int count, const DtEntry* entries)
 {
     if (!backDevice()) return;
     expansionDepth = layoutDepth = valueDepth = 0;
-    stopped = false;
+    dtResetInterrupt();
     DtOptions o;
     if (!readEntries(count, entries, &o)) return;
 
@@ -391,7 +392,7 @@ void JtGetSymbolType(int count, const DtEntry* entries)
     handle.name[sizeof handle.name - 1] = '\0';
 
     auto root = std::make_unique<TypeNode>();
-    if (interrupted()) return;
+    if (dtInterrupted()) return;
     if (!JtGetSymbolTypeRequest(handle.typeId, &handle, &root->record)) {
         jtPrintf(0, "Trelvo: Failed to get type information.\n");
         return;
@@ -408,7 +409,8 @@ void JtGetSymbolType(int count, const DtEntry* entries)
         }
     }
     if (!JtEnumerateSymbolDetails(expandId, &handle, o.level, root.get())) {
-        jtPrintf(0, "Trelvo: Failed to get type information.\n");
+        // A Ctrl-C has said so already.
+        if (!dtInterrupted()) jtPrintf(0, "Trelvo: Failed to get type information.\n");
         return;
     }
     if (!o.addressKnown) {

@@ -19,8 +19,8 @@ struct MemberRecord {
     std::uint32_t typeId = 0;
     std::uint32_t offset = 0;
     std::uint32_t bitPosition = kAllOnes;  // all ones when no bit field
-    std::int32_t bitLength = 0;
-    std::unique_ptr<TypeNode> type;  // none for a bit field
+    std::int32_t bitLength = 0;      // width of a bit field, at most 64
+    std::unique_ptr<TypeNode> type;  // a bit field's: its storage unit's type, not expanded
 };
 
 struct EnumeratorRecord {
@@ -32,6 +32,7 @@ struct TypeNode {
     JtTypeRecord record = {};
     std::vector<MemberRecord> members;          // structure: in the order of the member ids
     bool bitFields = false;                     // structure: its last member is a bit field
+                                                // (each member still prints by its own kind)
     std::vector<EnumeratorRecord> enumerators;  // enumeration
     std::unique_ptr<TypeNode> target;           // pointer: the pointee; array: the element
 };
@@ -52,5 +53,10 @@ void JtDisplayType(int limit, const TypeNode* node);
 // offset: where the node's data starts within the context's buffer.
 void JtDisplayValue(const ValueContext* context, std::size_t offset, const TypeNode* node);
 std::uint32_t JtTypeSize(const TypeNode* node);
+
+// Ctrl-C during a dt: the first time it is seen "^C" is printed, and from then on the expansion
+// and the printers stop. Reset at the start of each display.
+bool dtInterrupted();
+void dtResetInterrupt();
 
 }  // namespace trelvo

@@ -54,7 +54,14 @@ bool describeData(const TypeScope& s, std::uint32_t id, JtTypeRecord* r)
     case symbols::DataIsObjectPtr:
     case symbols::DataIsMember:
         if (!ask([&] { return symbols::typeOffset(s.handler, s.imageBase, id, &d.offset); })) return false;
-        if (!symbols::typeBitPosition(s.handler, s.imageBase, id, &d.bitPosition)) d.bitPosition = kAllOnes;
+        if (!symbols::typeBitPosition(s.handler, s.imageBase, id, &d.bitPosition)) {
+            d.bitPosition = kAllOnes;
+        } else {
+            // The length of a bit field's data is its width in bits, as the symbol file records it.
+            std::uint64_t bits = 0;
+            if (symbols::typeLength(s.handler, s.imageBase, id, &bits) && bits <= 64)
+                d.bitLength = static_cast<std::uint32_t>(bits);
+        }
         return true;
     case symbols::DataIsStaticLocal:
     case symbols::DataIsFileStatic:

@@ -65,6 +65,7 @@ struct JtTypeRecord {
             std::uint32_t offset;
             std::int32_t value;            // constants
             std::uint32_t bitPosition;     // kAllOnes when not a bit field
+            std::uint32_t bitLength;       // of a bit field; 0 from an instance that does not send it
         } data;
         struct {  // tag 11
             char name[128];
@@ -102,7 +103,8 @@ struct JtTypeRecord {
     };
 };
 static_assert(sizeof(JtTypeRecord) == 408);
-static_assert(offsetof(JtTypeRecord, data.typeId) == 136 && offsetof(JtTypeRecord, data.bitPosition) == 160);
+static_assert(offsetof(JtTypeRecord, data.typeId) == 136 && offsetof(JtTypeRecord, data.bitPosition) == 160 &&
+              offsetof(JtTypeRecord, data.bitLength) == 164);
 static_assert(offsetof(JtTypeRecord, udt.length) == 136 && offsetof(JtTypeRecord, udt.memberCount) == 156 &&
               offsetof(JtTypeRecord, udt.memberIds) == 160);
 static_assert(offsetof(JtTypeRecord, enumeration.enumeratorCount) == 144 &&

@@ -109,6 +109,13 @@ void dotCtrl(char* destination, const char* source, std::size_t length)
     }
 }
 
+char printableAscii(std::uint32_t byte) { return byte >= 0x20 && byte <= 0x7E ? static_cast<char>(byte) : '.'; }
+
+void dotNonAscii(char* destination, const char* source, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) destination[i] = printableAscii(static_cast<unsigned char>(source[i]));
+}
+
 void zapEOL(char* line)
 {
     struct Cut {
@@ -127,7 +134,12 @@ void zapEOL(char* line)
 
 int unix2dos_1(char* text, std::size_t size)
 {
-    std::size_t length = std::strlen(text);
+    long length = unix2dos_n(text, std::strlen(text), size);
+    return length < 0 ? -1 : static_cast<int>(length + 1);
+}
+
+long unix2dos_n(char* text, std::size_t length, std::size_t size)
+{
     std::size_t feeds = 0;
     for (std::size_t i = 0; i < length; ++i)
         if (text[i] == '\n') ++feeds;
@@ -141,7 +153,7 @@ int unix2dos_1(char* text, std::size_t size)
         text[--to] = c;
         if (c == '\n') text[--to] = '\r';
     }
-    return static_cast<int>(count);
+    return static_cast<long>(count - 1);
 }
 
 std::uint32_t hex2i(const char** cursor) { return digitsValue(cursor, 16); }

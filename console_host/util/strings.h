@@ -33,6 +33,11 @@ void lowerStr(char* destination, const char* source);
 
 // Copies exactly length bytes, bytes 0x00-0x1F and 0x7F-0x9F turned into "."; no NUL added.
 void dotCtrl(char* destination, const char* source, std::size_t length);
+// Target bytes shown as characters: printable ASCII (0x20-0x7E) stays, every other byte is
+// "." so that target memory never reaches the terminal as a control sequence. The copy takes
+// exactly length bytes and adds no NUL; destination and source may be the same.
+char printableAscii(std::uint32_t byte);
+void dotNonAscii(char* destination, const char* source, std::size_t length);
 
 // Cuts the line at its first LF, then at its first CR; text behind either is warned about.
 void zapEOL(char* line);
@@ -40,6 +45,9 @@ void zapEOL(char* line);
 // LF to CR LF in place within a buffer of size bytes: the new length with its NUL, or -1
 // (text unchanged) when it would not fit.
 int unix2dos_1(char* text, std::size_t size);
+// The same for the first length bytes of a buffer, which may hold NUL bytes: the new length, or
+// -1 (text unchanged) when it and a terminating NUL would not fit in size bytes.
+long unix2dos_n(char* text, std::size_t length, std::size_t size);
 
 // Hexadecimal or octal digits at the cursor, in 32 bits; the cursor ends on the first other
 // character. No digit: 0.

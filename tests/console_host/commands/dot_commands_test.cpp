@@ -134,6 +134,8 @@ TEST_F(DotCommands, TitleNamesTheTarget)
         {'l', "**Local**", "Live %target% view", "Trelvo <Live **Local** view>"},
         {'r', "sp-a", "%target%", "Trelvo <sp-a>"},
         {'r', "sp-a", "plain text", "Trelvo <plain text>"},
+        // Only printable characters reach the terminal's title sequence.
+        {'r', "sp-a", "esc \x1b]0;x\x07 csi \x9b" "1m tab\t\xe9", "Trelvo <esc .]0;x. csi .1m tab..>"},
         {'r', "sp-a", "%target% and %target%", "Trelvo <sp-a and %target%>"},
     };
     for (const auto& c : cases) {

@@ -2,8 +2,13 @@
 
 #include "callbacks.h"
 #include "console_device.h"
+#include "startup.h"
+#include "std_values.h"
+#include "trace_device.h"
+#include "target/symbol_eval.h"
 
 #include "jtrace/device.h"
+#include "registry/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +68,38 @@ std::uint32_t FakeTarget::serve(const hosttest::Request& r, std::uint8_t* reply)
     }
     default: return 0;
     }
+}
+
+ImageTarget::ImageTarget(bool writable)
+{
+    registry::setPath(dir.file("registry.ini"));
+    image = hosttest::buildFixtureImage(dir);
+    jtrace::setDeviceSettings({image, writable});
+    if (!trelvo::initDevIntf(&trelvo::cons_intf[0], trelvo::kJtraceDevice, &back) || !back.open(&back)) return;
+    trelvo::cons_intf[0].back = &back;
+    trelvo::cons_p = &trelvo::cons_intf[0];
+    trelvo::JtWinDbgExtensionDllInit();
+    ready = trelvo::JtGetSymbolValue_drivers() == 1;
+    trelvo::invokeType = 'l';
+}
+
+ImageTarget::~ImageTarget()
+{
+    if (back.traceDevice) trelvo::closeJtraceDevice(&back);
+    trelvo::cons_p = nullptr;
+    trelvo::JtGetSymbolValue_cleanup();
+    trelvo::resetCacheWindow();
+    jtrace::setDeviceSettings({});
+    registry::setPath("");
+}
+
+std::uint64_t ImageTarget::symbol(const char* name)
+{
+    std::uint64_t value = 0;
+    ::testing::internal::CaptureStdout();
+    if (!trelvo::JtStd_eval(name, &value)) value = 0;
+    ::testing::internal::GetCapturedStdout();
+    return value;
 }
 
 trelvo::JtTypeRecord baseType(std::uint32_t code, std::uint64_t length)

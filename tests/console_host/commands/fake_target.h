@@ -3,6 +3,7 @@
 #pragma once
 
 #include "../host/fake_back.h"
+#include "../host/support.h"
 #include "target/type_records.h"
 
 #include <cstdint>
@@ -37,6 +38,24 @@ public:
 private:
     std::uint32_t serve(const hosttest::Request& r, std::uint8_t* reply);
     std::map<std::uint64_t, std::vector<std::uint8_t>> memory_;
+};
+
+// The fixture image behind the trace device, as the back device of the local role: for the
+// tests that need the real symbol files and memory. Opened as writable says; ready when the
+// device opened and the driver list was read.
+class ImageTarget {
+public:
+    explicit ImageTarget(bool writable);
+    ~ImageTarget();
+    ImageTarget(const ImageTarget&) = delete;
+    ImageTarget& operator=(const ImageTarget&) = delete;
+    // A symbol's value, 0 when it does not resolve.
+    std::uint64_t symbol(const char* name);
+
+    hosttest::TempDir dir;
+    std::string image;
+    trelvo::DevIntf back{};
+    bool ready = false;
 };
 
 // Type records for the tables of the tests.

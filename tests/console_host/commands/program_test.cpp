@@ -28,7 +28,7 @@ TEST(Program, CommandsAtThePromptAndTheirLog)
     const std::string flags =
         "\n+0x000 present            : Pos 0, 1 Bit(s)"
         "\n+0x000 speed              : Pos 1, 3 Bit(s)"
-        "\n+0x000 lane               : Pos 4, 28 Bit(s)"
+        "\n+0x000 lane               : Pos 4, 4 Bit(s)"
         "\n";
     std::string out = hosttest::normalised(r.out);
     // While only the file hears the output, the console shows nothing, not even the prompt.

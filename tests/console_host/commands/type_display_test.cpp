@@ -1,18 +1,14 @@
 // The type display of dt: over the symbol files and memory of a fixture image (layouts,
 // values at an address and at an index, a null pointer, an enumeration value without a name,
-// bit fields, a 3x4 array), and over hand-made records for the forms the fixture cannot give.
+// bit fields of 8-, 32- and 64-bit units, unprintable characters, a 3x4 array), and over
+// hand-made records for the forms the fixture cannot give (a record that holds itself).
 #include "callbacks.h"
 #include "devices.h"
 #include "dt_command.h"
 #include "fake_target.h"
 #include "startup.h"
 #include "std_values.h"
-#include "trace_device.h"
-#include "target/symbol_eval.h"
 #include "../host/support.h"
-
-#include "jtrace/device.h"
-#include "registry/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +16,6 @@
 #include <cstring>
 
 namespace {
-
-using hosttest::TempDir;
 
 std::string hex(std::uint64_t value)
 {
@@ -34,34 +28,13 @@ class FixtureTypes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registry::setPath(dir.file("registry.ini"));
-        image = hosttest::buildFixtureImage(dir);
-        jtrace::setDeviceSettings({image, true});
-        ASSERT_TRUE(trelvo::initDevIntf(&trelvo::cons_intf[0], trelvo::kJtraceDevice, &back));
-        ASSERT_TRUE(back.open(&back));
-        trelvo::cons_intf[0].back = &back;
-        trelvo::cons_p = &trelvo::cons_intf[0];
-        trelvo::JtWinDbgExtensionDllInit();
-        ASSERT_EQ(trelvo::JtGetSymbolValue_drivers(), 1);
-        trelvo::invokeType = 'l';
-        ::testing::internal::CaptureStdout();
-        ASSERT_EQ(trelvo::JtStd_eval("VERIDADOR!shelves", &shelves), 1);
-        ::testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(target.ready);
+        shelves = target.symbol("VERIDADOR!shelves");
+        ASSERT_NE(shelves, 0u);
     }
-    void TearDown() override
-    {
-        if (back.traceDevice) trelvo::closeJtraceDevice(&back);
-        trelvo::cons_p = nullptr;
-        trelvo::JtGetSymbolValue_cleanup();
-        trelvo::resetCacheWindow();
-        jtrace::setDeviceSettings({});
-        registry::setPath("");
-        cmdtest::resetCommandState();
-    }
+    void TearDown() override { cmdtest::resetCommandState(); }
     std::string dt(const std::string& arguments) { return cmdtest::typeLine("dt " + arguments); }
-    TempDir dir;
-    std::string image;
-    trelvo::DevIntf back{};
+    cmdtest::ImageTarget target{true};
     std::uint64_t shelves = 0;
 };
 
@@ -101,7 +74,7 @@ TEST_F(FixtureTypes, Layouts)
         {"VERIDADOR!_SLOT_FLAGS",  // bit-field mode: every member shows position and length
          "\n+0x000 present            : Pos 0, 1 Bit(s)"
          "\n+0x000 speed              : Pos 1, 3 Bit(s)"
-         "\n+0x000 lane               : Pos 4, 28 Bit(s)"
+         "\n+0x000 lane               : Pos 4, 4 Bit(s)"
          "\n"},
         {"VERIDADOR!_DRIVE_STATE", "\n  DRIVE_EMPTY = 0\n  DRIVE_READY = 1\n  DRIVE_FAULTED = 3\n"},
         {"VERIDADOR!_SLOT -v",
@@ -143,7 +116,7 @@ TEST_F(FixtureTypes, ValuesAtAnAddressAndAnIndex)
         {"VERIDADOR!_SHELF[1] " + at, secondShelf},  // one record of 0x58 bytes further on
         {"VERIDADOR!_SLOT -r1 " + hex(shelves + 0x34),
          "\n+0x000 number             : 0x7"
-         "\n+0x002 bus                : 0x2 '\x02'"
+         "\n+0x002 bus                : 0x2 '.'"  // a control byte is shown as "."
          "\n+0x003 tag                : 65 'A'"
          "\n+0x004 state              : DRIVE_READY"
          "\n+0x008 flags              : _SLOT_FLAGS"
@@ -181,6 +154,86 @@ TEST_F(FixtureTypes, EnteredValuesShowInTheNextDisplay)
     // A kernel address has all 16 digits.
     EXPECT_EQ(cmdtest::typeLine("dq " + serial),
               serial + " 0102030405060708 " + std::string(18, ' ') + "\"........\"\n");
+}
+
+// Widths come from the symbol file's bit-field records, values from the whole storage unit.
+TEST_F(FixtureTypes, BitFieldsThatDoNotFillOneWord)
+{
+    const struct {
+        const char* arguments;
+        std::string printed;
+    } cases[] = {
+        {"VERIDADOR!_NIBBLES",
+         "\n+0x000 low                : Pos 0, 4 Bit(s)"
+         "\n+0x000 high               : Pos 4, 4 Bit(s)"
+         "\n"},
+        {"VERIDADOR!nibbles",
+         "\n+0x000 low                : 0y0x5"
+         "\n+0x000 high               : 0y0xa"
+         "\n"},
+        {"VERIDADOR!_WIDE_FIELDS",  // the second field starts a unit of its own
+         "\n+0x000 first              : Pos 0, 20 Bit(s)"
+         "\n+0x004 second             : Pos 0, 20 Bit(s)"
+         "\n"},
+        {"VERIDADOR!wide_fields",
+         "\n+0x000 first              : 0y0xabcde"
+         "\n+0x004 second             : 0y0x12345"
+         "\n"},
+        {"VERIDADOR!_STAMP_FIELDS",
+         "\n+0x000 stamp              : Pos 0, 40 Bit(s)"
+         "\n+0x000 origin             : Pos 40, 24 Bit(s)"
+         "\n"},
+        {"VERIDADOR!stamp_fields",
+         "\n+0x000 stamp              : 0y0x123456789a"
+         "\n+0x000 origin             : 0y0xbcdef0"
+         "\n"},
+        {"VERIDADOR!_MIXED_FIELDS",  // an ordinary member behind the bit fields
+         "\n+0x000 kind               : Pos 0, 3 Bit(s)"
+         "\n+0x000 busy               : Pos 3, 1 Bit(s)"
+         "\n+0x004 count              : Uint2B"
+         "\n"},
+        {"VERIDADOR!mixed_fields",
+         "\n+0x000 kind               : 0y0x5"
+         "\n+0x000 busy               : 0y0x1"
+         "\n+0x004 count              : 0x4242"
+         "\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(dt(c.arguments), c.printed) << c.arguments;
+}
+
+// Target bytes that are no printable characters are shown as ".", and a NUL cuts nothing.
+TEST_F(FixtureTypes, CharactersOfTheTargetArePrintable)
+{
+    const std::uint64_t chars = target.symbol("VERIDADOR!odd_chars");
+    ASSERT_NE(chars, 0u);
+    const struct {
+        std::string line;
+        std::string printed;
+    } cases[] = {
+        {"dt VERIDADOR!cell",
+         "\n+0x000 letter             : 27 '.'"
+         "\n+0x001 code               : 0xe9 '.'"
+         "\n+0x002 none               : 0 '.'"
+         "\n+0x003 rubout             : 127 '.'"
+         "\n"},
+        {"dt VERIDADOR!odd_chars", " [4] (BasePtr: " + hex(chars) + ") 0 '.'\n"},
+        {"? *VERIDADOR!odd_chars,c", "'.'\n"},
+        {"? *" + hex(chars + 2) + ",c", "'x'\n"},
+        {"? *VERIDADOR!odd_text,s", "\"ok.[2J..!\"\n"},
+        {"? 0x1B,c", "'.'\n"},
+        {"? 0x41,c", "'A'\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cmdtest::typeLine(c.line), c.printed) << c.line;
+}
+
+// A record that reaches itself through pointers shows the pointers at any depth.
+TEST_F(FixtureTypes, SelfPointersAtTheDeepestLevel)
+{
+    const std::string layout = "\n+0x000 next               : Ptr64 _CHAIN"
+                               "\n+0x008 back               : Ptr64 _CHAIN"
+                               "\n+0x010 value              : Int4B"
+                               "\n";
+    EXPECT_EQ(dt("VERIDADOR!_CHAIN -r9"), layout);
 }
 
 class MadeTypes : public ::testing::Test {
@@ -294,6 +347,57 @@ TEST_F(MadeTypes, EndlessPointerChainIsRefused)
     target.types[40] = cmdtest::pointerTo(40, 8);  // a pointer to itself
     EXPECT_EQ(dt("LOOP"), "Trelvo: Failed to get type information.\n\n");
     EXPECT_LT(target.typeRequests, 100);
+}
+
+TEST_F(MadeTypes, RecordThatHoldsItselfIsNotExpandedAgain)
+{
+    // A damaged symbol file (or a hostile server): NEST's 60 members are each a NEST.
+    std::vector<std::uint32_t> ids(60, 61);
+    target.typeNames["NEST"] = 60;
+    target.types[60] = cmdtest::structure("NEST", 8, ids, 60);
+    target.types[61] = cmdtest::member("inner", 60, 0);
+    std::string line;
+    for (int i = 0; i < 60; ++i) line += "\n+0x000 inner              : NEST";
+    EXPECT_EQ(dt("NEST -r9"), line + "\n");
+    EXPECT_LT(target.typeRequests, 200);
+}
+
+TEST_F(MadeTypes, CtrlCStopsTheExpansion)
+{
+    std::vector<std::uint32_t> ids(60, 2);
+    target.typeNames["MANY"] = 70;
+    target.types[70] = cmdtest::structure("MANY", 4, ids, 60);
+    // The fifth type request finds a Ctrl-C pending.
+    hosttest::Answer serve = target.back.answer;
+    int served = 0;
+    target.back.answer = [&](const hosttest::Request& r, std::uint8_t* reply) {
+        if (++served == 5) trelvo::ctrlCFlag = 1;
+        return serve(r, reply);
+    };
+    EXPECT_EQ(dt("MANY"), "\n^C\n\n");
+    EXPECT_LT(served, 10);
+}
+
+TEST_F(MadeTypes, BitFieldWidthsFromAnInstanceThatDoesNotSendThem)
+{
+    // Records without widths: each runs to the next field of its unit, the last to the unit's end.
+    target.typeNames["FLAGS16"] = 80;
+    target.types[80] = cmdtest::structure("FLAGS16", 4, {81, 82, 83}, 3);
+    target.types[81] = cmdtest::member("low", 84, 0, 0);
+    target.types[82] = cmdtest::member("high", 84, 0, 6);
+    target.types[83] = cmdtest::member("next", 84, 2, 0);
+    target.types[84] = cmdtest::baseType(7, 2);
+    target.map(0xA000, {0xC5, 0xFF, 0x34, 0x12});
+    EXPECT_EQ(dt("FLAGS16"),
+              "\n+0x000 low                : Pos 0, 6 Bit(s)"
+              "\n+0x000 high               : Pos 6, 10 Bit(s)"
+              "\n+0x002 next               : Pos 0, 16 Bit(s)"
+              "\n");
+    EXPECT_EQ(dt("FLAGS16 A000"),
+              "\n+0x000 low                : 0y0x5"
+              "\n+0x000 high               : 0y0x3ff"
+              "\n+0x002 next               : 0y0x1234"
+              "\n");
 }
 
 TEST_F(MadeTypes, FailedFetchAndCtrlC)

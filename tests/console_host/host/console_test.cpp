@@ -159,6 +159,22 @@ TEST_F(ConsoleLine, FailedLogWriteClosesTheLog)
     EXPECT_FALSE(trelvo::Jt_logToFile);
 }
 
+TEST_F(ConsoleLine, OutputIsWrittenByItsLengthNotUpToANul)
+{
+    TempDir dir;
+    std::string log = dir.file("trelvo.log");
+    trelvo::Jt_hLogFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(trelvo::Jt_hLogFile, 0);
+    trelvo::Jt_logToFile = true;
+    trelvo::Jt_logToCon = true;
+    ::testing::internal::CaptureStdout();
+    trelvo::Jtdprintf("'%c' and the rest\n", 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), std::string("'\0' and the rest\n", 17));
+    trelvo::Jt_logToCon = false;
+    trelvo::closeLogFile();
+    EXPECT_EQ(hosttest::slurp(log), std::string("'\0' and the rest\r\n", 18));
+}
+
 class SourceFiles : public ::testing::Test {
 protected:
     void TearDown() override

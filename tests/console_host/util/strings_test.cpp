@@ -93,6 +93,27 @@ TEST(DotCtrl, ControlBytesBecomeDots)
     EXPECT_EQ(std::string(out, sizeof source + 1), std::string("a.. ~..") + char(0xA0) + "z#");
 }
 
+TEST(DotNonAscii, OnlyPrintableAsciiStays)
+{
+    const char source[] = {'a', 0x00, 0x09, 0x1B, 0x20, 0x7E, 0x7F, char(0x80), char(0x9B), char(0xA0), char(0xFF), 'z'};
+    char out[sizeof source + 1] = {};
+    out[sizeof source] = '#';
+    dotNonAscii(out, source, sizeof source);
+    EXPECT_EQ(std::string(out, sizeof source + 1), "a... ~.....z#");
+    EXPECT_EQ(printableAscii('A'), 'A');
+    EXPECT_EQ(printableAscii(0x141), '.');  // a 16-bit character is no byte
+}
+
+TEST(Unix2dos, BufferWithNulBytes)
+{
+    char text[8] = {'a', '\0', '\n', 'b'};
+    EXPECT_EQ(unix2dos_n(text, 4, sizeof text), 5);
+    EXPECT_EQ(std::string(text, 6), std::string("a\0\r\nb\0", 6));
+    char tight[5] = {'\0', '\n', '\n'};
+    EXPECT_EQ(unix2dos_n(tight, 3, sizeof tight), -1);
+    EXPECT_EQ(std::string(tight, 3), std::string("\0\n\n", 3));
+}
+
 TEST(Unix2dos, FitsOrRefuses)
 {
     char fits[5] = "a\nb";
