@@ -73,6 +73,8 @@ int initAndRunConsoleIntf_internal(int consType)
         return -2;
     }
     cons_p = row;
+    // Only the local role may write to the target.
+    jtraceOpenWritable = consType == 0;
     row->back = initDevIntf(row, row->backType, &BackIntf);
     if (!row->back) return -3;
     row->front = initDevIntf(row, row->frontType, &FrontIntf);

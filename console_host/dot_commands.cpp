@@ -7,6 +7,7 @@
 #include "service.h"
 #include "source_files.h"
 #include "startup.h"
+#include "trace_device.h"
 #include "util/strings.h"
 
 #include "console/console.h"
@@ -38,13 +39,23 @@ bool writeDisable(const char*)
     return true;
 }
 
-// Only a console on the storage processor itself may write to the target.
+// Only a console on the storage processor itself may write to the target. When its image
+// could not be opened for writing, the first .write_enable says so; writes then fail with their
+// own message.
 bool writeEnable(const char* arguments)
 {
+    static bool toldReadOnly = false;
     char role = invokeType;
     if (role != 'l' && role != 'L') return unsupported(arguments);
     logCommandEvent(kEventWarning, ".write_enable");
     Jt_writeEnabled = true;
+    DevIntf* back = backDevice();
+    std::string why;
+    if (!toldReadOnly && back && back->type == kJtraceDevice && !jtraceWritable(back, &why)) {
+        Jtdprintf("Trelvo -- the target image is open read-only, writes will fail: %s\n",
+                  why.empty() ? "not opened for writing" : why.c_str());
+        toldReadOnly = true;
+    }
     return true;
 }
 

@@ -21,6 +21,7 @@
 namespace trelvo {
 
 JtraceOpenRetry jtraceOpenRetry;
+bool jtraceOpenWritable = false;
 std::uint32_t CacheMemVA = 0;
 std::uint32_t CacheMemVAEnd = 0;
 std::uint32_t phyAddrOffset = 0;
@@ -30,6 +31,24 @@ namespace {
 
 constexpr std::uint32_t kMaxExpressionRequest = 256;
 std::mutex cacheWindowMutex;
+// Why the image was opened read-only although writes were asked for.
+std::string readOnlyReason;
+
+// The image as the settings name it, for writing when the role asks and the file allows it.
+std::unique_ptr<jtrace::Device> openImage(std::string* error)
+{
+    jtrace::DeviceSettings settings = jtrace::deviceSettings();
+    readOnlyReason.clear();
+    if (!jtraceOpenWritable || settings.writable) return jtrace::Device::open(settings, error);
+    settings.writable = true;
+    std::unique_ptr<jtrace::Device> device = jtrace::Device::open(settings, error);
+    if (device) return device;
+    std::string why = *error;
+    settings.writable = false;
+    device = jtrace::Device::open(settings, error);
+    if (device) readOnlyReason = why;
+    return device;
+}
 
 void sleepMs(unsigned ms)
 {
@@ -179,7 +198,7 @@ bool openJtraceDevice(DevIntf* device)
     jtPrintf(kDebugInit, "Opening %s Device...\n", device->name);
     std::string error;
     for (unsigned attempt = 1;; ++attempt) {
-        std::unique_ptr<jtrace::Device> opened = jtrace::Device::open(&error);
+        std::unique_ptr<jtrace::Device> opened = openImage(&error);
         if (opened) {
             device->traceDevice = opened.release();
             break;
@@ -192,6 +211,12 @@ bool openJtraceDevice(DevIntf* device)
     }
     jtPrintf(kDebugInit, "%s Device Open succeeded.\n", device->name);
     return true;
+}
+
+bool jtraceWritable(const DevIntf* device, std::string* why)
+{
+    if (why) *why = readOnlyReason;
+    return device && device->traceDevice && device->traceDevice->image().writable();
 }
 
 bool closeJtraceDevice(DevIntf* device)

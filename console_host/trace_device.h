@@ -6,6 +6,7 @@
 #include "devices.h"
 
 #include <cstdint>
+#include <string>
 
 namespace trelvo {
 
@@ -17,6 +18,13 @@ struct JtraceOpenRetry {
 };
 extern JtraceOpenRetry jtraceOpenRetry;
 constexpr const char* kOpenAttemptsVariable = "TRELVO_JTRACE_OPEN_ATTEMPTS";
+
+// Set by the local role: the device opens the image for writing when its file allows it, and
+// read-only otherwise. The other roles never write and open it as the settings say.
+extern bool jtraceOpenWritable;
+// Whether the open device can change the target; when not, *why (if given) says what the
+// attempt to open it for writing answered (empty when none was made).
+bool jtraceWritable(const DevIntf* device, std::string* why);
 
 // The cache window, read once from the target.
 extern std::uint32_t CacheMemVA;

@@ -188,6 +188,25 @@ TEST_F(DotCommands, WriteEnableOnAnObserverLeavesTargetWritesRefused)
     EXPECT_TRUE(target.writes.empty());
 }
 
+TEST_F(DotCommands, ReadOnlyImageIsToldOnceAndWritesFail)
+{
+    cmdtest::ImageTarget target(false);
+    ASSERT_TRUE(target.ready);
+    const std::string before = hosttest::slurp(target.image);
+    EXPECT_EQ(cmdtest::typeLine(".write_enable"),
+              "Trelvo -- the target image is open read-only, writes will fail: not opened for writing\n");
+    EXPECT_TRUE(trelvo::Jt_writeEnabled);
+    EXPECT_EQ(cmdtest::typeLine(".write_enable"), "");
+    const std::uint64_t scratch = target.symbol("VERIDADOR!scratch");
+    char address[24];
+    std::snprintf(address, sizeof address, "0x%llx", static_cast<unsigned long long>(scratch));
+    EXPECT_EQ(cmdtest::typeLine("eb VERIDADOR!scratch 1"),
+              std::string("sendRcvJtraceDevice: IOCTL_JTRACE_WRITE_MEMORY,  failed address ") + address +
+                  " \nRead-only file system\nTrelvo -- error from request to jtrace.sys\nRead-only file system\n"
+                  "Trelvo -- write to memory failed\n");
+    EXPECT_EQ(hosttest::slurp(target.image), before);
+}
+
 class LogFile : public DotCommands {
 protected:
     void SetUp() override
