@@ -139,6 +139,30 @@ TEST_F(Queue, TerminateWithDumpAtShutdownWritesALastDump)
     EXPECT_EQ(run({"-d", "s"}).out, "Error in Opening trelvo Event Handle(TessanT_jtdump). \n Exiting...\n");
 }
 
+// Started through PATH under the name jtdump: the dump command file is the one beside the
+// program, not one planted in the current folder.
+TEST_F(Queue, StartedThroughPathItReadsTheDumpFileBesideItself)
+{
+    nettest::setRegistry(dir, {{"JtDumpAtShutdown", "1"}});
+    fs::create_directory(dir.file("bin"));
+    std::error_code linked;
+    fs::create_hard_link(TRELVO_PROGRAM, dir.file("bin/jtdump"), linked);
+    if (linked) fs::copy_file(TRELVO_PROGRAM, dir.file("bin/jtdump"));
+    dir.write("bin/_jtdump.ini", "* the dump file beside the program\n");
+    int error = 0;
+    auto started = events::Event::createOrOpen("TessanS_jtdump", &error);
+    ASSERT_TRUE(started) << error;
+    Process queue(dir.file("bin/jtdump"), {"jtdump"}, env, dir.path());
+    ASSERT_EQ(events::waitForAny({started.get()}, 20000, nullptr), 0) << queue.out();
+    ASSERT_TRUE(waitingFor(1)) << statusLog();
+    signal("s");
+    EXPECT_EQ(queue.wait(), 0);
+    std::vector<std::string> names = dumps();
+    ASSERT_EQ(names.size(), 1u);
+    std::string dump = hosttest::slurp(dir.file("dumps/" + names[0]));
+    EXPECT_EQ(dump, ".source " + dir.file("bin/_jtdump.ini") + "\r\n> * the dump file beside the program\r\n> ");
+}
+
 TEST_F(Queue, TerminateWithoutDumpAtShutdownEndsAtOnce)
 {
     auto queue = start();

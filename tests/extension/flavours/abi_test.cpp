@@ -211,7 +211,8 @@ TEST_P(AbiTest, DefinesExactlyTheCommandsOfItsList) {
 }
 
 // Exported commands that have no help record, and help records kept for commands the flavour does
-// not export. The forwarded commands and the microcode state machine views have no record.
+// not export. The forwarded commands, the microcode state machine views and the cache views' alias
+// commands have no record.
 struct HelpExceptions {
     std::set<std::string> withoutRecord;
     std::set<std::string> withoutCommand;
@@ -219,7 +220,9 @@ struct HelpExceptions {
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features"}, {}};
-    return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm"}, {}};
+    return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
+             "cawaitsgls", "csm", "cedmsg"},
+            {}};
 }
 
 // !help -l names help's record first, then every other in name order, each in "%-20s", four to a

@@ -1,0 +1,37 @@
+// Names of the codes and flag bits of a cache queue element (CAQE). Record-free: both target
+// widths share them.
+#pragma once
+
+#include <cstdint>
+
+namespace brendl {
+
+// IORB operations 0-14: the long name, or "OP 0x%x" in one static buffer the next call overwrites.
+const char* ca_iorb_op_name(std::uint32_t opcode);
+// The five-character short name of operations 0-14; null beyond them.
+const char* caqe_op_short_name(std::uint32_t opcode);
+constexpr std::uint32_t kCaqeOpCodes = 15;
+
+// Minor states: the long name ("Unknown CAQE minor state" for 18 and above 53) and the short name
+// of the one-line table ("Unknown" where there is none). A minor state is named when its long
+// name is not the unknown text.
+const char* caqe_minor_state_long(std::uint32_t state);
+bool caqe_minor_state_named(std::uint32_t state);
+const char* caqe_minor_state_abbrev(std::uint32_t state);
+constexpr std::uint32_t kCaqeMinorStateCounters = 64;
+
+// The CAQE flag word: long texts of every set bit, bit 0 first, through Output.
+void ca_print_caqe_flags(std::uint32_t flags);
+// The short texts of the set bits 0-15, bit 0 first; the buffer needs kCaqeFlagsAbbrevRoom bytes.
+constexpr std::uint32_t kCaqeFlagsAbbrevRoom = 96;
+void caqe_flags_abbrev(std::uint32_t flags, char* text);
+
+// "None", "IDLE_TMR", "ASSIGN_CLD", "CLD_CLEAN", "SHTDWN_CLD", else the id in "%x"; the buffer
+// needs kCaqeRequestIdRoom bytes.
+constexpr std::uint32_t kCaqeRequestIdRoom = 16;
+void caqe_request_id_name(std::uint32_t id, char* text);
+
+// The flag bits of a CACHE_DRIVER_DATA record (a FlagNameFn).
+const char* ca_driver_flag_name(std::uint32_t bit);
+
+}  // namespace brendl
