@@ -14,6 +14,7 @@ namespace trelvo {
 
 extapi::Apis64 ExtensionApis = {};
 volatile std::sig_atomic_t ctrlCFlag = 0;
+volatile std::sig_atomic_t commandFileBreak = 0;
 bool Jt_writeEnabled = false;
 bool symbolLookupFailed = false;
 
@@ -42,6 +43,7 @@ bool _JtHandlerRoutine(console::ControlEvent controlType)
 {
     if (controlType != console::CTRL_C_EVENT) return false;
     ctrlCFlag = 1;
+    commandFileBreak = 1;
     return true;
 }
 

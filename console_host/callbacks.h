@@ -27,6 +27,9 @@ constexpr std::uint32_t kUnsupportedResult = 0;
 extern extapi::Apis64 ExtensionApis;
 // Set by the console control handler, cleared when reported.
 extern volatile std::sig_atomic_t ctrlCFlag;
+// Also set by the handler, and cleared only by the command-file reader, which stops every
+// running command file when it sees it (a command may have taken the Ctrl-C flag itself).
+extern volatile std::sig_atomic_t commandFileBreak;
 // Target writes are permitted (.write_enable); off at start.
 extern bool Jt_writeEnabled;
 // Set when GetExpression found no value for a text (it answered 0). No exception crosses the

@@ -1,5 +1,6 @@
 #include "source_files.h"
 
+#include "callbacks.h"
 #include "output.h"
 #include "util/strings.h"
 
@@ -7,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace trelvo {
@@ -28,11 +31,48 @@ struct SourceFrame {
 
 SourceFrame srcShare[kSourceNesting];
 
-SourceRead deliver(char* out, const char* line)
+// The line as read (a NUL byte in it ends the command there); the echo shows every byte, those
+// that are not printable as "." (tabs stay: they separate words as blanks do).
+SourceRead deliver(char* out, const char* line, std::size_t length)
 {
-    std::memcpy(out, line, std::strlen(line) + 1);
-    Jtdprintf("%s\n", line);
+    std::memcpy(out, line, length);
+    out[length] = '\0';
+    std::string echo(line, length);
+    for (char& c : echo)
+        if (c != '\t') c = printableAscii(static_cast<unsigned char>(c));
+    Jtdprintf("%s\n", echo.c_str());
     return kSourceLine;
+}
+
+constexpr int kNotRegularFile = -2;
+
+// A command file is a regular file: a folder, a device or a pipe could never be read to its end.
+// -1 with errno when it cannot be opened (a folder: EISDIR), kNotRegularFile for the others.
+int openCommandFile(const char* fileName)
+{
+    int file = ::open(fileName, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0) return -1;
+    struct stat st {};
+    if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode)) return file;
+    int error = errno;
+    bool statFailed = st.st_mode == 0;
+    ::close(file);
+    if (statFailed) {
+        errno = error;
+        return -1;
+    }
+    errno = EISDIR;
+    return S_ISDIR(st.st_mode) ? -1 : kNotRegularFile;
+}
+
+// Ctrl-C stops every command file; input comes from the console again.
+bool stoppedByCtrlC()
+{
+    if (!commandFileBreak) return false;
+    commandFileBreak = 0;
+    while (srcShareIndex >= 0) getSourceLine_close();
+    Jtdprintf("Trelvo -- Ctrl-C: command files closed\n");
+    return true;
 }
 
 // Reads behind the kept text; false on a read failure, with the error reported.
@@ -51,14 +91,16 @@ bool refill(SourceFrame& f, ssize_t* got)
     return true;
 }
 
-// The end of the line that starts the unread text: its first CR or LF, taking a CR LF or
-// LF CR pair as one; null when the text holds neither.
-char* lineEnd(char* text, char** last)
+// The end of the line that starts the unread text of length bytes: its first CR or LF, taking
+// a CR LF or LF CR pair as one; null when the text holds neither. NUL bytes are ordinary bytes.
+char* lineEnd(char* text, std::size_t length, char** last)
 {
-    char* end = text + std::strcspn(text, "\r\n");
-    if (!*end) return nullptr;
+    char* stop = text + length;
+    char* end = std::find_if(text, stop, [](char c) { return c == '\r' || c == '\n'; });
+    if (end == stop) return nullptr;
     *last = end;
-    if ((end[0] == '\r' && end[1] == '\n') || (end[0] == '\n' && end[1] == '\r')) *last = end + 1;
+    if (end + 1 < stop && ((end[0] == '\r' && end[1] == '\n') || (end[0] == '\n' && end[1] == '\r')))
+        *last = end + 1;
     return end;
 }
 
@@ -70,18 +112,24 @@ bool getSourceLine_init(const char* fileName)
         Jtdprintf("Trelvo -- .source command nesting too deep\n");
         return false;
     }
-    int file = ::open(fileName, O_RDONLY | O_CLOEXEC);
+    int file = openCommandFile(fileName);
     if (file < 0) {
         if (std::strcmp(fileName, "_trelvo.ini") == 0) {
             Jtdprintf("Trelvo -- no initialization file '_trelvo.ini'\n");
         } else {
             int error = errno;
             Jtdprintf("Trelvo -- failed opening .source '%s'\n\t", fileName);
-            errno = error;
-            ntErrorMsg(nullptr);
+            if (file == kNotRegularFile) {
+                Jtdprintf("Not a regular file\n");
+            } else {
+                errno = error;
+                ntErrorMsg(nullptr);
+            }
         }
         return false;
     }
+    // A Ctrl-C from before the outermost file does not stop it.
+    if (srcShareIndex < 0) commandFileBreak = 0;
     SourceFrame& f = srcShare[++srcShareIndex];
     f = SourceFrame{};
     f.file = file;
@@ -91,7 +139,7 @@ bool getSourceLine_init(const char* fileName)
 
 SourceRead getSourceLine(char* out)
 {
-    if (srcShareIndex < 0) return kSourceEnded;
+    if (stoppedByCtrlC() || srcShareIndex < 0) return kSourceEnded;
     SourceFrame& f = srcShare[srcShareIndex];
     for (;;) {
         if (f.needsRead) {
@@ -99,11 +147,12 @@ SourceRead getSourceLine(char* out)
             if (!refill(f, &got)) return kSourceFailed;
             if (got == 0) {
                 char last[kSourceLineSize + 1];
-                std::memcpy(last, f.buffer + f.scan, f.end - f.scan + 1);
+                std::size_t length = f.end - f.scan;
+                std::memcpy(last, f.buffer + f.scan, length);
                 bool skipped = f.skipping;
                 getSourceLine_close();
-                if (skipped || last[0] == '\0') return kSourceEnded;
-                return deliver(out, last);
+                if (skipped || length == 0) return kSourceEnded;
+                return deliver(out, last, length);
             }
         }
         if (f.afterCr && f.scan < f.end) {
@@ -113,16 +162,14 @@ SourceRead getSourceLine(char* out)
         }
         char* text = f.buffer + f.scan;
         char* last = nullptr;
-        if (char* end = lineEnd(text, &last)) {
+        if (char* end = lineEnd(text, f.end - f.scan, &last)) {
             f.afterCr = last == end && *end == '\r' && last + 1 == f.buffer + f.end;
-            *end = '\0';
-            *last = '\0';
             f.scan = static_cast<std::size_t>(last + 1 - f.buffer);
             if (f.skipping) {
                 f.skipping = false;
                 continue;
             }
-            return deliver(out, text);
+            return deliver(out, text, static_cast<std::size_t>(end - text));
         }
         if (f.scan == 0 && f.end == kSourceLineSize) {
             // A full buffer without a line end: the line cannot be run, so it is skipped.

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -309,6 +310,76 @@ TEST_F(SourceFiles, ConsoleReadsLinesOneAtATime)
     ::close(fds[0]);
     EXPECT_EQ(header.status, trelvo::kConsoleInputEnded);
     EXPECT_EQ(got, (std::vector<std::string>{"!help\n", std::string(512, 'w'), "q\n"}));
+}
+
+TEST_F(SourceFiles, ZeroBytesAreOrdinaryBytesOfALine)
+{
+    // A NUL ends the command of its line; the lines behind it are still read, and the echo
+    // shows the NUL and other unprintable bytes as ".".
+    const std::string nuls(300, '\0');
+    const struct {
+        const char* title;
+        std::string content;
+        std::vector<std::string> lines;
+        std::string echo;
+    } cases[] = {
+        {"NUL inside a line", std::string("? 1\0junk\n? 2\n", 13), {"? 1", "? 2"}, "? 1.junk\n? 2\n"},
+        {"long runs of NUL", nuls + "\n" + nuls + "\nlast\n", {"", "", "last"},
+         std::string(300, '.') + "\n" + std::string(300, '.') + "\nlast\n"},
+        {"NUL in the last line", std::string("a\nb\0c", 5), {"a", "b"}, "a\nb.c\n"},
+        {"escape sequence and tab", "\x1b[2J\tx\x9b\n", {"\x1b[2J\tx\x9b"}, ".[2J\tx.\n"},
+    };
+    for (const auto& c : cases) {
+        std::string printed;
+        EXPECT_EQ(lines(c.content, &printed), c.lines) << c.title;
+        EXPECT_EQ(printed, c.echo) << c.title;
+    }
+}
+
+TEST_F(SourceFiles, OnlyRegularFilesAreRead)
+{
+    std::string fifo = dir.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {dir.path(), "Is a directory"},
+        {"/dev/zero", "Not a regular file"},
+        {"/dev/null", "Not a regular file"},
+        {fifo, "Not a regular file"},  // no writer: the open must not wait for one
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(trelvo::getSourceLine_init(c.name.c_str())) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "Trelvo -- failed opening .source '" + c.name + "'\n\t" + c.reason + "\n");
+        EXPECT_FALSE(trelvo::Jt_source);
+        EXPECT_EQ(trelvo::srcShareIndex, -1);
+    }
+}
+
+TEST_F(SourceFiles, CtrlCStopsEveryRunningCommandFile)
+{
+    std::string outer = dir.write("outer.txt", "outer 1\nouter 2\n");
+    std::string inner = dir.write("inner.txt", "inner 1\ninner 2\n");
+    char line[trelvo::kSourceLineSize + 1];
+    // A Ctrl-C from before the file was started does not stop it.
+    trelvo::_JtHandlerRoutine(console::CTRL_C_EVENT);
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(trelvo::getSourceLine_init(outer.c_str()));
+    ASSERT_EQ(trelvo::getSourceLine(line), trelvo::kSourceLine);
+    ASSERT_TRUE(trelvo::getSourceLine_init(inner.c_str()));
+    ASSERT_EQ(trelvo::getSourceLine(line), trelvo::kSourceLine);
+    EXPECT_STREQ(line, "inner 1");
+    // A command of the inner file took the Ctrl-C flag itself; the files stop all the same.
+    trelvo::_JtHandlerRoutine(console::CTRL_C_EVENT);
+    EXPECT_EQ(trelvo::JtCheckControlC(), 1u);
+    EXPECT_EQ(trelvo::getSourceLine(line), trelvo::kSourceEnded);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "outer 1\ninner 1\nTrelvo -- Ctrl-C: command files closed\n");
+    EXPECT_FALSE(trelvo::Jt_source);
+    EXPECT_EQ(trelvo::srcShareIndex, -1);
 }
 
 }  // namespace
