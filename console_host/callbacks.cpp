@@ -3,6 +3,7 @@
 
 #include "devices.h"
 #include "diagnostics.h"
+#include "host_build.h"
 
 #include "jtrace/device.h"
 
@@ -34,6 +35,7 @@ bool JtWinDbgExtensionDllInit()
     ExtensionApis.SetThreadContext = JtSetThreadContext;
     ExtensionApis.Ioctl = JtIoctl;
     ExtensionApis.StackTrace = JtStackTrace;
+    if (hostBuild().fillCallbacks) hostBuild().fillCallbacks();
     return installed;
 }
 

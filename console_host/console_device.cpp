@@ -4,6 +4,7 @@
 #include "diagnostics.h"
 #include "dot_commands.h"
 #include "extensions.h"
+#include "host_build.h"
 #include "output.h"
 #include "service.h"
 #include "source_files.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -73,6 +75,18 @@ struct Prefix {
     CommandAction action;
 };
 constexpr Prefix kPrefixes[] = {{'!', bangCommand}, {'*', comment}, {'.', dotCommand}};
+
+// "q" in a build that ends at once: the log and the devices closed, no closing line.
+[[noreturn]] void quitAtOnce()
+{
+    closeLogFile();
+    if (cons_p) {
+        if (cons_p->back) cons_p->back->close(cons_p->back);
+        if (cons_p->front && cons_p->front->close) cons_p->front->close(cons_p->front);
+    }
+    std::fflush(stdout);
+    std::exit(0);
+}
 
 }  // namespace
 
@@ -140,7 +154,7 @@ int processRcvdBufferConsole(DevIntf*, TcpMsgHeader* header, char* data)
         std::snprintf(Jt_PrevCmd, sizeof Jt_PrevCmd, "%s", line);
     }
 
-    if (Jt_writeEnabled) logCommandEvent(kEventInformation, line);
+    if (Jt_writeEnabled && hostBuild().commandEvents) logCommandEvent(kEventInformation, line);
 
     char* rest = skipToWSP(line);
     if (*rest) *rest++ = '\0';
@@ -152,7 +166,10 @@ int processRcvdBufferConsole(DevIntf*, TcpMsgHeader* header, char* data)
             p.action(line, rest);
             return 1;
         }
-    if (std::strcmp(line, "q") == 0) return 0;
+    if (std::strcmp(line, "q") == 0) {
+        if (hostBuild().quietQuit) quitAtOnce();
+        return 0;
+    }
     JtStdCmd(line, rest);
     return 1;
 }

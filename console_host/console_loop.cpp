@@ -4,6 +4,7 @@
 
 #include "callbacks.h"
 #include "diagnostics.h"
+#include "host_build.h"
 #include "output.h"
 #include "startup.h"
 #include "tcp_device.h"
@@ -23,8 +24,10 @@ void stampNow(char* stamp, std::size_t size)
     std::strftime(stamp, size, "%Y-%m-%dt%X", &local);
 }
 
+// A time-stamped companion line, in a build that prints them.
 void printStamped(const char* format)
 {
+    if (!hostBuild().stampedLinkLines) return;
     char stamp[64];
     stampNow(stamp, sizeof stamp);
     jtPrintf(0, format, stamp);

@@ -3,6 +3,7 @@
 #include "callbacks.h"
 #include "console_device.h"
 #include "diagnostics.h"
+#include "host_build.h"
 #include "queue_mode.h"
 #include "server.h"
 #include "tcp_device.h"
@@ -39,8 +40,9 @@ bool initConsoleDevice(DevIntf*) { return true; }
 DevIntf* initDevIntf(ConsIntf* owner, std::int32_t deviceType, DevIntf* storage)
 {
     const DevIntf* pattern = nullptr;
-    for (const DevIntf& t : com_intf)
-        if (t.type == deviceType) pattern = &t;
+    const DevIntf* templates = hostBuild().deviceTemplates ? hostBuild().deviceTemplates : com_intf;
+    for (int i = 0; i < 3; ++i)
+        if (templates[i].type == deviceType) pattern = &templates[i];
     if (!pattern) return nullptr;
     *storage = *pattern;
     storage->hDevice = -1;
@@ -83,7 +85,8 @@ int initAndRunConsoleIntf_internal(int consType)
     row->back->peer = row->front;
 
     JtWinDbgExtensionDllInit();
-    int result = row->mainLoop(row);
+    MainLoop loop = consType == 2 && hostBuild().serverLoop ? hostBuild().serverLoop : row->mainLoop;
+    int result = loop(row);
     return result < 0 ? result : 0;
 }
 

@@ -1,6 +1,7 @@
 #include "display_commands.h"
 
 #include "callbacks.h"
+#include "host_build.h"
 #include "output.h"
 #include "std_commands.h"
 #include "util/strings.h"
@@ -27,7 +28,7 @@ struct Layout {
 std::string valueLine(std::uint64_t address, const std::uint8_t* bytes, std::uint32_t k, const Layout& layout)
 {
     char piece[40];
-    std::snprintf(piece, sizeof piece, "0x%016" PRIX64 " ", address);
+    std::snprintf(piece, sizeof piece, "0x%0*" PRIX64 " ", hostBuild().addressDigits, address);
     std::string line = piece;
     const int digits = static_cast<int>(layout.unit * 2);
     for (std::uint32_t i = 0; i < k; ++i) {
@@ -84,7 +85,8 @@ int JtStdD_ascii(StdRange* range)
     dotCtrl(bytes, bytes, length);
     for (std::uint32_t done = 0; done < length;) {
         std::uint32_t k = std::min(kAsciiLine, length - done);
-        Jtdprintf("0x%016I64X  \"%.*s\"\n", range->first, static_cast<int>(k), bytes + done);
+        Jtdprintf("0x%0*I64X  \"%.*s\"\n", hostBuild().addressDigits, range->first, static_cast<int>(k),
+                  bytes + done);
         range->first += k;
         done += k;
     }

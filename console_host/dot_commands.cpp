@@ -2,6 +2,7 @@
 
 #include "callbacks.h"
 #include "console_device.h"
+#include "host_build.h"
 #include "logging.h"
 #include "output.h"
 #include "service.h"
@@ -46,8 +47,9 @@ bool writeEnable(const char* arguments)
 {
     static bool toldReadOnly = false;
     char role = invokeType;
-    if (role != 'l' && role != 'L') return unsupported(arguments);
-    logCommandEvent(kEventWarning, ".write_enable");
+    // A build may let every console lift its own gate; a server refuses observers' writes anyway.
+    if (!hostBuild().writeEnableAnyRole && role != 'l' && role != 'L') return unsupported(arguments);
+    if (hostBuild().commandEvents) logCommandEvent(kEventWarning, ".write_enable");
     Jt_writeEnabled = true;
     DevIntf* back = backDevice();
     std::string why;

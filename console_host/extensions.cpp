@@ -2,6 +2,7 @@
 
 #include "callbacks.h"
 #include "guard.h"
+#include "host_build.h"
 #include "output.h"
 #include "startup.h"
 #include "util/strings.h"
@@ -156,9 +157,10 @@ bool formMatches(DllInfo* record)
         const extapi::ExtApiVersion* v = version();
         revision = v ? v->Revision : 0;
     });
-    if (code != 0 || revision != extapi::kRevision64) {
+    std::uint32_t ours = hostBuild().tableRevision;
+    if (code != 0 || revision != ours) {
         Jtdprintf("Trelvo -- '%s' is not built for this host's callback table (revision %u, not %u); not loaded\n",
-                  record->name, revision, static_cast<std::uint32_t>(extapi::kRevision64));
+                  record->name, revision, ours);
         return false;
     }
     return true;
@@ -167,6 +169,10 @@ bool formMatches(DllInfo* record)
 void reportFault(std::uint32_t code, const char* accessViolationForm, const char* otherForm, const char* what,
                  const char* name)
 {
+    if (hostBuild().oneFaultText) {
+        Jtdprintf(accessViolationForm, what, name);
+        return;
+    }
     if (code == kSymbolNotFoundException) {
         Jtdprintf("Trelvo -- Drivers not loaded or Symbol files incorrect\n");
         return;
@@ -333,7 +339,10 @@ bool JtDll_dllInit(DllInfo* record)
         return false;
     }
     symbolLookupFailed = false;
-    std::uint32_t code = guarded([&] { init(&ExtensionApis, 15, 1381); });
+    std::uint32_t code = guarded([&] {
+        if (hostBuild().initExtension) hostBuild().initExtension(reinterpret_cast<void*>(init));
+        else init(&ExtensionApis, 15, 1381);
+    });
     reportLookupFailure();
     if (code == 0) return true;
     reportFault(code, "Trelvo -- failure running %s() in '%s'\n", "Trelvo -- failure running %s() in '%s'\n",
@@ -349,7 +358,8 @@ CallResult JtDll_call(DllInfo* record, const char* command, const char* argument
     symbolLookupFailed = false;
     std::uint32_t code = guarded([&] {
         if (checkVersion) checkVersion();
-        run(nullptr, nullptr, 0, 0, arguments);
+        if (hostBuild().runCommand) hostBuild().runCommand(reinterpret_cast<void*>(run), arguments);
+        else run(nullptr, nullptr, 0, 0, arguments);
     });
     reportLookupFailure();
     if (code == 0) return kCommandRan;

@@ -90,6 +90,11 @@ void raiseException(std::uint32_t code) { throw RaisedException{code}; }
 
 void debugBreak() { raiseException(kBreakpointException); }
 
+void trapGuardedCall()
+{
+    if (activeJump) raise(SIGTRAP);
+}
+
 std::uint32_t runGuarded(void (*call)(void* context), void* context)
 {
     std::call_once(handlersInstalled, installHandlers);

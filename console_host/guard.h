@@ -24,6 +24,10 @@ struct RaisedException {
 [[noreturn]] void raiseException(std::uint32_t code);
 // Stops in a debugger attached to the host; otherwise it ends the guarded call.
 [[noreturn]] void debugBreak();
+// Ends the guarded call running on this thread as a breakpoint trap does (its code is
+// kBreakpointException), without unwinding through the frames of the code it called, which may
+// have none. Returns at once outside a guard.
+void trapGuardedCall();
 
 // Runs call(context) under the guard: 0 when it returned, else the code of what ended it.
 // SIGSEGV and SIGBUS give kAccessViolation, SIGILL kIllegalInstruction, SIGFPE

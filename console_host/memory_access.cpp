@@ -3,6 +3,7 @@
 #include "callbacks.h"
 
 #include "devices.h"
+#include "host_build.h"
 
 #include "jtrace/device.h"
 
@@ -23,6 +24,7 @@ bool JtReadMemChunk(std::uint64_t address, void* buffer, std::uint32_t length, s
 bool JtReadMem(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* countOut,
                std::uint32_t space)
 {
+    if (hostBuild().readMemory) return hostBuild().readMemory(address, buffer, length, countOut, space);
     std::uint32_t local = 0;
     std::uint32_t& count = countOut ? *countOut : local;
     count = 0;
@@ -67,6 +69,7 @@ std::uint32_t JtReadMemory(std::uint64_t address, void* buffer, std::uint32_t le
 bool JtWriteMem(std::uint64_t address, const void* buffer, std::uint32_t length, std::uint32_t* bytesWrittenOut,
                 std::uint32_t space)
 {
+    if (hostBuild().writeMemory) return hostBuild().writeMemory(address, buffer, length, bytesWrittenOut, space);
     if (bytesWrittenOut) *bytesWrittenOut = 0;
     if (!Jt_writeEnabled) {
         std::printf("Trelvo -- Writing to memory not enabled.  Use '.write_enable'\n");

@@ -1,6 +1,7 @@
 #include "source_files.h"
 
 #include "callbacks.h"
+#include "host_build.h"
 #include "output.h"
 #include "util/strings.h"
 
@@ -115,7 +116,8 @@ bool getSourceLine_init(const char* fileName)
     int file = openCommandFile(fileName);
     if (file < 0) {
         if (std::strcmp(fileName, "_trelvo.ini") == 0) {
-            Jtdprintf("Trelvo -- no initialization file '_trelvo.ini'\n");
+            const char* missing = hostBuild().missingIniText;
+            Jtdprintf("%s", missing ? missing : "Trelvo -- no initialization file '_trelvo.ini'\n");
         } else {
             int error = errno;
             Jtdprintf("Trelvo -- failed opening .source '%s'\n\t", fileName);

@@ -2,6 +2,7 @@
 
 #include "devices.h"
 #include "diagnostics.h"
+#include "host_build.h"
 #include "service.h"
 #include "util/strings.h"
 
@@ -139,6 +140,14 @@ int readOptions(int argc, char** argv, const char* imageName)
     return -1;
 }
 
+// The port's registry setting of the build; -1 when the program goes on, else its exit code.
+int settlePort(bool server)
+{
+    if (hostBuild().portSetting) return hostBuild().portSetting(server);
+    updateTcpPortRegEntry();
+    return -1;
+}
+
 // Applies the role's registry values; -1 when the program goes on, else its exit code.
 int prepareRole()
 {
@@ -152,7 +161,7 @@ int prepareRole()
         return kExitNormal;
     case 'r':
     case 'R':
-        updateTcpPortRegEntry();
+        if (int code = settlePort(false); code >= 0) return code;
         if (RemoteHost[0] == '\0') {
             std::printf("Remote IP address is required\n");
             printUsage();
@@ -165,7 +174,7 @@ int prepareRole()
     case 'Q': copyCut(RemoteHost, sizeof RemoteHost, kLocalHostText); return -1;
     case 's':
         if (!updateDebugModeRegEntry()) return kExitRegistry;
-        updateTcpPortRegEntry();
+        if (int code = settlePort(true); code >= 0) return code;
         return -1;
     default:
         std::printf("Trelvo -- supply valid Invocation Type\n");
@@ -247,12 +256,16 @@ int Main(int argc, char** argv)
     if (imageNameIs(imageName, kServiceImageName)) invokeType = 's';
     else if (imageNameIs(imageName, kQueueImageName)) invokeType = 'q';
     if (invokeType == 0) invokeType = 'r';
+    // Without a console server, -i S starts the service as -i s does.
+    if (invokeType == 'S' && !hostBuild().consoleServer) invokeType = 's';
 
     code = prepareRole();
     if (code >= 0) return code;
 
-    std::printf("%s\n", "*** Trelvo for 64-bit targets.\n");
-    std::fflush(stdout);
+    if (hostBuild().banner) {
+        std::printf("%s\n", hostBuild().banner);
+        std::fflush(stdout);
+    }
     if (initAndRunConsoleIntf() < 0) {
         printUsage();
         return kExitInterface;
@@ -264,7 +277,11 @@ int Main(int argc, char** argv)
 bool readTrelvoRegKeyVal(const char* valueName, char* buffer, std::size_t bufferSize)
 {
     std::string text;
-    if (registry::readValue(kTrelvoRegKey, valueName, &text) != 0) return false;
+    // errno tells why for the caller's message.
+    if (int error = registry::readValue(kTrelvoRegKey, valueName, &text); error != 0) {
+        errno = error;
+        return false;
+    }
     copyCut(buffer, bufferSize, text.c_str());
     return true;
 }

@@ -5,20 +5,18 @@
 #include "dt_command.h"
 #include "enter_commands.h"
 #include "extensions.h"
+#include "host_build.h"
 #include "output.h"
 #include "source_files.h"
 #include "std_values.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace trelvo {
 namespace {
 
-struct Suffix {
-    const char* letters;
-    int index;
-};
-const Suffix kSuffixes[] = {{" d", kFormatInt}, {"a", kFormatAscii}, {"b", kFormatByte}, {"w", kFormatShort},
+const StdSuffix kSuffixes[] = {{" d", kFormatInt}, {"a", kFormatAscii}, {"b", kFormatByte}, {"w", kFormatShort},
                             {"q", kFormatQuad}, {"cistu", kFormatUnsupported}};
 
 int unsupportedCommand(const char* word, const char* rest)
@@ -59,7 +57,7 @@ int enter(const char* word, const char* rest) { return JtStdEnter(getStd_suffix(
 bool startsWith(const char* word, const char* prefix) { return std::strncmp(word, prefix, std::strlen(prefix)) == 0; }
 
 bool isQuestion(const char* w) { return w[0] == '?' && w[1] != '.'; }
-bool isDt(const char* w) { return std::strcmp(w, "dt") == 0; }
+bool isDt(const char* w) { return hostBuild().dtCommand && std::strcmp(w, "dt") == 0; }
 bool isDisplay(const char* w) { return w[0] == 'd' && getStd_suffix(w[1]) >= 0; }
 bool isEnter(const char* w) { return w[0] == 'e' && getStd_suffix(w[1]) >= 0; }
 bool isHelp(const char* w) { return std::strcmp(w, "help") == 0; }
@@ -100,8 +98,11 @@ const char* const kHelpSummary[] = {
 int getStd_suffix(char letter)
 {
     if (letter == '\0') return kFormatInt;
-    for (const Suffix& s : kSuffixes)
-        if (std::strchr(s.letters, letter)) return s.index;
+    const HostBuild& build = hostBuild();
+    const StdSuffix* table = build.suffixes ? build.suffixes : kSuffixes;
+    std::size_t count = build.suffixes ? build.suffixCount : std::size(kSuffixes);
+    for (std::size_t i = 0; i < count; ++i)
+        if (std::strchr(table[i].letters, letter)) return table[i].index;
     return kFormatNone;
 }
 
@@ -116,7 +117,10 @@ int JtStdCmd(const char* word, const char* rest)
 int JtStdHelp(const char* text)
 {
     if (getStd_junk(text)) return 0;
-    for (const char* line : kHelpSummary) Jtdprintf("%s\n", line);
+    const HostBuild& build = hostBuild();
+    const char* const* lines = build.stdHelp ? build.stdHelp : kHelpSummary;
+    std::size_t count = build.stdHelp ? build.stdHelpCount : std::size(kHelpSummary);
+    for (std::size_t i = 0; i < count; ++i) Jtdprintf("%s\n", lines[i]);
     return 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics.h"
 #include "dump_files.h"
+#include "host_build.h"
 #include "server_settings.h"
 #include "startup.h"
 
@@ -48,14 +49,16 @@ void sleepMs(unsigned ms)
     }
 }
 
-std::string localStamp()
+// The time stamp and gap in front of a link line; empty in a build whose link lines carry none.
+std::string localStamp(const char* gap)
 {
+    if (!hostBuild().stampedLinkLines) return {};
     char stamp[64];
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dt%X", &local);
-    return stamp;
+    return std::string(stamp) + gap;
 }
 
 void noDelay(int socket, const char* failure)
@@ -232,7 +235,7 @@ bool connectToServer(DevIntf* device, const in_addr& address)
         }
         if (rc == 0) {
             device->dataSocket = s;
-            jtPrintf(kDebugInit, "%s   Connected.\n", localStamp().c_str());
+            jtPrintf(kDebugInit, "%sConnected.\n", localStamp("   ").c_str());
             noDelay(s, "Trelvo -- setsocopt: TCP_NODELAY could not be set: Error=%d\n");
             return true;
         }
@@ -243,8 +246,8 @@ bool connectToServer(DevIntf* device, const in_addr& address)
             return false;
         }
         if (error != previous)
-            jtPrintf(0, error == ECONNREFUSED ? "%s  Connection Refused...\n" : "%s  Connection Timed Out...\n",
-                     localStamp().c_str());
+            jtPrintf(0, error == ECONNREFUSED ? "%sConnection Refused...\n" : "%sConnection Timed Out...\n",
+                     localStamp("  ").c_str());
         previous = error;
         if (!waitUnlessCtrlC(tcpConnectRetry.waitMs)) {
             jtPrintf(0, "Trelvo -- connecting to the server stopped by Ctrl-C\n");
@@ -277,7 +280,9 @@ bool openTcp(DevIntf* device)
     device->linkLost = 0;
     jtPrintf(kDebugInit, "openTcp-1");
     jtPrintf(kDebugInit, "Opening %s Device...\n", device->name);
-    device->tcpPort = tcpPort;
+    int port = hostBuild().openingPort ? hostBuild().openingPort() : tcpPort;
+    if (port < 0) return false;
+    device->tcpPort = static_cast<std::uint16_t>(port);
     if (!isServer(device)) {
         jtPrintf(kDebugInit, "openTcp-2");
         jtPrintf(kDebugInit, "TCP port(%d)\n", device->tcpPort);
