@@ -33,19 +33,121 @@ struct Sink {
     void put(const std::string& s) { put(s.data(), s.size()); }
 };
 
-// va_list travels inside a struct so that it can be passed by reference on every ABI.
-struct Args {
+// A 16-bit-character text reduced to 8 bits: characters above 0xFF become '?'.
+std::string narrow(const std::uint16_t* wide, int precision) {
+    std::string out;
+    if (!wide)
+        return "(null)";
+    for (std::size_t i = 0; wide[i] && (precision < 0 || i < static_cast<std::size_t>(precision)); ++i)
+        out.push_back(wide[i] < 0x100 ? static_cast<char>(wide[i]) : '?');
+    return out;
+}
+
+// Where the conversions take their arguments from: the caller's va_list, unchecked, or a list
+// of tagged arguments, each checked against the kind its conversion needs.
+struct VaArgs {
     va_list ap;
+
+    bool integer(int& v) {
+        v = va_arg(ap, int);
+        return true;
+    }
+    bool bits32(unsigned& v) {
+        v = va_arg(ap, unsigned);
+        return true;
+    }
+    bool bits64(std::uint64_t& v) {
+        v = va_arg(ap, std::uint64_t);
+        return true;
+    }
+    bool real(double& v) {
+        v = va_arg(ap, double);
+        return true;
+    }
+    // A precision bounds the read too: the text need not be terminated within it.
+    bool text(std::string& v, int precision) {
+        const char* s = va_arg(ap, const char*);
+        if (!s)
+            v = "(null)";
+        else
+            v.assign(s, precision >= 0 ? strnlen(s, static_cast<std::size_t>(precision)) : std::strlen(s));
+        return true;
+    }
+    bool wideText(std::string& v, int precision) {
+        v = narrow(va_arg(ap, const std::uint16_t*), precision);
+        return true;
+    }
+    void skip() { (void)va_arg(ap, void*); }
 };
 
-bool readNumber(const char*& p, Args& args, int& value, bool& negative) {
+struct TaggedArgs {
+    std::span<const Arg> list;
+    std::size_t next = 0;
+
+    // The next argument when it is of this kind; a mismatched one is used up all the same, so
+    // the conversions after it keep their arguments.
+    const Arg* take(Arg::Kind kind) {
+        if (next >= list.size())
+            return nullptr;
+        const Arg& a = list[next++];
+        return a.kind == kind ? &a : nullptr;
+    }
+    bool integer(int& v) {
+        const Arg* a = take(Arg::Kind::Number);
+        if (a)
+            v = static_cast<int>(static_cast<std::uint32_t>(a->number));
+        return a != nullptr;
+    }
+    bool bits32(unsigned& v) {
+        const Arg* a = take(Arg::Kind::Number);
+        if (a)
+            v = static_cast<std::uint32_t>(a->number);
+        return a != nullptr;
+    }
+    bool bits64(std::uint64_t& v) {
+        const Arg* a = take(Arg::Kind::Number);
+        if (a)
+            v = a->number;
+        return a != nullptr;
+    }
+    bool real(double&) {
+        take(Arg::Kind::Number);
+        return false;  // no kind carries a floating-point value
+    }
+    bool text(std::string& v, int) {
+        const Arg* a = take(Arg::Kind::Text);
+        if (a)
+            v.assign(a->text.data(), std::min(a->text.size(), a->text.find('\0')));
+        return a != nullptr;
+    }
+    bool wideText(std::string& v, int precision) {
+        const Arg* a = take(Arg::Kind::WideText);
+        if (!a)
+            return false;
+        std::u16string_view w = a->wide.substr(0, std::min(a->wide.size(), a->wide.find(u'\0')));
+        if (precision >= 0)
+            w = w.substr(0, static_cast<std::size_t>(precision));
+        v.clear();
+        for (char16_t c : w)
+            v.push_back(c < 0x100 ? static_cast<char>(c) : '?');
+        return true;
+    }
+    void skip() { take(Arg::Kind::Number); }
+};
+
+template <class Source>
+bool readNumber(const char*& p, Source& args, int& value, bool& negative, bool& taken) {
     negative = false;
+    taken = true;
     if (*p == '*') {
         ++p;
-        value = va_arg(args.ap, int);
+        taken = args.integer(value);
+        if (!taken)
+            value = 0;
         if (value < 0) {
             negative = true;
-            value = -value;
+            // -INT_MIN does not exist: anything past the limit is the limit.
+            value = value < -kMaxFieldWidth ? kMaxFieldWidth : -value;
         }
         return true;
     }
@@ -104,16 +206,6 @@ Size readSize(const char*& p, PointerWidth pointer) {
     }
 }
 
-// A 16-bit-character text reduced to 8 bits: characters above 0xFF become '?'.
-std::string narrow(const std::uint16_t* wide, int precision) {
-    std::string out;
-    if (!wide)
-        return "(null)";
-    for (std::size_t i = 0; wide[i] && (precision < 0 || i < static_cast<std::size_t>(precision)); ++i)
-        out.push_back(wide[i] < 0x100 ? static_cast<char>(wide[i]) : '?');
-    return out;
-}
-
 // spec is built here from checked flags, clamped numbers and one known conversion letter.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
@@ -132,7 +224,9 @@ void emit(Sink& sink, const std::string& spec, auto value) {
 }
 #pragma GCC diagnostic pop
 
-void run(Sink& sink, const char* format, Args& args, Options options) {
+// A conversion whose argument is missing or of another kind is shown as written.
+template <class Source>
+void run(Sink& sink, const char* format, Source& args, Options options) {
     const char* p = format;
     while (*p) {
         const char* percent = std::strchr(p, '%');
@@ -147,8 +241,9 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         while (*p && std::strchr("-+ #0", *p))
             flags.push_back(*p++);
         int width = -1, precision = -1;
-        bool negative = false;
-        if (readNumber(p, args, width, negative)) {
+        bool negative = false, ok = true, taken = true;
+        if (readNumber(p, args, width, negative, taken)) {
+            ok = ok && taken;
             if (negative)
                 flags.push_back('-');
             width = std::min(width, kMaxFieldWidth);
@@ -158,8 +253,9 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         if (*p == '.') {
             ++p;
             bool neg = false;
-            if (!readNumber(p, args, precision, neg))
+            if (!readNumber(p, args, precision, neg, taken))
                 precision = 0;
+            ok = ok && taken;
             if (neg)
                 precision = -1;
             else
@@ -189,14 +285,18 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         case 'o': {
             bool isSigned = conv == 'd' || conv == 'i';
             if (size == Size::Bits64) {
-                std::uint64_t v = va_arg(args.ap, std::uint64_t);
+                std::uint64_t v = 0;
+                if (!(ok = ok && args.bits64(v)))
+                    break;
                 if (isSigned)
                     emit(sink, spec + "lld", static_cast<long long>(v));
                 else
                     emit(sink, spec + "ll" + conv, static_cast<unsigned long long>(v));
                 break;
             }
-            unsigned v = va_arg(args.ap, unsigned);
+            unsigned v = 0;
+            if (!(ok = ok && args.bits32(v)))
+                break;
             if (size == Size::Short)
                 v &= 0xFFFFu;
             else if (size == Size::Char)
@@ -214,14 +314,21 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
             break;
         }
         case 'p':
-            if (options.pointer == PointerWidth::Bits64)
-                emit(sink, spec + "llx", static_cast<unsigned long long>(va_arg(args.ap, std::uint64_t)));
-            else
-                emit(sink, std::string("%08X"), va_arg(args.ap, unsigned));
+            if (options.pointer == PointerWidth::Bits64) {
+                std::uint64_t v = 0;
+                if ((ok = ok && args.bits64(v)))
+                    emit(sink, spec + "llx", static_cast<unsigned long long>(v));
+            } else {
+                unsigned v = 0;
+                if ((ok = ok && args.bits32(v)))
+                    emit(sink, std::string("%08X"), v);
+            }
             break;
         case 'c':
         case 'C': {
-            unsigned v = va_arg(args.ap, unsigned);
+            unsigned v = 0;
+            if (!(ok = ok && args.bits32(v)))
+                break;
             bool wide = conv == 'C' || size == Size::Bits32;
             char c = wide && v > 0xFF ? '?' : static_cast<char>(v & 0xFF);
             emit(sink, spec + "c", static_cast<int>(static_cast<unsigned char>(c)));
@@ -230,13 +337,9 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         case 's':
         case 'S': {
             bool wide = conv == 'S' || size == Size::Bits32;
-            if (wide) {
-                auto* w = va_arg(args.ap, const std::uint16_t*);
-                emit(sink, spec + "s", narrow(w, precision).c_str());
-            } else {
-                const char* s = va_arg(args.ap, const char*);
-                emit(sink, spec + "s", s ? s : "(null)");
-            }
+            std::string text;
+            if ((ok = ok && (wide ? args.wideText(text, precision) : args.text(text, precision))))
+                emit(sink, spec + "s", text.c_str());
             break;
         }
         case 'e':
@@ -246,18 +349,23 @@ void run(Sink& sink, const char* format, Args& args, Options options) {
         case 'g':
         case 'G':
         case 'a':
-        case 'A':
-            emit(sink, spec + conv, va_arg(args.ap, double));
+        case 'A': {
+            double v = 0;
+            if ((ok = ok && args.real(v)))
+                emit(sink, spec + conv, v);
             break;
+        }
         case 'n':
             // Writing through an argument is never done for a format that came from elsewhere.
-            (void)va_arg(args.ap, void*);
+            args.skip();
             break;
         default:
             // Unknown conversions are shown as written.
             sink.put(percent, static_cast<std::size_t>(p - percent));
             break;
         }
+        if (!ok)
+            sink.put(percent, static_cast<std::size_t>(p - percent));
     }
 }
 
@@ -269,7 +377,7 @@ std::size_t vformat(char* buffer, std::size_t size, const char* format, va_list 
     sink.size = size;
     if (size)
         buffer[0] = '\0';
-    Args copy;
+    VaArgs copy;
     va_copy(copy.ap, args);
     run(sink, format ? format : "", copy, options);
     va_end(copy.ap);
@@ -288,7 +396,7 @@ std::string vformatString(const char* format, va_list args, Options options) {
     std::string text;
     Sink sink;
     sink.text = &text;
-    Args copy;
+    VaArgs copy;
     va_copy(copy.ap, args);
     run(sink, format ? format : "", copy, options);
     va_end(copy.ap);
@@ -300,6 +408,31 @@ std::string formatString(const char* fmt, ...) {
     va_start(args, fmt);
     std::string text = vformatString(fmt, args);
     va_end(args);
+    return text;
+}
+
+}  // namespace msfmt
+
+namespace msfmt {
+
+std::size_t formatArgs(char* buffer, std::size_t size, const char* format, std::span<const Arg> args,
+                       Options options) {
+    Sink sink;
+    sink.buffer = buffer;
+    sink.size = size;
+    if (size)
+        buffer[0] = '\0';
+    TaggedArgs source{args};
+    run(sink, format ? format : "", source, options);
+    return sink.used;
+}
+
+std::string formatArgsString(const char* format, std::span<const Arg> args, Options options) {
+    std::string text;
+    Sink sink;
+    sink.text = &text;
+    TaggedArgs source{args};
+    run(sink, format ? format : "", source, options);
     return text;
 }
 

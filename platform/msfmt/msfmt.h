@@ -14,7 +14,10 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace msfmt {
 
@@ -36,5 +39,29 @@ std::size_t format(char* buffer, std::size_t size, const char* format, ...);
 // The whole text, uncut.
 std::string vformatString(const char* format, va_list args, Options options = {});
 std::string formatString(const char* format, ...);
+
+// An argument that says what it is, for formats that did not come from our own code (a trace
+// record's format text in the target): each conversion takes the next argument only when it is
+// of the kind the conversion needs, so a text conversion never reads a number as an address.
+// Numbers serve the integer, character and pointer conversions and "*" (low 32 bits where the
+// conversion is 32 bits wide); texts serve "%s"; 16-bit texts serve "%S", "%ws" and "%ls".
+// Texts end at their view's end or at a NUL inside it. A conversion whose argument is missing
+// or of another kind (floating-point conversions have none) is shown as written and uses up
+// that argument.
+struct Arg {
+    enum class Kind { Number, Text, WideText };
+    Kind kind = Kind::Number;
+    std::uint64_t number = 0;
+    std::string_view text{};
+    std::u16string_view wide{};
+
+    static Arg num(std::uint64_t value) { return {Kind::Number, value, {}, {}}; }
+    static Arg str(std::string_view value) { return {Kind::Text, 0, value, {}}; }
+    static Arg wstr(std::u16string_view value) { return {Kind::WideText, 0, {}, value}; }
+};
+
+std::size_t formatArgs(char* buffer, std::size_t size, const char* format, std::span<const Arg> args,
+                       Options options = {});
+std::string formatArgsString(const char* format, std::span<const Arg> args, Options options = {});
 
 }  // namespace msfmt

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,6 +80,12 @@ TEST(Msfmt, Conversions) {
         EXPECT_EQ(c.got, c.want);
 }
 
+TEST(Msfmt, APrecisionBoundsTheTextRead) {
+    const char unterminated[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_EQ(fmt32("[%.4s]", unterminated), "[abcd]");
+    EXPECT_EQ(fmt32("[%.*s]", 2, unterminated), "[ab]");
+}
+
 TEST(Msfmt, RefusesPercentN) {
     int target = 12345;
     EXPECT_EQ(fmt32("a%nb", &target), "ab");
@@ -88,6 +97,59 @@ TEST(Msfmt, ClampsWidthAndPrecision) {
     EXPECT_EQ(wide.size(), static_cast<std::size_t>(msfmt::kMaxFieldWidth));
     std::string star = fmt32("%*s", 1 << 30, "x");
     EXPECT_EQ(star.size(), static_cast<std::size_t>(msfmt::kMaxFieldWidth));
+}
+
+TEST(Msfmt, StarWidthOfIntMinIsClampedLeftAligned) {
+    // A negative "*" width means "-" and its size; the most negative int has no positive twin.
+    EXPECT_EQ(fmt32("[%*d]", INT_MIN, 7), "[7" + std::string(msfmt::kMaxFieldWidth - 1, ' ') + "]");
+    EXPECT_EQ(fmt32("[%*d]", -3, 7), "[7  ]");
+    // A negative precision counts as none.
+    EXPECT_EQ(fmt32("[%.*s]", INT_MIN, "abc"), "[abc]");
+}
+
+TEST(Msfmt, TaggedArgumentsServeOnlyTheirKind) {
+    using msfmt::Arg;
+    const char raw[] = {'d', 'i', 's', 'k'};  // no terminator: the view bounds it
+    const std::u16string_view wide = u"sp\u0100a";
+    const struct {
+        const char* format;
+        std::vector<Arg> args;
+        const char* want;
+    } cases[] = {
+        {"x=%x\n", {Arg::num(0x1234)}, "x=1234\n"},
+        {"%I64X %I32x", {Arg::num(0x123456789ABCDEF0ull), Arg::num(0x123456789ABCDEF0ull)},
+         "123456789ABCDEF0 9abcdef0"},
+        {"%-6s|%.2s|", {Arg::str(std::string_view(raw, sizeof raw)), Arg::str("abc")}, "disk  |ab|"},
+        {"%s", {Arg::str(std::string_view("ab\0cd", 5))}, "ab"},
+        {"%S %ws %ls", {Arg::wstr(wide), Arg::wstr(u"x"), Arg::wstr(u"y")}, "sp?a x y"},
+        {"[%*d]", {Arg::num(4), Arg::num(7)}, "[   7]"},
+        {"%p", {Arg::num(0xFFFFF80000001000ull)}, "fffff80000001000"},
+        {"%c", {Arg::num('k')}, "k"},
+        // A number where a text belongs is never read as an address; the next conversion keeps
+        // its own argument.
+        {"%s=%d", {Arg::num(0xFFFFF80000001000ull), Arg::num(5)}, "%s=5"},
+        {"%d %S", {Arg::str("t"), Arg::str("u")}, "%d %S"},
+        {"%x %x", {Arg::num(1)}, "1 %x"},
+        {"[%*d]", {Arg::str("w"), Arg::num(7)}, "[%*d]"},
+        {"%5.1f|%d", {Arg::num(2), Arg::num(3)}, "%5.1f|3"},
+        {"a%nb%d", {Arg::num(0), Arg::num(9)}, "ab9"},
+        {"100%%", {}, "100%"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(msfmt::formatArgsString(c.format, c.args), c.want);
+    }
+}
+
+TEST(Msfmt, TaggedArgumentsNeverWritePastBuffer) {
+    char buf[16];
+    std::memset(buf, 'Z', sizeof buf);
+    const msfmt::Arg args[] = {msfmt::Arg::str("abcdef"), msfmt::Arg::num(0x1234)};
+    EXPECT_EQ(msfmt::formatArgs(buf, 8, "%s-%08x", args), 7u);
+    EXPECT_STREQ(buf, "abcdef-");
+    EXPECT_EQ(buf[8], 'Z');
+    const msfmt::Arg pointer[] = {msfmt::Arg::num(0x1234)};
+    EXPECT_EQ(msfmt::formatArgsString("%p", pointer, {msfmt::PointerWidth::Bits32}), "00001234");
 }
 
 TEST(Msfmt, NeverWritesPastBuffer) {
