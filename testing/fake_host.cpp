@@ -32,6 +32,7 @@ void FakeHost::reset() {
     refuseIoctl = false;
     writeProtected = false;
     typedReads = nullptr;
+    moreExpressions = nullptr;
     symbols_.clear();
     reverse_.clear();
     breakAtPoll_ = -1;
@@ -58,7 +59,9 @@ void FakeHost::print(std::string text) {
 std::uint64_t FakeHost::getExpression(const char* expression) {
     expressions.emplace_back(expression ? expression : "");
     auto it = symbols_.find(expressions.back());
-    return it == symbols_.end() ? 0 : it->second;
+    if (it != symbols_.end())
+        return it->second;
+    return moreExpressions ? moreExpressions(expressions.back()) : 0;
 }
 
 void FakeHost::getSymbol(std::uint64_t address, char* buffer, std::uint64_t* displacement) {

@@ -54,6 +54,8 @@ public:
 
     // GetExpression answers address for expression; anything else does not resolve (0).
     void resolve(const std::string& expression, std::uint64_t address);
+    // GetExpression asks this for what resolve() was not told (null: nothing more resolves).
+    std::function<std::uint64_t(const std::string& expression)> moreExpressions;
     // GetSymbol answers text (at most 255 characters) for address and the addresses above it,
     // up to the next symbol, with the distance as displacement.
     void symbolAt(std::uint64_t address, const std::string& text);

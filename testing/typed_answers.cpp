@@ -108,12 +108,24 @@ std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size)
 
 TypedAnswers makeTypedAnswers(const std::string& moduleFolder, const std::string& module)
 {
-    Module m{moduleFolder, module};
-    upperStr(m.name.data(), m.name.c_str());
+    return makeTypedAnswers(std::vector<std::string>{moduleFolder + "/" + module});
+}
+
+TypedAnswers makeTypedAnswers(const std::vector<std::string>& images)
+{
+    std::vector<Module> modules;
+    for (const std::string& image : images) {
+        std::size_t slash = image.find_last_of('/');
+        std::string file = image.substr(slash + 1);
+        Module m{slash == std::string::npos ? "." : image.substr(0, slash), file.substr(0, file.find('.'))};
+        upperStr(m.name.data(), m.name.c_str());
+        modules.push_back(m);
+    }
     JtGetSymbolValue_cleanup();
-    if (!m.load()) ADD_FAILURE() << "no module " << module << " in " << moduleFolder;
-    return [m](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
-        m.load();
+    for (const Module& m : modules)
+        if (!m.load()) ADD_FAILURE() << "no module " << m.name << " in " << m.folder;
+    return [modules](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+        for (const Module& m : modules) m.load();
         switch (request) {
         case extapi::IG_IS_PTR64: return isPtr64(data, size);
         case extapi::IG_GET_TYPE_SIZE: return typeSize(data, size);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace testkit {
 
@@ -18,6 +19,9 @@ using TypedAnswers = std::function<std::uint32_t(std::uint16_t request, void* da
 // from the folder; the answers load it again whenever it has left the cache. Type names are
 // bare ("PORT_INFO") or module-qualified ("veridador!PORT_INFO").
 TypedAnswers makeTypedAnswers(const std::string& moduleFolder, const std::string& module);
+// The same over several modules, each given by its image path (<folder>/<module>.sys): a bare
+// type name is looked for in all of them, "cmm!POOL" (any case) in that one.
+TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 
 // IG_DUMP_SYMBOL_INFO's result when the field was found but its bytes could not be read.
 constexpr std::uint32_t kFieldReadFailed = 30;

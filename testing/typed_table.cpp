@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-namespace t64test {
+namespace testkit {
 
 void TypedTable::install() {
-    testkit::fakeHost().typedReads = [this](std::uint16_t code, void* data, std::uint32_t size) {
+    fakeHost().typedReads = [this](std::uint16_t code, void* data, std::uint32_t size) {
         return answer(code, data, size);
     };
 }
@@ -23,9 +23,20 @@ std::vector<Request> TypedTable::sent(std::uint16_t code) const {
     return out;
 }
 
+void TypedTable::addTagAliases(const std::string& type) {
+    aliases["_" + type] = type;
+    aliases[type + "_TAG"] = type;
+}
+
+const Type* TypedTable::find(const std::string& name) const {
+    auto alias = aliases.find(name);
+    auto it = types.find(alias == aliases.end() ? name : alias->second);
+    return it == types.end() ? nullptr : &it->second;
+}
+
 std::uint32_t TypedTable::typeSize(const std::string& name) const {
-    if (auto it = types.find(name); it != types.end())
-        return it->second.size;
+    if (const Type* type = find(name))
+        return type->size;
     if (name == "ULONG_PTR" || (!name.empty() && name.back() == '*'))
         return pointers64 ? 8 : 4;
     return 0;
@@ -78,18 +89,18 @@ std::uint32_t TypedTable::dumpSymbolInfo(void* data, std::uint32_t size) {
     bool physical = (param->Options & extapi::DBG_DUMP_READ_PHYSICAL) != 0;
     EXPECT_EQ(param->Options & ~extapi::DBG_DUMP_READ_PHYSICAL, extapi::DBG_DUMP_NO_PRINT);
     EXPECT_LE(param->nFields, 1u);
-    auto type = types.find(r.type);
-    if (type == types.end())
+    const Type* type = find(r.type);
+    if (!type)
         return kFailed;
     if (!field)
         return 0;  // the record form: the type is known
 
-    auto found = type->second.fields.find(r.field);
-    if (found == type->second.fields.end())
+    auto found = type->fields.find(r.field);
+    if (found == type->fields.end())
         return kFailed;
     const Field& f = found->second;
     std::uint64_t at = param->addr + f.offset;
-    testkit::FakeHost& host = testkit::fakeHost();
+    FakeHost& host = fakeHost();
     switch (field->fOptions) {
     case extapi::kFieldOffsetOptions:
         EXPECT_EQ(param->addr, 0u) << "an offset is asked of the record at 0";
@@ -106,7 +117,7 @@ std::uint32_t TypedTable::dumpSymbolInfo(void* data, std::uint32_t size) {
         return host.memory.read(at, field->pBuffer, f.size) ? 0 : kFailed;
     case extapi::kShortFieldOptions: {
         std::uint64_t value = 0;
-        const testkit::SparseMemory& space = physical ? host.physical : host.memory;
+        const SparseMemory& space = physical ? host.physical : host.memory;
         if (!space.read(at, &value, std::min<std::uint32_t>(f.size, sizeof value)))
             return kFailed;
         field->address = value;
@@ -119,4 +130,4 @@ std::uint32_t TypedTable::dumpSymbolInfo(void* data, std::uint32_t size) {
     }
 }
 
-}  // namespace t64test
+}  // namespace testkit

@@ -1,7 +1,8 @@
 // A hand-written answer table for the typed-read requests (IG_IS_PTR64, IG_DUMP_SYMBOL_INFO,
 // IG_GET_TYPE_SIZE) behind the fake host's hook: type name and field name to offset and size,
 // field values from the fake host's memory. Every request is decoded and logged, and a request
-// that is not one of the forms the extension may send fails the test.
+// that is not one of the forms the extension may send fails the test. Tests that want the
+// layouts of a real symbol file use typed_answers.h instead.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace t64test {
+namespace testkit {
 
 struct Field {
     std::uint32_t offset;
@@ -36,6 +37,11 @@ struct Request {
 class TypedTable {
 public:
     std::map<std::string, Type> types;
+    // Other names of a type in types, as the target declares them: its struct tag ("_X" or
+    // "X_TAG" for "X"). A name that is neither a type nor an alias is unknown.
+    std::map<std::string, std::string> aliases;
+    // Names "_X" and "X_TAG" for type X.
+    void addTagAliases(const std::string& type);
     bool pointers64 = true;   // the IG_IS_PTR64 answer; also the size of ULONG_PTR and "T*" (unless
                               // types names them)
     bool ptr64Fails = false;  // IG_IS_PTR64 reports failure
@@ -51,8 +57,9 @@ public:
     static constexpr std::uint32_t kFailed = 6;  // what the table answers a request it cannot serve
 
 private:
+    const Type* find(const std::string& name) const;
     std::uint32_t typeSize(const std::string& name) const;
     std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size);
 };
 
-}  // namespace t64test
+}  // namespace testkit

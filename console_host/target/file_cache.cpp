@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <strings.h>
 #include <vector>
 
@@ -229,10 +230,8 @@ int JtGetSymbolValue_drivers()
     std::string error;
     if (!jtrace::driverList(&drivers, &error)) {
         state.ntErrorCode = errno;
-        state.driverListError = error;
         return 0;
     }
-    state.driverListError.clear();
     if (drivers.size() > kMaxDrivers) drivers.resize(kMaxDrivers);
     for (const jtrace::Driver& driver : drivers) {
         std::string path = driver.path.substr(0, kDriverPathLimit);
@@ -258,20 +257,25 @@ int JtGetSymbolValue_drivers()
     return 1;
 }
 
-std::string JtDriverListError()
+bool JtTypeFromName(int slot, const char* name, symbols::TypeFound* found)
 {
-    TargetLock lock(state.mutex);
-    return state.driverListError;
+    auto handler = static_cast<std::uint32_t>(slot);
+    std::uint64_t imageBase = state.fileCache[slot].imageBase;
+    if (symbols::typeFromName(handler, imageBase, name, found)) return true;
+    std::string text = name;
+    std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos) return false;
+    std::string scoped = text;
+    for (std::size_t d = scoped.find('.'); d != std::string::npos; d = scoped.find('.', d + 2)) scoped.replace(d, 1, "::");
+    return symbols::typeFromName(handler, imageBase, scoped.c_str(), found) ||
+           symbols::typeFromName(handler, imageBase, text.substr(dot + 1).c_str(), found);
 }
 
 int JtFindTypeSlot(const char* name)
 {
     TargetLock lock(state.mutex);
     symbols::TypeFound found;
-    auto knows = [&](int slot) {
-        return slotInUse(slot) &&
-               symbols::typeFromName(static_cast<std::uint32_t>(slot), state.fileCache[slot].imageBase, name, &found);
-    };
+    auto knows = [&](int slot) { return slotInUse(slot) && JtTypeFromName(slot, name, &found); };
     if (knows(state.lastTypeSlot)) return state.lastTypeSlot;
     for (int i = 0; i < kFileCacheSlots; ++i)
         if (knows(i)) return state.lastTypeSlot = i;

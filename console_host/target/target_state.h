@@ -4,6 +4,8 @@
 
 #include "target/symbol_eval.h"
 
+#include "symbols/symbols.h"
+
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -25,7 +27,6 @@ struct TargetState {
     bool driversCached = false;
     int lastTypeSlot = -1;
     int ntErrorCode = 0;  // errno value of the last failing library call
-    std::string driverListError;  // why the driver list (the target image) could not be read
     RememberedType rememberedType;
 };
 
@@ -33,6 +34,9 @@ TargetState& targetState();
 using TargetLock = std::lock_guard<std::recursive_mutex>;
 
 bool slotInUse(int slot);
+// A type by name in one slot's symbol handler. "A.B" names the record B declared inside A: "A::B"
+// in the symbol file, or "B" where the source was C, whose nested tags are global.
+bool JtTypeFromName(int slot, const char* name, symbols::TypeFound* found);
 // The slot for a type text "[module[.extension]!]type" and its bare type name (64 bytes), or
 // -1 with *status.
 int JtTypeSlot(const char* text, char* bareType, std::uint32_t* status);

@@ -7,6 +7,10 @@
 
 namespace t64test {
 
+using testkit::Field;
+using testkit::Type;
+using testkit::TypedTable;
+
 // Record types as the target declares them, with the fields the tests read.
 inline std::map<std::string, Type> sampleTypes() {
     return {
