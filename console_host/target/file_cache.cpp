@@ -230,8 +230,10 @@ int JtGetSymbolValue_drivers()
     std::string error;
     if (!jtrace::driverList(&drivers, &error)) {
         state.ntErrorCode = errno;
+        state.driverListError = error;
         return 0;
     }
+    state.driverListError.clear();
     if (drivers.size() > kMaxDrivers) drivers.resize(kMaxDrivers);
     for (const jtrace::Driver& driver : drivers) {
         std::string path = driver.path.substr(0, kDriverPathLimit);
@@ -255,6 +257,12 @@ int JtGetSymbolValue_drivers()
         s.inDriverList = 1;
     }
     return 1;
+}
+
+std::string JtDriverListError()
+{
+    TargetLock lock(state.mutex);
+    return state.driverListError;
 }
 
 bool JtTypeFromName(int slot, const char* name, symbols::TypeFound* found)

@@ -27,6 +27,7 @@ struct TargetState {
     bool driversCached = false;
     int lastTypeSlot = -1;
     int ntErrorCode = 0;  // errno value of the last failing library call
+    std::string driverListError;  // why the driver list (the target image) could not be read
     RememberedType rememberedType;
 };
 

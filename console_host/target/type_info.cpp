@@ -4,11 +4,16 @@
 #include "target/target_state.h"
 #include "target/type_eval.h"
 
+#include "jtrace/pe_headers.h"
+#include "symbols/file_search.h"
 #include "symbols/symbols.h"
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <strings.h>
+#include <vector>
 
 namespace trelvo {
 namespace {
@@ -16,6 +21,36 @@ namespace {
 constexpr const char* kPointerSizeType = "ULONG_PTR";
 
 bool terminatedWithin(const char* text, std::size_t length) { return std::memchr(text, '\0', length) != nullptr; }
+
+// PE machine types and their pointer size.
+struct MachinePointer {
+    std::uint16_t machine;
+    std::uint32_t size;
+};
+constexpr MachinePointer kMachinePointers[] = {{0x8664, 8}, {0xAA64, 8}, {0x014C, 4}, {0x01C4, 4}};
+constexpr std::size_t kPeHeadBytes = 64 * 1024;  // the headers and section table of any driver image
+
+// The pointer size of the driver images' machine, for symbol files that do not define
+// ULONG_PTR: the module named (any when empty), from its PE header; 0 when none is known.
+std::uint32_t imagePointerSize(const std::string& module)
+{
+    TargetState& state = targetState();
+    for (const FileCacheSlot& s : state.fileCache) {
+        if (!s.useCount || (!module.empty() && strcasecmp(s.module, module.c_str()) != 0)) continue;
+        std::string file = std::string(s.module) + (s.extension[0] ? std::string(".") + s.extension : "");
+        std::string path = symbols::findOnPath(std::string(s.folder) + ";" + state.searchPath, file);
+        if (path.empty()) continue;
+        std::ifstream in(path, std::ios::binary);
+        std::vector<std::uint8_t> head(kPeHeadBytes);
+        in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        jtrace::PeHeaders headers;
+        std::string why;
+        if (!jtrace::readPeHeaders(head.data(), static_cast<std::size_t>(in.gcount()), &headers, &why)) continue;
+        for (const MachinePointer& m : kMachinePointers)
+            if (m.machine == headers.machine) return m.size;
+    }
+    return 0;
+}
 
 // The messages of one field form when a step fails; the type name goes between the two
 // parts of the last two.
@@ -97,11 +132,20 @@ std::uint32_t JtGetTypeSize_serve(const char* text, std::size_t length, std::uin
 
     char bareType[kNamePartSize];
     std::uint32_t status = kJtSuccess;
+    // Without a ULONG_PTR in the symbol files the pointer size is the driver image's own.
+    std::size_t bang = name.find('!');
+    bool pointerSize = name.substr(bang == std::string::npos ? 0 : bang + 1) == kPointerSizeType;
+    std::string module = bang == std::string::npos ? "" : name.substr(0, name.find_first_of(".!"));
+    auto fromImage = [&](std::uint32_t failure) {
+        if (pointerSize && (*size = imagePointerSize(module)) != 0) return static_cast<std::uint32_t>(kJtSuccess);
+        return failure;
+    };
     int slot = JtTypeSlot(name.c_str(), bareType, &status);
-    if (slot < 0) return status;
+    if (slot < 0) return fromImage(status);
     symbols::TypeFound found;
     if (!JtTypeFromName(slot, bareType, &found)) {
         noteLibraryError();
+        if (fromImage(kJtNotFound) == kJtSuccess) return kJtSuccess;
         targetErrorMsg("JtGetTypeSize_eval, SymGetTypeFromName fails\n");
         return kJtNotFound;
     }
