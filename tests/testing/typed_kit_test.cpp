@@ -59,6 +59,8 @@ TEST(TypedLayout, PathsThroughRecordsUnionsArraysAndBitFields)
         // A record declared inside another, named through its container.
         {"SCB.DEAD_INFO_TAG", "retry_count", 0, 2, 0, 0},
         {"SCB.DEAD_INFO", "retry_limit", 2, 2, 0, 0},
+        {"DD_DEV_INFO.PROACTIVE_TRIGGERS_INFO_TAG", "fired", 4, 4, 0, 0},  // C++: A::B
+        {"DD_DEV_INFO", "triggers.fired", 4, 4, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.path);
@@ -190,6 +192,13 @@ TEST_F(TypedKit, ContainerQualifiedAndModuleQualifiedNames)
     EXPECT_EQ(GetTypeSize("veridador!SCB.DEAD_INFO_TAG"), 4u);
     EXPECT_EQ(field<std::uint16_t>(dead, "SCB.DEAD_INFO_TAG", "retry_limit"), 9u);
     EXPECT_EQ(field<std::uint16_t>(dead, "DEAD_INFO_TAG", "retry_count"), 3u);
+    // A C++ source: the file knows the nested record only as "DD_DEV_INFO::PROACTIVE_TRIGGERS_INFO_TAG".
+    testkit::RecordBuilder dev = target->global("VERIDADOR!g_dd_dev_info", "DD_DEV_INFO");
+    dev.set("triggers.fired", 0xF1);
+    const char* triggers = "DD_DEV_INFO.PROACTIVE_TRIGGERS_INFO_TAG";
+    EXPECT_EQ(GetTypeSize(triggers), 8u);
+    EXPECT_EQ(GetTypeSize("PROACTIVE_TRIGGERS_INFO_TAG"), 0u);
+    EXPECT_EQ(field<std::uint32_t>(dev.at("triggers"), triggers, "fired"), 0xF1u);
 
     // The second module: its symbols and types by module name in any case.
     target->global("CMM!cmm_pool", "CMM_POOL").set("pool_id", 0x77).set("base", kHeap).set("chunks[3]", 0xC3);
