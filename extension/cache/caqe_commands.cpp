@@ -82,25 +82,11 @@ bool passes(const Options& o, const CaqeBuffer& caqe) {
 
 // One list pass over an array; false after a break. A CAQE whose read fails is neither printed
 // nor counted.
-bool listPass(const Options& o, bool host, std::uint32_t flagCondition) {
-    const CacheLayouts& L = cacheLayouts();
-    std::uint32_t base = ca_read_caqe_symbol(host ? kHostArraySymbol : kInternalArraySymbol);
-    std::uint32_t count = host ? L.hostCaqes : L.internalCaqes;
-    const CaqeInUseMaps& maps = caqe_in_use_maps();
-    CaqeBuffer caqe = caqeBuffer();
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (abortRequested())
-            return false;
-        if (!maps.inUse(host, i))
-            continue;
-        std::uint32_t address = base + L.caqe.size * i;
-        if (!ca_read_caqe(address, caqe) || !passes(o, caqe))
-            continue;
-        if (flagCondition != 0 && (caqe.word(L.caqe.flags) & flagCondition) == 0)
-            continue;
-        DeconstructCaqe(address, o.sgLists);
-    }
-    return true;
+bool listPass(const Options& o, bool hostArray, std::uint32_t flagCondition) {
+    return ca_for_each_in_use(hostArray, flagCondition, [&](std::uint32_t address, const CaqeBuffer& caqe) {
+        if (passes(o, caqe))
+            DeconstructCaqe(address, o.sgLists);
+    });
 }
 
 void printMinorCounters(const std::uint32_t (&counters)[kCaqeMinorStateCounters]) {

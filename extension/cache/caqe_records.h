@@ -5,6 +5,7 @@
 
 #include "cache/cache_layouts.h"
 #include "cache/caqe_names.h"
+#include "framework/abort.h"
 #include "framework/record.h"
 
 #include <cstdint>
@@ -78,6 +79,31 @@ extern bool caqe_terse;
 // Rebuilds both maps and counts, clearing the tallies (but the line counters); progress lines
 // on request. Returns false after a break.
 bool ca_load_caqe_free_maps(bool progressLines = true);
+
+// Visits every in-use CAQE of one array (by the maps) whose read succeeds, with flagCondition
+// those with one of its bits set: visit(address, caqe). The array address is read afresh. False
+// after a break.
+template <class Visit>
+bool ca_for_each_in_use(bool hostArray, std::uint32_t flagCondition, Visit visit) {
+    const CacheLayouts& L = cacheLayouts();
+    std::uint32_t base = ca_read_caqe_symbol(hostArray ? kHostArraySymbol : kInternalArraySymbol);
+    std::uint32_t count = hostArray ? L.hostCaqes : L.internalCaqes;
+    const CaqeInUseMaps& maps = caqe_in_use_maps();
+    CaqeBuffer caqe = caqeBuffer();
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (abortRequested())
+            return false;
+        if (!maps.inUse(hostArray, i))
+            continue;
+        std::uint32_t address = base + L.caqe.size * i;
+        if (!ca_read_caqe(address, caqe))
+            continue;
+        if (flagCondition != 0 && (caqe.word(L.caqe.flags) & flagCondition) == 0)
+            continue;
+        visit(address, caqe);
+    }
+    return true;
+}
 
 // True when address is on the driver's list of all HIQEs (read once per load).
 bool hiqe_in_all_pool(std::uint32_t address);

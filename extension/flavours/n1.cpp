@@ -1,4 +1,5 @@
 // Profile of the first-platform, newest flavour.
+#include "cache/newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
@@ -21,6 +22,7 @@ const Profile n1 = {
             .lcc = &newest::kLcc,
             .cmm = &newest::kCmm,
             .luRaid = &newest::kLuRaid,
+            .cache = &newest::kCache,
         },
 };
 

@@ -1,4 +1,5 @@
 // Profile of the first-platform, older flavour.
+#include "cache/newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
@@ -23,6 +24,8 @@ const Profile o1 = {
             .cmm = &newest::kCmm,
             // The array database of the newest target until this flavour's own is filled in.
             .luRaid = &newest::kLuRaid,
+            // The cache records of the newest target until this flavour's own are filled in.
+            .cache = &newest::kCache,
         },
 };
 

@@ -27,6 +27,7 @@ struct EnclosureLayouts;  // enclosure/env_layouts.h
 struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
 struct LuRaidLayouts;     // lu_raid/lu_layouts.h
+struct CacheLayouts;      // cache/cache_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -50,6 +51,8 @@ struct Target32 {
     const CmmLayouts* cmm;
     // The array database and the status globals beside it.
     const LuRaidLayouts* luRaid;
+    // The cache driver's records and table sizes.
+    const CacheLayouts* cache;
 };
 
 struct Profile {

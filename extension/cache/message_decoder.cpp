@@ -1,0 +1,181 @@
+#include "cache/message_decoder.h"
+
+#include "cache/caqe_records.h"
+#include "cache/message_types.h"
+#include "framework/abort.h"
+#include "framework/output.h"
+#include "framework/walk.h"
+
+namespace brendl {
+namespace {
+
+// The line of a cache record by its action code.
+enum class RecordLine : std::uint8_t { text, pageLunLda, pageLunLdaDirty, pageLun, getPages, takePage };
+
+struct ActionRow {
+    std::uint32_t action;
+    RecordLine kind;
+    const char* format;
+};
+
+const ActionRow kActions[] = {
+    {9, RecordLine::text, "             Peer Syncing message.\n"},
+    {10, RecordLine::text, "             Peer Initing  message.\n"},
+    {11, RecordLine::text, "             Peer Transient message.\n"},
+    {12, RecordLine::text, "             Peer Dead message.\n"},
+    {13, RecordLine::text, "             Peer Peer Enabling message.\n"},
+    {14, RecordLine::text, "             Peer Peer Enabled message.\n"},
+    {15, RecordLine::text, "             Peer Peer Quiesing message.\n"},
+    {16, RecordLine::text, "             Peer Peer Frozen message.\n"},
+    {17, RecordLine::text, "             Peer Peer Dumping message.\n"},
+    {18, RecordLine::text, "             Peer Peer Disabling message.\n"},
+    {19, RecordLine::text, "             Peer Peer Disabled message.\n"},
+    {20, RecordLine::text, "             Peer Backup OK message.\n"},
+    {21, RecordLine::text, "             Peer Backup ERROR message.\n"},
+    {22, RecordLine::text, "             Peer Backup not Needed message.\n"},
+    {26, RecordLine::text, "             Peer Hardware OK message.\n"},
+    {30, RecordLine::text, "              Disable Cache message.\n"},
+    {102, RecordLine::pageLunLda, "             Remove Page: 0x%x LUN: %d LDA: 0x%x\n"},
+    {103, RecordLine::pageLunLda, "             Flush Page: 0x%x LUN: %d LDA: 0x%x\n"},
+    {104, RecordLine::takePage, "              Take page: 0x%x\n"},
+    {105, RecordLine::pageLunLdaDirty, "             Modify Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
+    {106, RecordLine::pageLunLdaDirty, "             Protect Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
+    {108, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
+    {109, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
+    {110, RecordLine::pageLun, "             Assign dirty Page: 0x%x LUN: %d \n"},
+    {111, RecordLine::pageLun, "             Assign Free Page: 0x%x LUN: %d \n"},
+    {112, RecordLine::text, "             Update Bitmap message.\n"},
+    {113, RecordLine::text, "             Update Bitmap ACK  message.\n"},
+    {115, RecordLine::getPages, "              CA_GET_PAGES [%x]\n"},
+    {116, RecordLine::text, "             Free Swapped Pages message.\n"},
+    {117, RecordLine::pageLunLda, "             Delete Block Page: 0x%x LUN: %d LDA: 0x%x \n"},
+};
+
+constexpr std::uint32_t kFreeSwappedPages = 116;
+
+void printRecordLine(const View& record) {
+    const CacheMessageLayouts& M = cacheLayouts().messages;
+    std::uint32_t action = record.word(M.recordAction);
+    std::uint32_t page = record.word(M.recordPage), lun = record.word(M.recordLun), lda = record.word(M.recordLda);
+    for (const ActionRow& row : kActions) {
+        if (row.action != action)
+            continue;
+        switch (row.kind) {
+        case RecordLine::text: out("%s", row.format); break;
+        case RecordLine::pageLunLda: out(row.format, page, lun, lda); break;
+        case RecordLine::pageLunLdaDirty: out(row.format, page, lun, lda, record.word(M.recordPeerDirty)); break;
+        case RecordLine::pageLun: out(row.format, page, lun); break;
+        case RecordLine::getPages: out(row.format, record.word(M.recordGetPages)); break;
+        case RecordLine::takePage:
+            if (page != 0)
+                out(row.format, page);
+            else
+                out("              Take page, none available\n");
+            break;
+        }
+        return;
+    }
+    out("              Unknown action of %d\n", action);
+}
+
+void print_msg_cmi_cmd_status(const View& message, bool cacheMessage) {
+    const CacheMessageLayouts& M = cacheLayouts().messages;
+    std::uint32_t data1 = message.word(u32(12)), data2 = message.word(u32(16));
+    std::uint32_t requestId = message.word(M.requestId);
+    out("                data1: 0x%x, data2: 0x%x, request_id: 0x%x\n", data1, data2, requestId);
+    if (!cacheMessage)
+        return;
+    if (data1 == 3) {
+        out("              CMI Write Channel Error\n");
+        return;
+    }
+    if (data1 == 1) {
+        out("              CMI Channel Close Acknowledge\n");
+        return;
+    }
+    if (requestId == 1) {
+        out("              Cache State Machine Peer ACK\n");
+        if (data2 == 0)
+            return;
+        Record cmb(M.cmbSize), element(M.virtualSgSize), record(M.cacheRecordSize);
+        if (!cmb.readOnce(data2, "CMI_CMB") ||
+            !element.readOnce(cmb.word(M.cmbFirstElement), "CMI_VIRTUAL_SG_ELEMENT") ||
+            !record.readOnce(element.word(M.virtualSgData), "CA_CACHE_RECORD"))
+            return;
+        if (record.word(M.recordAction) == kFreeSwappedPages)
+            out("              Free swapped pages ACK\n");
+    } else if (requestId == 3) {
+        out("              Cache Get Pages ACK\n");
+    } else {
+        out("              Cache CAQE request ACK for CAQE: 0x%x\n", requestId);
+    }
+}
+
+void print_msg_cmi_event_msg(const View& message, bool cacheMessage) {
+    if (!cacheMessage)
+        return;
+    const CacheLayouts& L = cacheLayouts();
+    const CacheMessageLayouts& M = L.messages;
+    std::uint32_t mdbAddress = message.word(u32(16));
+    Record mdb(M.mdbSize), element(L.sg.elementSize), record(M.cacheRecordSize);
+    if (!mdb.readOnce(mdbAddress, "CMI_MDB"))
+        return;
+    std::uint32_t at = mdbAddress + M.mdbSgList;
+    if (!element.readOnce(at, "BM_SG_ELEMENT"))
+        return;
+    WalkGuard guard;
+    while (element.word(L.sg.elementCount) != 0) {
+        if (!guard.next())
+            return;
+        std::uint32_t data = element.word(L.sg.elementAddress);
+        for (std::uint32_t left = element.word(L.sg.elementCount); left > 0;) {
+            if (!guard.next())
+                return;
+            if (left < M.cacheRecordSize) {
+                out("             ***Partial header record not handled\n");
+                break;
+            }
+            if (!record.readOnce(data, "CA_CACHE_RECORD"))
+                return;
+            printRecordLine(record.view());
+            data += M.cacheRecordSize;
+            left -= M.cacheRecordSize;
+        }
+        at += L.sg.elementSize;
+        if (!element.readOnce(at, "BM_SG_ELEMENT"))
+            return;
+    }
+}
+
+}  // namespace
+
+void print_msg_record(const View& message, bool cacheMessage) {
+    const CacheMessageLayouts& M = cacheLayouts().messages;
+    std::uint32_t sender = static_cast<std::uint32_t>(static_cast<std::int16_t>(message.word(M.sender)));
+    std::uint32_t code = message.word(M.msgType);
+    out("     Sender:  0x%x\n", sender);
+    out("     ReqID:   0x%x\n", message.word(M.requestId));
+    out("     MsgType: 0x%x\n", code);
+    out("     MsgType: ");
+    const MsgType* type = msg_type(code);
+    if (!type) {
+        out("ERROR: Not a vaild message type");
+        return;
+    }
+    out("%s\n", type->name);
+    switch (type->decoding) {
+    case MsgDecoding::notUsed: out("              This MESSAGE type is not used in code.\n"); break;
+    case MsgDecoding::noParameters: out("              This MESSAGE type has no additional parameters.\n"); break;
+    case MsgDecoding::fields: print_msg_fields(message, *type->first); break;
+    case MsgDecoding::two:
+        out("%s", type->firstIntro);
+        print_msg_fields(message, *type->first);
+        out("%s", type->secondIntro);
+        print_msg_fields(message, *type->second);
+        break;
+    case MsgDecoding::cmiCmdStatus: print_msg_cmi_cmd_status(message, cacheMessage); break;
+    case MsgDecoding::cmiEventMsg: print_msg_cmi_event_msg(message, cacheMessage); break;
+    }
+}
+
+}  // namespace brendl
