@@ -230,6 +230,28 @@ TEST_F(Dd64Test, VirtualAddressesAfterTheSwitch) {
     EXPECT_EQ(run("dd64", "-a 40 50"), dump(0x40, kSpan + 0x40, 0x10));
 }
 
+// A start of 0 has no physical address to show: the lines show virtual addresses.
+TEST_F(Dd64Test, AStartOfZeroShowsVirtualAddresses) {
+    fill(kSpan, 0x10);
+    EXPECT_EQ(run("dd64", "0 10"), dump(0, kSpan, 0x10));
+}
+
+// A pair already in use that maps both windows is used again, wherever it lies.
+TEST_F(Dd64Test, APairThatAlreadyMapsBothWindowsIsUsedAgain) {
+    managerUses(100);
+    managerUses(101);
+    setEntry(100, 0x428F3);
+    setEntry(101, 0x4428F3);
+    EXPECT_EQ(run("dd64", "-m 1003ffff0 100400010"),
+              "PDE index 100 of SYSTEM_PROC_PD_UVA assigned.\n"
+              "Physical Address range 0x100000000 - 0x1003fffff mapped\n"
+              " to Virtual Address range 0x19000000 - 0x193fffff\n\n"
+              "PDE index 101 of SYSTEM_PROC_PD_UVA assigned.\n"
+              "Physical Address range 0x100400000 - 0x1007fffff mapped\n"
+              " to Virtual Address range 0x19400000 - 0x197fffff\n\n"
+              "PDE index 100 was 0x428f3\nPDE index 101 was 0x4428f3\n");
+}
+
 TEST_F(Dd64Test, ForcedIndexes) {
     managerUses(7);
     setEntry(7, 0x12345683);
