@@ -221,7 +221,7 @@ HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features"}, {}};
     return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
-             "cawaitsgls", "csm", "cedmsg"},
+             "cawaitsgls", "csm", "cedmsg", "timestamp"},
             {}};
 }
 

@@ -17,10 +17,10 @@ using testkit::ExtensionTest;
 using namespace helptext;
 
 const brendl::HelpRecord kTraceFamily[] = {
-    {"!trc [-s flags]\n  Show or set the trace flags\n"},
+    {"!tflags [-s flags]\n  Show or set the trace flags\n"},
     {"  -s  set the flags given\n"},
     {"Flags:\n  io, cache\n"},
-    {"!jtail [count]\n  Show the newest trace entries\n"},
+    {"!jnewest [count]\n  Show the newest trace entries\n"},
 };
 const brendl::HelpRecord kOtherFamily[] = {
     {"!aaa\n  First by name\n"},
@@ -31,7 +31,7 @@ const brendl::HelpRecord kOtherFamily[] = {
 const brendl::HelpRegistration registerTrace(kTraceFamily);
 const brendl::HelpRegistration registerOther(kOtherFamily);
 
-const std::string trc = "!trc [-s flags]\n  Show or set the trace flags\n";
+const std::string trc = "!tflags [-s flags]\n  Show or set the trace flags\n";
 const std::string trcSwitch = "  -s  set the flags given\n";
 const std::string trcFlags = "Flags:\n  io, cache\n";
 
@@ -50,14 +50,14 @@ const std::set<std::string> kKnown = {help,
                                       trcFlags,
                                       "!aaa\n  First by name\n",
                                       "!gone\n  Not in the second platform\n",
-                                      "!jtail [count]\n  Show the newest trace entries\n",
+                                      "!jnewest [count]\n  Show the newest trace entries\n",
                                       "!zzz <one form>\n  First platform\n",
                                       "!zzz <other form>\n  Second platform\n"};
 
 TEST_F(ExtensionTest, RecordsJoinByNameWithContinuationsBehindTheirCommand) {
     std::string want = shown(help) + shown("!aaa\n  First by name\n") + shown(autodiospace) + shown(autowiospace) +
                        shown(diospace) + shown(dphysical) + shown("!gone\n  Not in the second platform\n") +
-                       shown("!jtail [count]\n  Show the newest trace entries\n") + shown(redirect) + shown(setpanic) +
+                       shown("!jnewest [count]\n  Show the newest trace entries\n") + shown(redirect) + shown(setpanic) +
                        shown(trc) + shown(trcSwitch) + shown(trcFlags) + shown(what) + shown(wiospace) +
                        shown(wphysical) + shown("!zzz <one form>\n  First platform\n");
     EXPECT_EQ(knownRecords(testkit::run("help"), kKnown), want);
@@ -66,15 +66,15 @@ TEST_F(ExtensionTest, RecordsJoinByNameWithContinuationsBehindTheirCommand) {
 TEST_F(ExtensionTest, ContinuationRecordsAreNeitherListedNorFoundByName) {
     std::string fault;
     EXPECT_EQ(listedNames(testkit::run("help", "-l"),
-                          {"help", "aaa", "autodiospace", "autowiospace", "diospace", "dphysical", "gone", "jtail",
-                           "redirect", "setpanic", "trc", "what", "wiospace", "wphysical", "zzz", "-s", "Flags:"},
+                          {"help", "aaa", "autodiospace", "autowiospace", "diospace", "dphysical", "gone", "jnewest",
+                           "redirect", "setpanic", "tflags", "what", "wiospace", "wphysical", "zzz", "-s", "Flags:"},
                           &fault),
               (std::vector<std::string>{"help", "aaa", "autodiospace", "autowiospace", "diospace", "dphysical", "gone",
-                                        "jtail", "redirect", "setpanic", "trc", "what", "wiospace", "wphysical",
+                                        "jnewest", "redirect", "setpanic", "tflags", "what", "wiospace", "wphysical",
                                         "zzz"}));
     EXPECT_EQ(fault, "");
     EXPECT_EQ(testkit::run("help", "Flags:"), "");
-    EXPECT_EQ(testkit::run("help", "trc"), shown(trc));
+    EXPECT_EQ(testkit::run("help", "tflags"), shown(trc));
     // A prefix search looks at every record from its second character on.
     EXPECT_EQ(testkit::run("help", "lags*"), shown(trcFlags));
 }
