@@ -154,6 +154,16 @@ TEST_F(FormatTest, PrefixFieldsInOrder) {
                                   "12:07:09.497        250 ev 5\n");
 }
 
+TEST_F(FormatTest, AnEmptySlotPrintsNothingAndKeepsTheElapsedTimesReference) {
+    makeRing(0, 4, 2);
+    std::uint32_t f = text("ev %d\n");
+    putRecord(0, 0, {at(100), f, {1}});
+    putRecord(0, 1, {at(120), 0, {2}});  // format word 0, stamp set
+    putRecord(0, 2, {at(130), f, {3}});
+    testkit::run("jdefault", "-T off");
+    EXPECT_EQ(testkit::run("jtrace", "-P 3"), header(0, 2, 4) + "         0 ev 1\n        30 ev 3\n");
+}
+
 TEST_F(FormatTest, OneDateLinePerDayAndEmptySlots) {
     makeRing(0, 8, 4);
     std::uint32_t f = text("ev %d\n");

@@ -147,6 +147,14 @@ TEST_F(SettingsTest, QuotedEmptyInvalidAndLongPatterns) {
     EXPECT_EQ(jselect("-q x", &errors), "Unknown switch: '-q' (0161)\n" + testkit::run("help", "jselect"));
 }
 
+TEST_F(SettingsTest, ASuppressedLineDoesNotMoveTheElapsedTimesReference) {
+    lines();
+    std::string errors;
+    jselect("-v other", &errors);
+    std::string out = testkit::run("jtrace", "-P -a");
+    EXPECT_EQ(out.substr(out.find("         0 ")), "         0 disk error 1\n         2 Disk Error 3\n");
+}
+
 TEST_F(SettingsTest, DateLinesAreNotFiltered) {
     lines();
     testkit::run("jdefault", "-T on");
