@@ -111,10 +111,15 @@ const NameRow kEnclDriveTypes[] = {
     {4, "Ivrel drive in Palvo Enclosure"},
 };
 
+constexpr FlavourSet kTarget64Flavour = flavourBit(Flavour::t64);
+
 // Rows hold the type's 32-bit pattern, so a negative type matches no row.
 const NameRow kPlatformTypes[] = {
     {1, "QR1"},     {2, "QR1 LITE"}, {3, "PERIXA 2"}, {5, "MELDOR"},  {6, "TIRMANO"}, {7, "VASKO"},
     {10, "ORLENA"}, {13, "GALVEN"},  {14, "BROSKAV"}, {15, "KILDEN"}, {17, "NUSTRO"},
+    // Platforms only the 64-bit-target flavour knows.
+    {18, "ULTERO", kTarget64Flavour}, {19, "HOLMAR", kTarget64Flavour},
+    {20, "FARNIS", kTarget64Flavour}, {21, "ESKOLA", kTarget64Flavour},
 };
 
 const NameRow kSpsStates[] = {{0x100202, "SPS READY"}, {0x20000, "SPS NOT PRESENT"}, {0x1010C, "SPS FAILED"}};
@@ -149,6 +154,22 @@ const NameRow kEnclLedReasons[] = {
 };
 
 constexpr const char* kUnknownReason = "Unknown reason value";
+
+// The enclosure-type line of the LCC read data; the other codes have none.
+const NameRow kLccEnclTypeLines[] = {
+    {0, "Enclosure Type               :BREMIC\n"},
+    {1, "Enclosure Type               :TRASKE\n"},
+    {4, "Enclosure Type               :PALVO 2G\n"},
+    {5, "Enclosure Type               :PALVO 4G\n"},
+};
+
+// The registers of an LCC's debug interface.
+const NameRow kLccRegisters[] = {
+    {0, "Power Supply A Register "},
+    {1, "Power Supply B Register"},
+    {2, "Insert 1 Register(Disks 8-14)"},
+    {3, "Insert 2 Register(Disks 0-7)"},
+};
 
 }  // namespace
 
@@ -205,5 +226,8 @@ const char* env_flag_name(std::uint32_t bit) { return nameOf(kEnvFlags, bit, "Un
 const char* encl_flag_name(std::uint32_t bit) { return nameOf(kEnclFlags, bit, "Unknown Flags"); }
 const char* xpe_fault_led_reason_name(std::uint32_t bit) { return nameOf(kXpeLedReasons, bit, kUnknownReason); }
 const char* encl_fault_led_reason_name(std::uint32_t bit) { return nameOf(kEnclLedReasons, bit, kUnknownReason); }
+
+const char* lcc_register_name(std::uint32_t index) { return nameOf(kLccRegisters, index, "Unknown Register"); }
+const char* lcc_encl_type_line(std::uint32_t type) { return nameOf(kLccEnclTypeLines, type, nullptr); }
 
 }  // namespace brendl

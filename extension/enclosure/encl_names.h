@@ -20,7 +20,7 @@ const char* encl_fault_symptom_name(std::uint32_t symptom);
 const char* encl_type_name(std::uint32_t type);
 const char* lcc_type_name(std::uint32_t type);
 const char* encl_drive_type_name(std::uint32_t type);
-// The type is compared as a signed number.
+// The type is compared as a signed number. The 64-bit-target flavour knows four platforms more.
 const char* platform_type_name(std::uint32_t type);
 // The state word is compared whole.
 const char* sps_state_name(std::uint32_t state);
@@ -30,5 +30,11 @@ const char* env_flag_name(std::uint32_t bit);
 const char* encl_flag_name(std::uint32_t bit);
 const char* xpe_fault_led_reason_name(std::uint32_t bit);
 const char* encl_fault_led_reason_name(std::uint32_t bit);
+
+// The name of an LCC debug register by its index.
+const char* lcc_register_name(std::uint32_t index);
+// The enclosure-type line ("Enclosure Type ...:BREMIC\n") of an LCC's read data; null for a
+// code without one.
+const char* lcc_encl_type_line(std::uint32_t type);
 
 }  // namespace brendl

@@ -1,5 +1,6 @@
 // !cmlccreaddata, !cmlccwritedata and !cmlccdebugdata: the last data read from and written to an
 // enclosure's LCC, and the register masks of its debug interface.
+#include "enclosure/encl_names.h"
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
 #include "framework/flavour_sets.h"
@@ -7,7 +8,6 @@
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/help.h"
-#include "framework/names.h"
 #include "framework/output.h"
 
 namespace brendl {
@@ -96,19 +96,6 @@ const WriteLine kWriteLines[] = {
 
 // Enclosure types whose card returns its enclosure status.
 constexpr std::uint32_t kPalvo2G = 4, kPalvo4G = 5;
-const NameRow kEnclTypeLines[] = {
-    {0, "Enclosure Type               :BREMIC\n"},
-    {1, "Enclosure Type               :TRASKE\n"},
-    {kPalvo2G, "Enclosure Type               :PALVO 2G\n"},
-    {kPalvo4G, "Enclosure Type               :PALVO 4G\n"},
-};
-
-const NameRow kRegisters[] = {
-    {0, "Power Supply A Register "},
-    {1, "Power Supply B Register"},
-    {2, "Insert 1 Register(Disks 8-14)"},
-    {3, "Insert 2 Register(Disks 0-7)"},
-};
 
 // The label left-justified in width characters, ":" and the value.
 template <class Layout>
@@ -172,7 +159,7 @@ void printReadData(std::uint32_t encl, const View& desc) {
     for (const ReadLine& line : kReadLines)
         printDataLine(line, R, read, 29);
     std::uint32_t type = read.word(R.enclType);
-    if (const char* line = nameOf(kEnclTypeLines, type, nullptr))
+    if (const char* line = lcc_encl_type_line(type))
         out("%s", line);
     if (type != kPalvo2G && type != kPalvo4G)
         return;
@@ -198,7 +185,7 @@ void printDebugData(std::uint32_t encl, const View& desc) {
     for (std::uint32_t i = 0; i < registers.count; ++i) {
         View r = desc.element(registers, i);
         out("Register:0x%02x\n", i);
-        out("%s\n", nameOf(kRegisters, i, "Unknown Register"));
+        out("%s\n", lcc_register_name(i));
         out("\t And Mask  :0x%04x\n", r.word(layouts.lccDebug.andMask));
         out("\t Or Mask   :0x%04x\n\n", r.word(layouts.lccDebug.orMask));
     }

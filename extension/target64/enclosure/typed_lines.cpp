@@ -1,0 +1,42 @@
+#include "target64/enclosure/typed_lines.h"
+
+#include "framework/host.h"
+#include "framework/lines.h"
+#include "framework/output.h"
+#include "target64/typed_read.h"
+
+namespace brendl::t64 {
+
+bool startRecord(std::uint64_t address, const char* type) {
+    return GetShortField(address, type, kShortRecord) == 0;
+}
+
+std::uint64_t fieldValue(const char* field) { return GetShortField(0, field, kShortField); }
+
+void fieldLine(const char* format, const char* field) { out(format, low32(fieldValue(field))); }
+
+void fieldYesNo(const char* format, const char* field) { out(format, yesNo(fieldValue(field) != 0)); }
+
+void fieldTrueFalse(const char* format, const char* field) { out(format, trueFalse(fieldValue(field) != 0)); }
+
+void fieldNamedLine(const char* format, const char* field, const char* (*name)(std::uint32_t)) {
+    out(format, low32(fieldValue(field)));
+    out("\t\t%s\n", name(low32(fieldValue(field))));
+}
+
+bool fieldOffset(const char* type, const char* field, std::uint32_t* offset) {
+    if (GetFieldOffset(type, field, offset) == 0)
+        return true;
+    printFieldOffsetFailure(field, type);
+    return false;
+}
+
+std::uint32_t readWord(std::uint64_t address) {
+    std::uint32_t word = 0;
+    std::uint32_t done = 0;
+    if (!host::readMemory(address, &word, sizeof word, &done) || done != sizeof word)
+        return 0;
+    return word;
+}
+
+}  // namespace brendl::t64

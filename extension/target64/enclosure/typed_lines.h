@@ -1,0 +1,34 @@
+// Line helpers of the 64-bit-target environment views over the typed reads: a record read
+// started, its fields printed by name with the low 32 bits of their values, and the plain 4-byte
+// reads of array entries that the views take beside the typed reads.
+#pragma once
+
+#include <cstdint>
+
+namespace brendl::t64 {
+
+// The record form of GetShortField: true when the host took the record. The field reads that
+// follow name fields of this record until the next record read.
+bool startRecord(std::uint64_t address, const char* type);
+// A field of the record read last; 0 when it cannot be read.
+std::uint64_t fieldValue(const char* field);
+inline std::uint32_t low32(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
+
+// format with the field's low 32 bits.
+void fieldLine(const char* format, const char* field);
+// format with "YES" when the whole field is nonzero, else "NO".
+void fieldYesNo(const char* format, const char* field);
+// format with "TRUE" when the whole field is nonzero, else "FALSE".
+void fieldTrueFalse(const char* format, const char* field);
+// The number line, then "\t\t%s\n" with the name of the field's low 32 bits; the field is read once
+// for each.
+void fieldNamedLine(const char* format, const char* field, const char* (*name)(std::uint32_t));
+
+// The field's offset inside type; false after "Error in reading %s offset of %s \n".
+bool fieldOffset(const char* type, const char* field, std::uint32_t* offset);
+
+// Four bytes at address with the read callback; 0 when the read fails or comes back short, so
+// nothing is shown from an unfilled buffer.
+std::uint32_t readWord(std::uint64_t address);
+
+}  // namespace brendl::t64
