@@ -13,9 +13,8 @@
 #include "target64/enclosure/typed_lines.h"
 
 namespace brendl {
+namespace t64 {
 namespace {
-
-using namespace t64;
 
 const HelpRecord kHelp[] = {
     {"!cmenvironlocal [bus]\n  Displays the value of cm_environ_local structure \n", kTarget64Flavour},
@@ -41,13 +40,7 @@ void startEnvironLocal(std::uint64_t record) {
         out("Err in Reading CM_ENVIRON_LOCAL at %p\n", record);
 }
 
-}  // namespace
-
-namespace cmd {
-
-void cmenvironlocal(const Call& call) {
-    clearAbort();
-    std::uint32_t bus = getArgN(call.args, 1);
+void showEnvironLocal(std::uint32_t bus) {
     // The record's type is asked before the bus number is checked.
     std::uint32_t speedOffset = 0;
     if (!fieldOffset(kEnvironLocalType, "speed_process", &speedOffset))
@@ -88,6 +81,16 @@ void cmenvironlocal(const Call& call) {
         out(" Unstable Encl Address      : No enclosure is unstable\n");
     else
         fieldLine(" Unstable Encl Address      :%d\n", "unstable_encl_address");
+}
+
+}  // namespace
+}  // namespace t64
+
+namespace cmd {
+
+void cmenvironlocal(const Call& call) {
+    clearAbort();
+    t64::showEnvironLocal(getArgN(call.args, 1));
 }
 
 }  // namespace cmd

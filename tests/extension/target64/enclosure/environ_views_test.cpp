@@ -660,6 +660,31 @@ TEST_F(LccData, UnreadableDescriptors)
               "Err reading CM_ENCL_DESC field:write_state at " + hex16(desc) + "\n");
 }
 
+// An embedded record whose memory cannot be read fails its record read; what was printed stays.
+TEST_F(LccData, UnreadableEmbeddedRecords)
+{
+    setType(4);
+    const std::uint64_t readData = buses[7].at("encl[7].read_state");
+    const std::uint64_t status = buses[7].at("encl[7].retEnclStatInfo");
+    const std::uint64_t register2 = buses[7].at("encl[7].debug_state[2]");
+    host.memory.failReads(status, 1);
+    EXPECT_EQ(testkit::run("cmlccreaddata", "63"),
+              kReadLines + "Enclosure Type               :PALVO 2G\n"
+                           "    Ext State Chg :1\n"
+                           "    Encl Map Chg  :2\n"
+                           "    Volt Marg Hi  :3\n"
+                           "    Volt Marg Lo  :4\n"
+                           "Error reading the LCC_RetEnclStatB at " + hex16(status) + "\n");
+    host.memory.failReads(readData, 1);
+    EXPECT_EQ(testkit::run("cmlccreaddata", "63"), "Initing of LCC_ReadB at " + hex16(readData) + " failed\n");
+    host.memory.failReads(register2, 1);
+    EXPECT_EQ(testkit::run("cmlccdebugdata", "63"),
+              "LCC Debug Info for encl 63: \n"
+              "Register:0x00\nPower Supply A Register \n\t And Mask  :0x0000\n\t Or Mask   :0x0000\n\n"
+              "Register:0x01\nPower Supply B Register\n\t And Mask  :0x0000\n\t Or Mask   :0x0000\n\n"
+              "Reading LCC_DebugB at " + hex16(register2) + " failed\n");
+}
+
 TEST_F(LccData, WriteDataAtItsFixedPositions)
 {
     testkit::RecordBuilder& bus1 = buses[1];
