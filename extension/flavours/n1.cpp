@@ -4,6 +4,7 @@
 #include "framework/bodies32.h"
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
+#include "lu_raid/raid_newest_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -23,6 +24,7 @@ const Profile n1 = {
             .cmm = &newest::kCmm,
             .luRaid = &newest::kLuRaid,
             .cache = &newest::kCache,
+            .raidDriver = &newest::kRaidDriver,
         },
 };
 

@@ -4,6 +4,7 @@
 #include "framework/bodies32.h"
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
+#include "lu_raid/raid_newest_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -26,6 +27,8 @@ const Profile n2 = {
             .luRaid = &newest::kLuRaid,
             // The cache records of the newest target until this flavour's own are filled in.
             .cache = &newest::kCache,
+            // The RAID-group driver records of the newest target until this flavour's own are filled in.
+            .raidDriver = &newest::kRaidDriver,
         },
 };
 

@@ -45,30 +45,27 @@ void cacheKernelTickValues() {
     readInto("nt!KeMaximumIncrement", cachedMaxIncrement);
 }
 
+// All three or none: addresses left from an earlier read would send the table readers to the
+// wrong memory.
 void cacheAdmTablePointers() {
-    std::uint64_t symbol = resolveSymbol(kAdmDataPointer);
-    if (symbol == 0)
-        return;
-    std::uint32_t admData = 0;
-    if (!readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData))
-        return;
-
+    std::uint32_t* const caches[] = {&cachedRaidGroupTable, &cachedLogicalUnitTable, &cachedFruTable};
     const AdmTableOffsets& at = *target32().admTables;
     const struct {
         std::uint32_t offset;
         const char* name;
-        std::uint32_t* cache;
     } tables[] = {
-        {at.raidGroupTable, "RAID_GROUP", &cachedRaidGroupTable},
-        {at.logicalUnitTable, "LOGICAL_UNIT*", &cachedLogicalUnitTable},
-        {at.fruTable, "FRU", &cachedFruTable},
+        {at.raidGroupTable, "RAID_GROUP"},
+        {at.logicalUnitTable, "LOGICAL_UNIT*"},
+        {at.fruTable, "FRU"},
     };
-    for (const auto& table : tables) {
-        std::uint32_t value = 0;
-        if (!readTargetRecord(std::uint32_t(admData + table.offset), table.name, &value, sizeof value))
-            return;
-        *table.cache = value;
-    }
+    std::uint32_t found[3] = {};
+    std::uint64_t symbol = resolveSymbol(kAdmDataPointer);
+    std::uint32_t admData = 0;
+    bool ok = symbol != 0 && readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData);
+    for (int i = 0; ok && i < 3; ++i)
+        ok = readTargetRecord(std::uint32_t(admData + tables[i].offset), tables[i].name, &found[i], sizeof found[i]);
+    for (int i = 0; i < 3; ++i)
+        *caches[i] = ok ? found[i] : 0;
 }
 
 }  // namespace brendl

@@ -28,6 +28,7 @@ struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
 struct LuRaidLayouts;     // lu_raid/lu_layouts.h
 struct CacheLayouts;      // cache/cache_layouts.h
+struct RaidDriverLayouts;  // lu_raid/raid_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -53,6 +54,8 @@ struct Target32 {
     const LuRaidLayouts* luRaid;
     // The cache driver's records and table sizes.
     const CacheLayouts* cache;
+    // The RAID-group driver, LUN driver and buffer-manager records.
+    const RaidDriverLayouts* raidDriver;
 };
 
 struct Profile {

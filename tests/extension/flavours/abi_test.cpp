@@ -211,8 +211,8 @@ TEST_P(AbiTest, DefinesExactlyTheCommandsOfItsList) {
 }
 
 // Exported commands that have no help record, and help records kept for commands the flavour does
-// not export. The forwarded commands, the microcode state machine views and the cache views' alias
-// commands have no record.
+// not export. The forwarded commands, the microcode state machine views, the cache views' alias
+// commands and the RAID schedule record printers have no record.
 struct HelpExceptions {
     std::set<std::string> withoutRecord;
     std::set<std::string> withoutCommand;
@@ -221,7 +221,7 @@ HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features"}, {}};
     return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
-             "cawaitsgls", "csm", "cedmsg", "timestamp"},
+             "cawaitsgls", "csm", "cedmsg", "timestamp", "raid_print_schedule_gb", "raid_print_schedule_db"},
             {}};
 }
 

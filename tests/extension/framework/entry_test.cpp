@@ -70,6 +70,7 @@ struct LoadFailure {
     std::uint64_t tickCount;
 };
 
+// A table word that cannot be read leaves no table address cached: none from before it either.
 TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
     const LoadFailure cases[] = {
         {"no array driver", [](testkit::FakeHost& h) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
@@ -79,9 +80,9 @@ TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
         {"RAID-group word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 176, 4); },
          "Read RAID_GROUP @ 0xf20000b0 failed.\n", 0, 0, 0, 0x1122334455667788ull},
         {"unit word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 168, 4); },
-         "Read LOGICAL_UNIT* @ 0xf20000a8 failed.\n", 0xA0000000, 0, 0, 0x1122334455667788ull},
+         "Read LOGICAL_UNIT* @ 0xf20000a8 failed.\n", 0, 0, 0, 0x1122334455667788ull},
         {"FRU word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 172, 4); },
-         "Read FRU @ 0xf20000ac failed.\n", 0xA0000000, 0xB0000000, 0, 0x1122334455667788ull},
+         "Read FRU @ 0xf20000ac failed.\n", 0, 0, 0, 0x1122334455667788ull},
         {"kernel symbols missing",
          [](testkit::FakeHost& h) {
              h.resolve("nt!KeTickCount", 0);
