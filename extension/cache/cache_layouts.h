@@ -2,6 +2,7 @@
 // driver's tables that the cache views bound their walks and maps by.
 #pragma once
 
+#include "cache/page_layouts.h"
 #include "framework/record.h"
 
 #include <cstdint>
@@ -84,6 +85,8 @@ struct CacheLayouts {
     Field changeTime, changeState, changeSize;
     // The system page directory.
     std::uint32_t pdeCount;
+    // The page records, page tables and memory tables.
+    CachePageLayouts pages;
 };
 
 }  // namespace brendl

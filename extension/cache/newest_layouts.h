@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cache/cache_layouts.h"
+#include "cache/page_newest_layouts.h"
 
 namespace brendl::newest {
 
@@ -123,6 +124,7 @@ inline constexpr CacheLayouts kCache = {
     .changeState = u32(4),
     .changeSize = u32(8),
     .pdeCount = 512,
+    .pages = kCachePages,
 };
 
 }  // namespace brendl::newest
