@@ -11,6 +11,7 @@
 #include "lu_raid/lu_records.h"
 #include "msfmt/msfmt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,7 +44,7 @@ void findEach(const char* finder, const char* firstLine, std::uint32_t start, st
         visit(n);
 }
 
-// Slot n of a pointer table at the target address of symbol (read there) or at table.
+// Slot n of the pointer table at table; 0 when it cannot be read.
 std::uint32_t readSlot(std::uint32_t table, std::uint32_t n, const char* name) {
     std::uint32_t value = 0;
     if (!readTargetRecord(std::uint32_t(table + n * kPointerSize), name, &value, sizeof value))

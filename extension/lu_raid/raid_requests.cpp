@@ -109,7 +109,7 @@ void printFreeIots(Field queueField, const char* queueName, const char* iotsName
 
 void printAllInUse() {
     const RaidNumberSpaces& S = raidDriverLayouts().spaces;
-    out("Showing all in-use iots in the system. Minors 0..0x%x (0..%d)\n", S.minors - 1, S.minors);
+    out("Showing all in-use iots in the system. Minors 0..0x%x (0..%d)\n", S.minors, S.minors);
     raid_find_iots(0, S.minors);
 }
 
