@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/record.h"
+#include "lu_raid/service_layouts.h"
 
 #include <cstdint>
 
@@ -100,6 +101,8 @@ struct LuRaidLayouts {
     HotFruInfoLayout hotFruInfo;
     AdmDataLayout adm;
     SnapshotLayout snapshot;
+    // The rebuild-logging, rebuild, verify, expansion and log-RAID records.
+    LuServiceLayouts services;
 };
 
 }  // namespace brendl

@@ -5,11 +5,11 @@
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
 #include "framework/output.h"
-#include "framework/walk.h"
 #include "lu_raid/adm_snapshot.h"
 #include "lu_raid/lu_records.h"
 #include "lu_raid/lustat.h"
 #include "lu_raid/status_shared.h"
+#include "lu_raid/unit_listing.h"
 #include "msfmt/msfmt.h"
 
 #include <string_view>
@@ -39,8 +39,7 @@ enum class CapacityMode { Automatic, Megabytes, Gigabytes, Terabytes };
 
 struct Options {
     CapacityMode mode = CapacityMode::Automatic;
-    bool spOnly = false;      // -s
-    bool driverOnly = false;  // -f
+    UnitFilter filter;        // -s, -f
     bool bySp = false;        // -sp
     char spLetter = 0;        // 'a' or 'b' after -sp
     std::uint32_t first = 0, last = 486;
@@ -66,9 +65,9 @@ bool parseOptions(std::string_view text, Options& o) {
         } else if (token == "-tb") {
             o.mode = CapacityMode::Terabytes;
         } else if (token == "-f") {
-            o.driverOnly = true;
+            o.filter.driverOnly = true;
         } else if (token == "-s") {
-            o.spOnly = true;
+            o.filter.spOnly = true;
         } else if (token == "-sp") {
             o.bySp = true;
         } else if (previous == "-sp" && (token == "a" || token == "b")) {
@@ -96,16 +95,6 @@ bool parseOptions(std::string_view text, Options& o) {
         }
         previous = token;
     }
-}
-
-bool passesFilter(const Options& o, std::uint32_t attributes) {
-    if (!o.spOnly && !o.driverOnly)
-        return true;
-    if (attributes & kLuGeneral)
-        return false;
-    if (o.spOnly && o.driverOnly)
-        return true;
-    return (attributes & (o.spOnly ? kLuSpOnly : kLuDravelOnly)) != 0;
 }
 
 View unitView(std::uint32_t n) { return admMirror().unit(n); }
@@ -367,71 +356,12 @@ void lustat_print_lu(std::uint32_t n, int mode) {
 
 namespace {
 
-void listUnit(Options& o, std::uint32_t n) {
-    if (o.count)
-        out("%4d. ", ++o.counter);
-    lustat_print_lu(n, static_cast<int>(o.mode));
-}
-
-// False when the listing must end (a break, or the walk budget spent).
-bool listGroup(Options& o, std::uint32_t g) {
-    const LuRaidLayouts& L = luRaidLayouts();
-    View r = admMirror().group(g);
-    std::uint32_t stateFlags = r.word(L.group.stateFlags);
-    std::uint32_t numLuns = r.word(L.group.numLuns);
-    std::uint32_t lun = r.word(L.group.lunList);
-    if (stateFlags == 0 || numLuns == 0 || lun == kInvalidUnit) {
-        if (numLuns != 0 || lun != kInvalidUnit) {
-            out("***RG %d:  Inconsistent State!  State Flags=", g);
-            out("0x%X,  num_luns=%d., first_lun=%d.\n\n", stateFlags, numLuns, lun);
-        }
-        return true;
-    }
-    WalkGuard guard;
-    for (std::uint32_t k = 0; k < numLuns; ++k) {
-        if (!guard.next())
-            return false;
-        if (lun == kInvalidUnit) {
-            out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
-            return true;
-        }
-        if (entryNumber(lun, L.adm.units) == kNoEntry) {
-            out("ERROR: Illegal LU # (%d.) in RG %d.\n", lun, g);
-            return true;
-        }
-        View u = unitView(lun);
-        if (passesFilter(o, u.word(L.unit.luAttributes))) {
-            if (u.word(L.unit.state) == 0)
-                out("ERROR: LUN %d. in RG list but not bound or binding!\n", lun);
-            else
-                listUnit(o, lun);
-        }
-        lun = u.word(L.unit.rgNextLun);
-    }
-    return true;
-}
-
-// One pass in unit order; owner 'A' or 'B' keeps that owner's units (and leaves out peer binds).
-void listUnits(Options& o, char owner) {
-    const LuRaidLayouts& L = luRaidLayouts();
-    for (std::uint32_t n = 0; n < L.adm.units.count; ++n) {
-        View u = unitView(n);
-        std::uint32_t state = u.word(L.unit.state);
-        std::uint32_t attributes = u.word(L.unit.luAttributes);
-        if (state == 0 || !passesFilter(o, attributes))
-            continue;
-        if (owner && (state == 12 || (owner == 'A') != ((attributes & kOwnerBits) == 0)))
-            continue;
-        listUnit(o, n);
-    }
-}
-
-bool anyGroupInUse() {
-    const LuRaidLayouts& L = luRaidLayouts();
-    for (std::uint32_t g = 0; g < L.adm.groups.count; ++g)
-        if (admMirror().group(g).word(L.group.stateFlags) != 0)
-            return true;
-    return false;
+ListUnit lister(Options& o) {
+    return [&o](std::uint32_t n) {
+        if (o.count)
+            out("%4d. ", ++o.counter);
+        lustat_print_lu(n, static_cast<int>(o.mode));
+    };
 }
 
 }  // namespace
@@ -441,10 +371,8 @@ namespace cmd {
 void lustat(const Call& call) {
     if (!loadFruMap("VERIDADOR!log_to_phy_fru", log_to_phy_fru_copy) || !loadAdmSnapshot("ADM_DATA_HANDLE"))
         return;
-    if (!anyGroupInUse()) {
-        out("%s: There are no currently bound units\n", kCommand);
+    if (!anyGroupInUse(kCommand))
         return;
-    }
     Options o;
     if (!parseOptions(call.args, o))
         return;
@@ -460,19 +388,20 @@ void lustat(const Call& call) {
         out("-----");
     out(" ----  -----  -----  ------   -------  --------   -----  -----  -------------\n");
 
+    ListUnit list = lister(o);
     if (o.last != 0) {
         for (std::uint32_t g = o.first; g <= o.last; ++g)
-            if (!listGroup(o, g))
+            if (!listGroupUnits(g, o.filter, list))
                 return;
     } else if (!o.bySp) {
-        listUnits(o, 0);
+        listUnitsInOrder(o.filter, 0, list);
     } else {
         if (o.spLetter != 'b')
-            listUnits(o, 'A');
+            listUnitsInOrder(o.filter, 'A', list);
         if (!o.spLetter)
             out("\n");
         if (o.spLetter != 'a')
-            listUnits(o, 'B');
+            listUnitsInOrder(o.filter, 'B', list);
     }
 }
 

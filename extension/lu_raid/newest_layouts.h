@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lu_raid/lu_layouts.h"
+#include "lu_raid/service_newest_layouts.h"
 
 namespace brendl::newest {
 
@@ -138,6 +139,7 @@ inline constexpr LuRaidLayouts kLuRaid = {
             .peerSpsStatus = u32(20),
             .xpePeerPowerSupplies = u32(180),
         },
+    .services = kLuServices,
 };
 
 }  // namespace brendl::newest

@@ -1,0 +1,59 @@
+#include "lu_raid/rl_options.h"
+
+#include "framework/args.h"
+#include "framework/command_helpers.h"
+#include "framework/output.h"
+
+#include <cstdlib>
+
+namespace brendl {
+namespace {
+
+constexpr std::int32_t kNotGiven = -1;
+
+// The decimal value of optValue into value when at least one character converts.
+void takeDecimal(std::int32_t* value) {
+    if (!optValue)
+        return;
+    char* end = nullptr;
+    unsigned long number = std::strtoul(optValue, &end, 10);
+    if (end != optValue)
+        *value = static_cast<std::int32_t>(number);
+}
+
+}  // namespace
+
+bool rl_parse_options(const char* text, std::int32_t* fru, std::int32_t* lun) {
+    if (!text || text[0] == '\0')
+        return true;
+    while (true) {
+        int c = strOpt(text, "f:l:");
+        switch (c) {
+        case -1:
+            return true;
+        case 'f':
+            if (*fru != kNotGiven) {
+                out("-f specified more than once.\n");
+                return false;
+            }
+            takeDecimal(fru);
+            break;
+        case 'l':
+            if (*lun != kNotGiven) {
+                out("-l specified more than once.\n");
+                return false;
+            }
+            takeDecimal(lun);
+            break;
+        case ':':
+        case '?':
+            reportSwitch(c, "rl_log_ts");
+            return false;
+        default:
+            out("Unexpected return value from strOpt() 0x%08X\n", static_cast<unsigned>(c));
+            break;
+        }
+    }
+}
+
+}  // namespace brendl

@@ -1,0 +1,30 @@
+// What the unit summaries over the snapshot (!lustat, !vpstat) share: the host-attribute filter,
+// the walk of a RAID group's unit chain, the pass in unit order and the bound-units test.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace brendl {
+
+// -s (SP-only units) and -f (driver-only units); with both, every unit that is not general.
+struct UnitFilter {
+    bool spOnly = false;
+    bool driverOnly = false;
+    bool passes(std::uint32_t attributes) const;
+};
+
+using ListUnit = std::function<void(std::uint32_t n)>;
+
+// Group g's units through its chain, each that passes the filter listed (or reported when it is
+// unbound), with the chain's error lines and the inconsistent-state line. False when the listing
+// must end (a break or the walk bound).
+bool listGroupUnits(std::uint32_t g, const UnitFilter& filter, const ListUnit& list);
+// Units in order that are bound and pass the filter; owner 'A' or 'B' keeps that storage
+// processor's units and leaves out peer binds.
+void listUnitsInOrder(const UnitFilter& filter, char owner, const ListUnit& list);
+// Whether a RAID group is in use; otherwise "%s: There are no currently bound units\n" with
+// command.
+bool anyGroupInUse(const char* command);
+
+}  // namespace brendl

@@ -1,0 +1,254 @@
+// The rebuild-logging views: the switch parser, the dirty runs of a log's partitions against the
+// snapshot, the probational structures and their log requests, and their bounds.
+#include "framework/args.h"
+#include "framework/abort.h"
+#include "framework/walk.h"
+#include "lu_raid/rl_options.h"
+#include "lu_raid_fixture.h"
+#include "lu_service_records.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace luraidtest;
+using testkit::RecordImage;
+
+constexpr std::uint32_t kDisk = 0x2000;
+constexpr std::uint64_t kGlobal = 0x90000000, kLogsPointer = 0x90010000, kFreeLog = 0x92000000;
+constexpr std::uint64_t kLog0 = 0x91000000, kLog1 = 0x91100000;
+
+const std::string kRlLogTsUsage =
+    "!rl_log_ts\n  Display information related to the Log Request Tracking structure.\n!rl_log_ts [-f fru]\n  "
+    "Display information related to the Log Request Tracking structure     for a given FRU.\n!rl_log_ts [-f fru] "
+    "[-l lun]\n  Display information related to the Log Request Tracking structure     for a given FRU & Lun.\n\n";
+const std::string kNotProbational = "FRU number specified is not valid or not under probation.\n";
+const std::string kLogHead = "FRU     : 5 \nLogging : Yes \n\n\tPartition having dirty regions. \n";
+const std::string kRunHead = "Dirty Region      :\n\tStart Address\tEnd Address\n";
+
+class RlTest : public LuRaidTest {
+protected:
+    const brendl::RebuildLogLayouts& R = testkit::serviceLayouts().rl;
+    std::vector<std::uint64_t> logs = std::vector<std::uint64_t>(32, kFreeLog);
+
+    // The log table with every slot at the free log unless placed otherwise.
+    void placeLogs() {
+        placeAdm();
+        host.resolve("VERIDADOR!rlt_logs_ptr", kLogsPointer);
+        for (std::uint32_t i = 0; i < 32; ++i)
+            host.memory.put32(kLogsPointer + 4 * i, static_cast<std::uint32_t>(logs[i]));
+        testkit::rlLogImage(-1, false, {}).place(host.memory, kFreeLog);
+    }
+    // Unit 7 from block start to end on drive 5, partition slot 0.
+    void diskUnit(std::uint64_t start, std::uint64_t end) {
+        testkit::bindUnit(adm, 7, kDisk, end - start + 1, {5});
+        adm.unit(7).set(L.unit.addressOffset, start);
+    }
+    std::string partitionHead(std::uint32_t s, std::uint32_t lun, bool sd, bool ed) {
+        return "Partition         : " + std::to_string(s) + " (LUN " + std::to_string(lun) + ")\n" +
+               "Start of LUN Dirty: " + (sd ? "Yes" : "No") + " \n" + "End of LUN Dirty  : " + (ed ? "Yes" : "No") +
+               " \n" + kRunHead;
+    }
+};
+
+TEST_F(RlTest, ParseOptions) {
+    struct Case {
+        const char* text;
+        std::int32_t fru, lun;
+        bool ok;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"", -1, -1, true, ""},
+        {"-f 7 -l 12", 7, 12, true, ""},
+        {"-f", -1, -1, false, "Missing value for switch -f:\n" + kRlLogTsUsage},
+        {"-x 3", -1, -1, false, "Unknown switch: '-x' (0170)\n" + kRlLogTsUsage},
+        {"-f 4 -f 5", 4, -1, false, "-f specified more than once.\n"},
+        {"-l 1 -l 2", -1, 1, false, "-l specified more than once.\n"},
+        {"-f x -f 5", 5, -1, true, ""},
+    };
+    for (const Case& c : cases) {
+        host.clearLogs();
+        brendl::resetOptionParser();
+        std::int32_t fru = -1, lun = -1;
+        EXPECT_EQ(brendl::rl_parse_options(c.text, &fru, &lun), c.ok) << c.text;
+        EXPECT_EQ(fru, c.fru) << c.text;
+        EXPECT_EQ(lun, c.lun) << c.text;
+        EXPECT_EQ(host.output, c.printed) << c.text;
+    }
+}
+
+TEST_F(RlTest, UnitStartDirtyOpensAtTheUnitsFirstBlock) {
+    diskUnit(100000, 110000);
+    logs[0] = kLog0;
+    testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
+    placeLogs();
+    EXPECT_EQ(testkit::run("rl_log"),
+              kLogHead + partitionHead(0, 7, true, false) + "\t\t186A0   \t18BFF   \n-----------\n\n");
+}
+
+TEST_F(RlTest, RunsFromTheBitmapAndUpToTheLastBlock) {
+    diskUnit(100000, 110000);
+    logs[3] = kLog0;
+    RecordImage log = testkit::rlLogImage(5, true, {0}, {}, {0});
+    // The first piece's bit is not consulted: the start-of-unit bit governs it.
+    testkit::markRegion(log, 1, 0);
+    testkit::markRegion(log, 1, 1);
+    log.place(host.memory, kLog0);
+    placeLogs();
+    EXPECT_EQ(testkit::run("rl_log"),
+              kLogHead + partitionHead(0, 7, false, true) + "\t\t18C00   \t197FF   \n\t\t1A400   \t1ADB0\n-----------\n\n");
+}
+
+TEST_F(RlTest, DriveAndLunSwitches) {
+    diskUnit(100000, 110000);
+    testkit::bindUnit(adm, 12, kDisk, 4096, {6}, 3);
+    logs[0] = kLog0;
+    logs[1] = kLog1;
+    testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
+    testkit::rlLogImage(6, false, {}).place(host.memory, kLog1);
+    placeLogs();
+    EXPECT_EQ(testkit::run("rl_log", "-f 7"), kNotProbational);
+    EXPECT_EQ(testkit::run("rl_log", "-l 12"),
+              "FRU     : 6 \nLogging : No \n\n\tPartition having dirty regions. \n-----------\n\n");
+    EXPECT_EQ(testkit::run("rl_log", "-f 6 -l 7"), "");
+    EXPECT_EQ(testkit::run("rl_log", "-l 2086"), "");
+    EXPECT_EQ(testkit::run("rl_log", "-q"), "Unknown switch: '-q' (0161)\n" + kRlLogTsUsage);
+}
+
+// A drive beyond the table, a partition owned by a unit beyond it, a run past the bitmap.
+TEST_F(RlTest, BoundsOfTheLog) {
+    adm.fru(6).element(L.fru.partitions, 0).set(L.partition.lun, 9999);
+    testkit::bindUnit(adm, 8, kDisk, 100000, {7});
+    adm.unit(8).set(L.unit.addressOffset, 1923500000);
+    logs[0] = kLog0;
+    logs[1] = kLog1;
+    logs[2] = kLog0 + 0x20000;
+    testkit::rlLogImage(5000, true, {0}).place(host.memory, kLog0);
+    testkit::rlLogImage(6, true, {0}, {0}, {0}).place(host.memory, kLog1);
+    RecordImage far = testkit::rlLogImage(7, true, {0}, {0}, {0});
+    for (std::uint32_t b = 28; b < 32; ++b)
+        testkit::markRegion(far, 19566, b);
+    far.place(host.memory, kLog0 + 0x20000);
+    placeLogs();
+    EXPECT_EQ(testkit::run("rl_log"),
+              "FRU     : 5000 \nLogging : Yes \n\n\tPartition having dirty regions. \n-----------\n\n"
+              "FRU     : 6 \nLogging : Yes \n\n\tPartition having dirty regions. \n-----------\n\n"
+              "FRU     : 7 \nLogging : Yes \n\n\tPartition having dirty regions. \n" +
+                  partitionHead(0, 8, true, true) + "\t\t72A647E0   \t72A67FFF   \n-----------\n\n");
+}
+
+TEST_F(RlTest, ReadFailuresAndABreakDuringALogRead) {
+    diskUnit(100000, 110000);
+    logs[0] = kLog0;
+    logs[1] = kLog1;
+    testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
+    testkit::rlLogImage(-1, true, {}).place(host.memory, kLog1);
+    placeLogs();
+    testkit::run("rl_log", "-f 9");
+    unsigned total = host.polls;
+    host.clearLogs();
+    host.polls = 0;
+    // Each slot: one break test, then one before each of its 1024-byte pieces but the last. The
+    // break falls on the tenth piece of slot 0's log.
+    host.breakAfterPolls(total - 32 * 77 + 10);
+    EXPECT_EQ(testkit::run("rl_log", "-f 9"), "");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+    bool slot0 = false;
+    for (const testkit::MemoryRead& read : host.reads) {
+        slot0 = slot0 || (read.address >= kLog0 && read.address < kLog0 + R.logSize);
+        EXPECT_FALSE(read.address >= kLog1 && read.address < kLog1 + R.logSize) << "slot 1 was read after the break";
+    }
+    EXPECT_TRUE(slot0);
+
+    host.memory.failReads(kLog1 + 4096, 4);
+    EXPECT_EQ(testkit::run("rl_log", "-f 9"), "Read RL_LOG @ 0x91100000 failed.\n" + kNotProbational);
+    host.memory.failReads(kLogsPointer, 4);
+    EXPECT_EQ(testkit::run("rl_log"), "Read RLT Log Pointer @ 0x90010000 failed.\n");
+}
+
+class RlStructuresTest : public RlTest {
+protected:
+    static constexpr std::uint64_t kProb1 = 0x90001000, kProb2 = 0x90002000;
+    static constexpr std::uint64_t kTs1 = 0x90003000, kTs2 = 0x90004000, kTs3 = 0x90005000;
+
+    void placeStructures(std::uint32_t count = 2) {
+        host.resolve("VERIDADOR!rl_global_data", kGlobal);
+        testkit::rlGlobalImage().set(R.globalFirst, kProb1).set(R.globalCount, count).place(host.memory, kGlobal);
+        host.symbolAt(0x80700000, "VERIDADOR!rl_state_logging");
+        testkit::rlProbFruTsImage()
+            .set(R.next, kProb2).set(R.fru, 3).set(R.stateRoutine, 0x80700000).set(R.command, 0x21)
+            .set(R.peerRequestId, 0x11).set(R.localRequestId, 0x12).set(R.logSynched, 1)
+            .set(R.logQueue.first, kTs1).set(R.logQueue.count, 1).set(R.pendingQueue.count, 4)
+            .place(host.memory, kProb1);
+        testkit::rlProbFruTsImage()
+            .set(R.fru, 4).set(R.stateRoutine, 0x80700000).set(R.logQueue.first, kTs2).set(R.logQueue.count, 2)
+            .place(host.memory, kProb2);
+        testkit::rlLogTsImage().set(R.fru, 3).set(R.logTsLun, 1).place(host.memory, kTs1);
+        testkit::rlLogTsImage().set(R.next, kTs3).set(R.fru, 4).set(R.logTsLun, 2).place(host.memory, kTs2);
+        testkit::rlLogTsImage()
+            .set(R.fru, 4).set(R.logTsLun, 9).set(R.logTsLba, 0x100000200).set(R.logTsBlockCount, 0x80)
+            .set(R.logTsSenderId, 0xFFFE).set(R.stateRoutine, 0x80700000)
+            .place(host.memory, kTs3);
+    }
+};
+
+TEST_F(RlStructuresTest, LogRequestOfTheSecondStructure) {
+    placeStructures();
+    EXPECT_EQ(testkit::run("rl_log_ts", "-l 9"),
+              "TS:                         0x90005000\n"
+              "FRU:                        4 \n"
+              "State:                      VERIDADOR!rl_state_logging\n"
+              "Command:                    0x0 \n"
+              "Peer RequestId:             0x0 \n"
+              "Local RequestId:            0x0 \n"
+              "LUN:                        9 \n"
+              "Block count:                0x80 \n"
+              "LBA:                        100000200 \n"
+              "Sender Id:                  0xfffffffe \n");
+    EXPECT_EQ(testkit::run("rl_log_ts", "-l 10"), "LUN specified is not valid.\n");
+    EXPECT_EQ(testkit::run("rl_log_ts", "-f 8"), kNotProbational);
+}
+
+TEST_F(RlStructuresTest, ProbationalStructures) {
+    placeStructures();
+    EXPECT_EQ(testkit::run("rl_prob_fru_ts", "3"),
+              "TS:                         0x90001000\n"
+              "FRU:                        3 \n"
+              "State:                      VERIDADOR!rl_state_logging\n"
+              "Command:                    0x21 \n"
+              "Peer RequestId:             0x11 \n"
+              "Local RequestId:            0x12 \n"
+              "Log Synched:                Yes \n"
+              "Pending Message Queue:      0x0 \tCount: 4 \n"
+              "Log Request Queue:          0x90003000 \tCount: 1 \n"
+              "Lun Specific Request Queue: 0x0 \tCount: 0 \n"
+              "-----------\n");
+    EXPECT_EQ(testkit::run("rl_prob_fru_ts", "7"), kNotProbational);
+    EXPECT_EQ(testkit::run("rl_queue"),
+              "\nFRU Information for Rebuild Logging\n"
+              "TS:                         0x90001000\nFRU:                        3 \n"
+              "State:                      VERIDADOR!rl_state_logging\n\n\n"
+              "TS:                         0x90002000\nFRU:                        4 \n"
+              "State:                      VERIDADOR!rl_state_logging\n\n\n");
+}
+
+// A list that loops back on itself, and a count the list cannot hold.
+TEST_F(RlStructuresTest, CyclicListStopsAtTheWalkBound) {
+    placeStructures(0xFFFFFFFF);
+    host.memory.put32(kProb2, static_cast<std::uint32_t>(kProb1));
+    brendl::walkStepLimit = 5;
+    std::string printed = testkit::run("rl_queue");
+    EXPECT_NE(printed.find("List walk stopped after 5 elements.\n"), std::string::npos) << printed;
+    brendl::walkStepLimit = 100000;
+}
+
+TEST_F(RlStructuresTest, MissingSymbolAndFailedRead) {
+    EXPECT_EQ(testkit::run("rl_queue"), "Unable to find Symbol rl_global_data. Are symbols loaded?\n");
+    placeStructures();
+    host.memory.failReads(kProb2, 4);
+    EXPECT_EQ(testkit::run("rl_prob_fru_ts", "4"), "Read RL_PROB_FRU_TS @ 0x90002000 failed.\n");
+}
+
+}  // namespace
