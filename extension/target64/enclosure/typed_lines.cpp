@@ -39,4 +39,12 @@ std::uint32_t readWord(std::uint64_t address) {
     return word;
 }
 
+bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
+    std::uint32_t done = 0;
+    if (host::readMemory(address, buffer, size, &done) && done == size)
+        return true;
+    out("Read %s @ 0x%p failed.\n", name, address);
+    return false;
+}
+
 }  // namespace brendl::t64

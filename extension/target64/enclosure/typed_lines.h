@@ -31,4 +31,8 @@ bool fieldOffset(const char* type, const char* field, std::uint32_t* offset);
 // nothing is shown from an unfilled buffer.
 std::uint32_t readWord(std::uint64_t address);
 
+// size bytes at address in one read; false after "Read %s @ 0x%p failed.\n" with name and address
+// when the read fails or comes back short.
+bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint32_t size);
+
 }  // namespace brendl::t64

@@ -1,7 +1,7 @@
 // The environment, platform-limit, back-end bus and LCC data views of the 64-bit-target flavour
 // over records placed by type and member path in the fixture module's layouts, read through the
 // typed reads answered from its symbol file.
-#include "environ_target.h"
+#include "views64_target.h"
 
 #include "extapi/extapi.h"
 #include "extension_kit.h"
@@ -19,53 +19,11 @@ namespace {
 
 using environtest::kVeridadorBase;
 
-const std::string kModule = FIXTURE_DIR "/x64/veridador.sys";
-// Far from the module and its records.
-constexpr std::uint64_t kUnmapped = 0xFFFFF80000900000ull;
-constexpr std::uint32_t kRecordUnreadable = 30;
+using views64::hex16;
+using views64::kUnmapped;
 
-std::string hex16(std::uint64_t address)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%016" PRIx64, address);
-    return text;
-}
-
-class EnvironViews : public testkit::ExtensionTest {
+class EnvironViews : public views64::Views64 {
 protected:
-    void SetUp() override
-    {
-        ExtensionTest::SetUp();
-        target = std::make_unique<testkit::TypedTarget>(
-            std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        answers = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
-        // As the debugger does, a record read fails where the record's memory cannot be read.
-        host.typedReads = [this](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
-            if (request == extapi::IG_DUMP_SYMBOL_INFO) {
-                auto* param = static_cast<extapi::SymDumpParam*>(data);
-                std::uint8_t byte = 0;
-                if (param->nFields == 0 && param->addr != 0 && !host.memory.read(param->addr, &byte, 1))
-                    return kRecordUnreadable;
-            }
-            return answers(request, data, size);
-        };
-        target->answerExpressions(host);
-        environ = target->symbol("VERIDADOR!cm_environ_local");
-        busSize = module().typeSize("CM_ENVIRON_LOCAL");
-        for (std::uint32_t bus = 0; bus < environtest::kBuses; ++bus) {
-            buses.push_back(target->record("CM_ENVIRON_LOCAL", environ + bus * busSize));
-            buses.back().set("unstable_encl_address", 0xFFFFFFFF);
-        }
-        host.clearLogs();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(host.writes.empty()) << "no view of this family writes the target";
-        host.typedReads = nullptr;
-        host.moreExpressions = nullptr;
-        ExtensionTest::TearDown();
-    }
-
     const testkit::ModuleLayout& module() const { return target->module("veridador"); }
     std::uint64_t descAddress(std::uint32_t encl) const
     {
@@ -73,12 +31,6 @@ protected:
     }
     // The views' records moved to memory that cannot be read.
     void unmapEnvironment() { host.resolve("VERIDADOR!cm_environ_local", kUnmapped); }
-
-    std::unique_ptr<testkit::TypedTarget> target;
-    testkit::TypedAnswers answers;
-    std::uint64_t environ = 0;
-    std::uint32_t busSize = 0;
-    std::vector<testkit::RecordBuilder> buses;
 };
 
 // --- !cmenvironlocal
