@@ -1,0 +1,359 @@
+// The cache settings views: !ca_prc (read cache), !ca_pwc (write cache) and !ca_setcache (what the
+// storage processor's own setcache command shows), with the aliases !prc and !pwc.
+#include "cache/cache_hardware.h"
+#include "cache/caqe_records.h"
+#include "cache/page_records.h"
+#include "framework/abort.h"
+#include "framework/command.h"
+#include "framework/flavour_sets.h"
+#include "framework/help.h"
+#include "framework/names.h"
+#include "framework/output.h"
+#include "framework/target.h"
+#include "lu_raid/adm_snapshot.h"
+#include "lu_raid/lu_records.h"
+#include "lu_raid/status_shared.h"
+
+#include <cstring>
+#include <vector>
+
+namespace brendl {
+
+namespace {
+
+const HelpRecord kHelp[] = {
+    {"!ca_prc \n  Print out Read cache information\n ", kTarget32Flavours},
+    {"!ca_pwc \n  Print out Write cache information.\n", kTarget32Flavours},
+    {"!ca_setcache\n  Print out the same information as the ctlcmd setcache/c command prints out.\n",
+     kTarget32Flavours},
+};
+const HelpRegistration registerHelp(kHelp);
+
+constexpr NameRow kReadCacheStates[] = {{3, "ENABLED"}, {7, "DISABLING"}, {8, "DISABLED"}};
+constexpr NameRow kLocalWriteStates[] = {{0, "INITING"},   {1, "SYNCING"}, {2, "ENABLING"},  {3, "ENABLED"},
+                                         {4, "QUIESCING"}, {5, "FROZEN"},  {6, "DUMPING"},   {7, "DISABLING"},
+                                         {8, "DISABLED"},  {9, "SUSPENDED"}};
+constexpr NameRow kPeerWriteStates[] = {{10, "INITING"},   {9, "SYNCING"},    {13, "ENABLING"}, {14, "ENABLED"},
+                                        {15, "QUIESCING"}, {16, "FROZEN"},    {17, "DUMPING"},  {18, "DISABLING"},
+                                        {19, "DISABLED"},  {11, "TRANSIENT"}, {12, "DEAD"}};
+constexpr NameRow kHardwareStates[] = {
+    {4, "SHUTDOWN IMMIMENT"}, {5, "HW FAULT"}, {6, "HW OK"}, {38, "COMMITTED SUICIDE"}};
+constexpr NameRow kRaid3States[] = {{1, "DISABLED"}, {2, "ENABLED"}, {37, "DEGRADED"}};
+constexpr NameRow kDumpStatus[] = {{23, "CA_BACKUP_OK"}, {57, "CA_CLEAN_BACKUP_OK"}, {24, "CA_BACKUP_ERROR"}};
+constexpr NameRow kPeerDumpStatus[] = {{20, "CA_PEER_BACKUP_OK"},
+                                       {58, "CA_PEER_CLEAN_BACKUP_OK"},
+                                       {21, "CA_PEER_BACKUP_ERROR"},
+                                       {22, "CA_PEER_BACKUP_NOT_NEEDED"}};
+constexpr NameRow kVaultStates[] = {{0xFFFFFFFF, "Safe Not Yet Loaded"},
+                                    {0, "Safe Load Data OK"},
+                                    {1, "Safe Load Failed"},
+                                    {2, "Safe Load Inconsistent"},
+                                    {3, "Safe Load Failed - Bitmap OK"},
+                                    {4, "Safe Load Failed - Not Enough Memory"},
+                                    {5, "Safe Disks Scrambled"},
+                                    {10, "Safe Dump Done OK"},
+                                    {11, "Safe Dump Failed"}};
+
+// A state word with "%2x" in format, then its name (none for a value without one).
+bool stateLine(const char* format, const char* symbol, std::span<const NameRow> names, std::uint32_t* value = nullptr) {
+    std::uint32_t word = 0;
+    if (!ca_symbol_word(symbol, word))
+        return false;
+    out(format, word);
+    out("%s", nameOf(names, word, ""));
+    if (value)
+        *value = word;
+    return true;
+}
+
+bool readSysconfig(Record& sysconfig) {
+    std::uint32_t adm = 0;
+    return readAdmDataAddress(&adm) && sysconfig.readOnce(adm + cachePageLayouts().sysconfig.offset, "SYSCONFIG");
+}
+
+// Logical unit n of the table behind ADM_DATA; the table pointer's failure names "LOGICAL_UNIT".
+bool readUnit(std::uint32_t n, Record& unit) {
+    std::uint32_t table = 0;
+    return readAdmTablePointer(cachePageLayouts().sysconfig.admGlutTable.offset, "LOGICAL_UNIT", &table) &&
+           read_logical_unit(table + luRaidLayouts().unit.size * n, unit);
+}
+
+const CacheLruLayout& Q() { return cachePageLayouts().lru; }
+
+// The unit LRU lines of a write-table copy; false after a break.
+bool unitLruLines(const View& table, const char* unitFormat) {
+    const CachePageLayouts& P = cachePageLayouts();
+    for (std::uint32_t u = 0; u < P.writeTable.units.count; ++u) {
+        if (abortRequested())
+            return false;
+        View unit = unitTable(table, u);
+        std::uint32_t lru = lruAt(unit, P.unit.unitLru).word(Q().queueLength);
+        std::uint32_t unassigned = lruAt(unit, P.unit.unassignedLru).word(Q().queueLength);
+        if (lru != 0)
+            out(unitFormat, u, lru);
+        if (unassigned != 0)
+            out("   Unit %d UsgnLru: %d pages\n", u, unassigned);
+    }
+    return true;
+}
+
+void unitListing(const View& table, std::uint32_t base) {
+    const CachePageLayouts& P = cachePageLayouts();
+    const CacheUnitTableLayout& U = P.unit;
+    out("cu_table unit next prev  pages    lru flags flush\n");
+    for (std::uint32_t u = 0; u < P.writeTable.units.count; ++u) {
+        View unit = unitTable(table, u);
+        if (unit.word(U.pageCount) == 0)
+            continue;
+        auto letter = [&](Field f, char c) { return unit.flag(f) ? c : ' '; };
+        out("%08x %4d,%4d,%4d %6d,%6d %c%c%c%c%c %2d %2d\n", base + P.writeTable.units.offset + U.size * u, u,
+            unit.word(U.nextDirtyUnit), unit.word(U.prevDirtyUnit), unit.word(U.pageCount),
+            lruAt(unit, U.unitLru).word(Q().queueLength), letter(U.unitIdle, 'i'), letter(U.priorityFlush, 'p'),
+            letter(U.syncFlush, 's'), letter(U.abortFlushes, 'a'), letter(U.disableFlushes, 'd'),
+            unit.word(U.totalFlushes), unit.word(U.nonforcedFlushes));
+    }
+}
+
+bool dirtyUnits() {
+    const CachePageLayouts& P = cachePageLayouts();
+    out("\nDirty Units:\n");
+    out("\tDCUa Glut\n");
+    out("\t---- ----\n");
+    std::uint32_t adm = 0;
+    if (!readAdmDataAddress(&adm))
+        return false;
+    const char* symbol = "VERIDADOR!dirty_cache_unit";
+    std::uint32_t units = P.writeTable.units.count;
+    std::vector<std::uint32_t> dirty(units);
+    std::uint64_t address = resolveSymbol(symbol);
+    if (address == 0 || !readTargetBlock(static_cast<std::uint32_t>(address), symbol, dirty.data(),
+                                         static_cast<std::int32_t>(units * sizeof(std::uint32_t))))
+        return false;
+    Record unit = logicalUnitRecord();
+    for (std::uint32_t u = 0; u < units; ++u) {
+        if (abortRequested() || !readUnit(u, unit))
+            return false;
+        std::uint32_t a = dirty[u], g = unit.word(luRaidLayouts().unit.cacheDirtyWord);
+        if (a == 0 && g == 0)
+            continue;
+        if (a != 0)
+            out("\t %2d", u);
+        else
+            out("\t   ");
+        if (g != 0)
+            out("   %2d\n", u);
+        else
+            out("     \n");
+    }
+    out("\n\n");
+    return true;
+}
+
+bool ca_cache_summary(const Record& sysconfig) {
+    const CacheSysconfigLayout& S = cachePageLayouts().sysconfig;
+    out("\n");
+    out("Reading in values, this may take a minute.\n");
+    if (!loadAdmSnapshot("ADM_DATA") ||
+        !copyTargetWord("VERIDADOR!ca_read_cache_state", &spstatCopies.read_cache_state))
+        return false;
+    TableLoad load = ca_load_read_table();
+    if (load == TableLoad::failed)
+        return false;
+    if (load == TableLoad::null)
+        out("ca_read_cache_table=NULL\n");
+    out("\n");
+    std::uint32_t c = admMirror().view().word(luRaidLayouts().adm.systemConfig);
+    bool spb = spstat_local_is_spb() != 0;
+    int a = spb ? peer_sp_mask_bit(c) : 1, b = spb ? 1 : peer_sp_mask_bit(c);
+    const char* writeLabel = "Write cache size: \t\t\t";
+    const char* readLabel = "Read cache size: \t\t\t";
+    if (a && b) {
+        out("\t\t         \t\t\t  SP-A \t\t  SP-B\n");
+        out("%s %3d MB \t %3d MB\n", writeLabel, sysconfig.word(S.writeCacheSize), sysconfig.word(S.writeCacheSize));
+        out("%s %3d MB \t %3d MB\n", readLabel, sysconfig.word(S.spaReadCacheSize), sysconfig.word(S.spbReadCacheSize));
+        return true;
+    }
+    out(a ? "\t\t\t \t\t\t SP-A (SP-B not configured)\n" : "\t\t\t\t\t SP-B (SP-A not configured)\n");
+    out("%s %3d MB\n", writeLabel, sysconfig.word(S.writeCacheSize));
+    out("%s %3d MB\n", readLabel, sysconfig.word(spb ? S.spbReadCacheSize : S.spaReadCacheSize));
+    return true;
+}
+
+}  // namespace
+
+const char* ca_cache_state_text(std::uint32_t state) {
+    const StatusWords& s = status_word_table;
+    switch (state) {
+    case 3: return s.enabled;
+    case 7: return s.disabling;
+    case 8: return s.disabled;
+    default: return s.unknown;
+    }
+}
+
+int peer_sp_mask_bit(std::uint32_t systemConfig) {
+    if ((systemConfig & 0x3) == 0)
+        return 1;
+    return spstat_local_is_spb() ? (systemConfig & 0x1) : ((systemConfig >> 1) & 0x1);
+}
+
+namespace cmd {
+
+void ca_prc(const Call&) {
+    if (!copyTargetWord("VERIDADOR!SimOddFlag", &sim_odd_flag_copy))
+        return;
+    clearAbort();
+    out("\nRead Cache Settings:\n\n");
+    std::uint32_t next = 0;
+    if (!stateLine("CRC State: %2x  ", "VERIDADOR!ca_read_cache_state", kReadCacheStates) ||
+        !stateLine("\nNRC State: %2x  ", "VERIDADOR!ca_next_read_cache_state", {}, &next))
+        return;
+    const char* nextLine = nameOf(kReadCacheStates, next, nullptr);
+    if (nextLine)
+        out("%s\n", nextLine);
+    const CachePageLayouts& P = cachePageLayouts();
+    const CacheSysconfigLayout& S = P.sysconfig;
+    Record sysconfig(S.size);
+    if (!readSysconfig(sysconfig))
+        return;
+    out("RC MC-Current Size: %d MB", sysconfig.word(spstat_local_is_spb() ? S.spbReadCacheSize : S.spaReadCacheSize));
+    out(", Pg Size %d KB\n", sysconfig.word(S.cachePageSize) / 2);
+    TableLoad load = ca_load_read_table();
+    if (load == TableLoad::null)
+        out("ca_read_cache_table=NULL\n");
+    if (load != TableLoad::loaded)
+        return;
+    View table = tableCopy(TableCopy::read).view();
+    const ReadCacheTableLayout& R = P.readTable;
+    out("\nRC Table:\n");
+    out("   Tot # pgs: %d\n", table.word(R.totalPages));
+    out("   CacheLRU: %d pages\n", lruAt(table, R.cacheLru).word(Q().queueLength));
+    for (std::uint32_t u = 0; u < R.exemptLru.count; ++u) {
+        if (abortRequested())
+            return;
+        std::uint32_t exempt = table.element(R.exemptLru, u).word(Q().queueLength);
+        if (exempt != 0)
+            out("   Unit %4d, UnitLru %5d, ExemptLru %5d pages\n", u,
+                table.element(R.unitLru, u).word(Q().queueLength), exempt);
+    }
+}
+
+void ca_pwc(const Call& call) {
+    clearAbort();
+    bool verbose = std::strcmp(call.args, "-v") == 0;
+    out("\nWrite Cache Settings:\n\n");
+    if (!stateLine("LWC State: %2x  ", "VERIDADOR!ca_cache_state", kLocalWriteStates) ||
+        !stateLine("\nPWC State: %2x  ", "VERIDADOR!ca_peer_state", kPeerWriteStates) ||
+        !stateLine("\n HW State: %2x  ", "VERIDADOR!ca_hw_state", kHardwareStates) ||
+        !stateLine("\n R3 State: %2x  ", "VERIDADOR!ca_raid3_state", kRaid3States))
+        return;
+    const CachePageLayouts& P = cachePageLayouts();
+    const CacheSysconfigLayout& S = P.sysconfig;
+    Record sysconfig(S.size), unit = logicalUnitRecord();
+    if (!readSysconfig(sysconfig) || !readUnit(cacheLayouts().units, unit))
+        return;
+    out("\n\nCache SessionId=%d\n", unit.word(luRaidLayouts().unit.sessionId));
+    out("\n WC Size: %d MB, Pg Size %d KB\n", sysconfig.word(S.writeCacheSize), sysconfig.word(S.cachePageSize) / 2);
+    std::uint32_t word = 0;
+    if (!ca_symbol_word("VERIDADOR!ca_peer_channel_open", word))
+        return;
+    out(" \nPeerCMIChannel: ");
+    out(word ? "OPEN\n" : "CLOSED\n");
+    if (!ca_symbol_word("VERIDADOR!ca_dump_needed", word))
+        return;
+    out("Dump Needed:  0x%x\n", word);
+    if (!stateLine("Dump Status: %2x      ", "VERIDADOR!ca_dump_status", kDumpStatus) ||
+        !stateLine("\ncm_SafeState: %2x     ", "VERIDADOR!cm_SafeState", kVaultStates) ||
+        !stateLine("\nca_our_safe_status: %2x     ", "VERIDADOR!ca_our_safe_status", kVaultStates) ||
+        !stateLine("\nPeer Dump Status: %2x ", "VERIDADOR!ca_peer_dump_status", kPeerDumpStatus) ||
+        !stateLine("\ncm_PeerSafeState: %2x ", "VERIDADOR!cm_PeerSafeState", kVaultStates) ||
+        !stateLine("\nca_peer_safe_status: %2x ", "VERIDADOR!ca_peer_safe_status", kVaultStates) ||
+        !ca_symbol_word("VERIDADOR!ca_allow_cache_to_enable", word))
+        return;
+    out("\nAllow Cache to Enable: 0x%x\n", word);
+    if (!ca_symbol_word("VERIDADOR!SpsTestingInfo", word))
+        return;
+    out("SPS Testing Info: 0x%x\n", word);
+    sps_print_test_flags(word);
+    if (!dirtyUnits() || !ca_symbol_word("VERIDADOR!caqe_running_count", word))
+        return;
+    out("CAQE Running Count: %d\n", word);
+
+    const WriteCacheTableLayout& W = P.writeTable;
+    std::uint32_t local = 0, peer = 0;
+    TableLoad load = ca_load_write_table(&local);
+    if (load == TableLoad::failed)
+        return;
+    if (load == TableLoad::loaded) {
+        View t = tableCopy(TableCopy::write).view();
+        out("\nWC Table %08x:\n", local);
+        out("   Tot # pgs: %d,  Tot Usgn Pgs: %d\n", t.word(W.totalPages), t.word(W.unassignedPages));
+        out("   Max pgs per SP: %d\n", t.word(W.maxPagesPerSp));
+        out("   FreeList: %d pages\n", lruAt(t, W.freelist).word(Q().queueLength));
+        out("   CacheLRU: %d pages\n", lruAt(t, W.cacheLru).word(Q().queueLength));
+        out("   First Dirty: %d, Count %d\n", t.word(W.firstDirtyUnit), t.word(W.dirtyUnitCount));
+        if (verbose)
+            unitListing(t, local);
+        if (!unitLruLines(t, "   Unit %d UnitLru: %6d pages\n"))
+            return;
+        out("   TempWriteAside: %d blocks\n", 0u);
+    }
+    load = ca_load_peer_write_table(&peer);
+    if (load == TableLoad::failed)
+        return;
+    if (load == TableLoad::loaded) {
+        View t = tableCopy(TableCopy::write).view();
+        out("\nPWC Table:\n");
+        out("   Tot # pgs: 0x%x,  Tot Usgn Pgs: 0x%x\n", t.word(W.totalPages), t.word(W.unassignedPages));
+        out("   Max pgs per SP: 0x%x\n", t.word(W.maxPagesPerSp));
+        out("   FreeList: %d pages\n", lruAt(t, W.freelist).word(Q().queueLength));
+        out("   CacheLRU: %d pages\n", lruAt(t, W.cacheLru).word(Q().queueLength));
+        if (!unitLruLines(t, "   Unit %d UnitLru: %d pages\n"))
+            return;
+    }
+    out("\n");
+    out("LWC Tbl: 0x%x\n", local);
+    out("PWC Tbl: 0x%x\n", peer);
+    out("\n");
+    if (!stateLine("LRC State: %2x  ", "VERIDADOR!ca_read_cache_state", kReadCacheStates))
+        return;
+    out("\n\n");
+}
+
+void ca_setcache(const Call&) {
+    if (!copyTargetWord("VERIDADOR!SimOddFlag", &sim_odd_flag_copy))
+        return;
+    out("SP %c\n", sim_odd_flag_copy == 0 ? 'A' : 'B');
+    std::uint32_t mirrored = 0, state = 0, local = 0, peer = 0, sps = 0;
+    if (!ca_symbol_word("VERIDADOR!ca_mirrored_cache", mirrored) || !ca_symbol_word("VERIDADOR!ca_cache_state", state))
+        return;
+    const StatusWords& s = status_word_table;
+    const char* const writeStates[] = {s.init,   s.syncing, s.enabling,  s.enabled,  s.quiescing,
+                                       s.frozen, s.dumping, s.disabling, s.disabled, s.recovering};
+    out("Write Cache type and state:   %s\t ", mirrored ? "MIRRORED" : "NON-MIRRORED");
+    out("%s\n", state < std::size(writeStates) ? writeStates[state] : s.unknown);
+    if (!ca_symbol_word("VERIDADOR!ca_read_cache_state", local) || !loadCmLocal() ||
+        !ca_symbol_word("VERIDADOR!ca_peer_read_cache_state", peer))
+        return;
+    out("Local, Peer read cache state: %s \t %s\n", ca_cache_state_text(local),
+        cm_peer_alive() ? ca_cache_state_text(peer) : "N/A");
+    const CacheSysconfigLayout& S = cachePageLayouts().sysconfig;
+    Record sysconfig(S.size);
+    if (!readSysconfig(sysconfig))
+        return;
+    out("Cache Page Size: \t\t\t  %d KB\n", sysconfig.word(S.cachePageSize) / 2);
+    out("High, Low watermark levels:   %d %%\t\t %d %%\n", sysconfig.word(S.hiWatermark), sysconfig.word(S.loWatermark));
+    out("HA Cache Vault and state:     %s\n", (sysconfig.word(S.characteristics) & 0x2) ? "DISABLED" : "ENABLED");
+    out("CHRB Enabler:                 %s\n",
+        sysconfig.word(S.chrbEnablerInstalled) ? "INSTALLED, Overrides HACV" : "NOT INSTALLED");
+    if (!ca_symbol_word("VERIDADOR!SpsTestingInfo", sps))
+        return;
+    out("SPS testing is: \t\t\t  %s", (sps & 0x400) ? "ENABLED" : "DISABLED");
+    ca_cache_summary(sysconfig);
+}
+
+void prc(const Call& call) { ca_prc(call); }
+void pwc(const Call& call) { ca_pwc(call); }
+
+}  // namespace cmd
+}  // namespace brendl
