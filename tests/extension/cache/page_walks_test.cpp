@@ -328,3 +328,39 @@ TEST_F(HashWalkTest, FragmentationChain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A break stops the walk that polls it and nothing after it in that half; a half that follows
+// clears the flag and runs.
+TEST_F(HashWalkTest, ABreakEndsEachWalk) {
+    head(write, P.writeTable.hashTable, 5, 0x87000000);
+    head(read, P.readTable.hashTable, 5, 0x88000000);
+    chainPage(0x87000000, 0, 0x28, 0, kWritePage);
+    chainPage(0x88000000, 0, 0x28, 0, 0);
+    testkit::setLru(write, P.writeTable.units.offset + P.unit.unassignedLru, 0x87000000, 1);
+    place();
+    std::string readHalf = "\nFinding Hash Index 0x5 in Read Cache...\nppage addr = 0x88000000\n" +
+                           f("Page #%d in chain: Addr: 0x%x  Next: 0x%x  Prev: 0x%x\n", 0, 0x88000000, 0, 0);
+    host.breakAfterPolls(0);
+    EXPECT_EQ(run("ca_walkkey", "5"), "\nFinding Hash Index 0x5 in Write Cache...\nppage addr = 0x87000000\n" + readHalf);
+    host.breakAfterPolls(0);
+    EXPECT_EQ(run("ca_frag", "0x87000000 0"), "");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+    // The table loads poll before each full piece; the unassigned walk polls before its page.
+    host.breakAfterPolls(P.writeTable.size / 1024);
+    EXPECT_EQ(run("ca_unasscache", "0 -1"), "");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+}
+
+TEST_F(HashWalkTest, EveryFlavourFindsTheSameChain) {
+    head(write, P.writeTable.hashTable, 5, 0x87000000);
+    chainPage(0x87000000, 0, 0x28, 0, kWritePage);
+    place();
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& profile) {
+        EXPECT_THAT(testkit::runUnder(profile, "ca_walkkey", "5"),
+                    ::testing::StartsWith("\nFinding Hash Index 0x5 in Write Cache...\nppage addr = 0x87000000\n"));
+    });
+}
+
+}  // namespace
