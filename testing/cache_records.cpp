@@ -8,7 +8,7 @@ const brendl::CacheLayouts& cacheLayouts() { return *brendl::target32().cache; }
 
 RecordImage caqeImage() { return RecordImage(cacheLayouts().caqe.size); }
 RecordImage caQueueHeaderImage() { return RecordImage(cacheLayouts().queueHeader.size); }
-RecordImage hiqeImage() { return RecordImage(cacheLayouts().hiqeSize); }
+RecordImage hiqeImage() { return RecordImage(cacheLayouts().hiqe.size); }
 RecordImage cacheDriverDataImage() { return RecordImage(cacheLayouts().driverData.size); }
 RecordImage bmMemoryVectorImage() { return RecordImage(cacheLayouts().sg.vectorSize); }
 RecordImage bmSgElementImage() { return RecordImage(cacheLayouts().sg.elementSize); }

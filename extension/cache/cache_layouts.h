@@ -19,6 +19,14 @@ struct CaqeLayout {
         nextWaiter, nextSync, workingPageCount, dstLu, dstStartingLda, dstCurrentLda, dstXferLda;
 };
 
+// HI_QUEUE_ELEMENT, the front end's host I/O queue element.
+struct HiqeLayout {
+    std::uint32_t size;
+    Field iopbPtr, allLink, initiator, luNum, scsiErrorInfo, autoStatusSent, sfeOpcode, sfeFlags, sfeStartingLda,
+        sfeCurrentLda, sfeTransferCount, sfeBlocksRemaining, sfeMinLda, sfeMaxLda, sfeNextHiqe, aepNext, aepState,
+        aepAddlCcInfo, aepCcByteOffset, aepFlags, statusIopbPtr, dstLuNum;
+};
+
 // CA_QUEUE_HEADER.
 struct CaQueueHeaderLayout {
     std::uint32_t size;
@@ -73,8 +81,7 @@ struct CacheLayouts {
     std::uint32_t hostCaqes;      // ca_caqe_array
     std::uint32_t units;          // the driver's per-unit arrays
     CaQueueHeaderLayout queueHeader;
-    std::uint32_t hiqeSize;
-    Field hiqeAllLink;  // sfeAllHiqesLink
+    HiqeLayout hiqe;
     std::uint32_t allHiqes;  // the all-HIQE table
     CacheDriverDataLayout driverData;
     CacheSgLayouts sg;

@@ -194,7 +194,7 @@ bool hiqe_in_all_pool(std::uint32_t address) {
         allHiqes.addresses.clear();
         std::uint32_t hiqe = 0;
         if (readTargetRecord(host::getExpression("VERIDADOR!sfeAllHiqes"), "All HIQUEs Pool", &hiqe, sizeof hiqe)) {
-            Record record(L.hiqeSize);
+            Record record(L.hiqe.size);
             WalkGuard guard;
             bool broken = false;
             while (hiqe != 0 && allHiqes.addresses.size() < L.allHiqes) {
@@ -205,7 +205,7 @@ bool hiqe_in_all_pool(std::uint32_t address) {
                 allHiqes.addresses.push_back(hiqe);
                 if (!hiqe_read(hiqe, record))
                     break;
-                hiqe = record.word(L.hiqeAllLink);
+                hiqe = record.word(L.hiqe.allLink);
             }
             allHiqes.loaded = !broken;
         }

@@ -1,5 +1,6 @@
 // Profile of the first-platform, newest flavour.
 #include "cache/newest_layouts.h"
+#include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
@@ -24,6 +25,7 @@ const Profile n1 = {
             .cmm = &newest::kCmm,
             .luRaid = &newest::kLuRaid,
             .cache = &newest::kCache,
+            .drvObj = &newest::kDrvObj,
             .raidDriver = &newest::kRaidDriver,
         },
 };

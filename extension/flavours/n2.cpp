@@ -1,5 +1,6 @@
 // Profile of the second-platform flavour.
 #include "cache/newest_layouts.h"
+#include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
@@ -27,6 +28,8 @@ const Profile n2 = {
             .luRaid = &newest::kLuRaid,
             // The cache records of the newest target until this flavour's own are filled in.
             .cache = &newest::kCache,
+            // The driver-object records of the newest target until this flavour's own are filled in.
+            .drvObj = &newest::kDrvObj,
             // The RAID-group driver records of the newest target until this flavour's own are filled in.
             .raidDriver = &newest::kRaidDriver,
         },

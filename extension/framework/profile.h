@@ -28,6 +28,7 @@ struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
 struct LuRaidLayouts;     // lu_raid/lu_layouts.h
 struct CacheLayouts;      // cache/cache_layouts.h
+struct DrvObjLayouts;     // drvobj_trace/drvobj_layouts.h
 struct RaidDriverLayouts;  // lu_raid/raid_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
@@ -54,6 +55,8 @@ struct Target32 {
     const LuRaidLayouts* luRaid;
     // The cache driver's records and table sizes.
     const CacheLayouts* cache;
+    // The driver-object and request records (IRP, IOPB, SFE database, pools) and their bounds.
+    const DrvObjLayouts* drvObj;
     // The RAID-group driver, LUN driver and buffer-manager records.
     const RaidDriverLayouts* raidDriver;
 };

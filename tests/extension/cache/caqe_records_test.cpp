@@ -236,7 +236,7 @@ class AllHiqesTest : public CaqeRecordsTest {
 protected:
     void hiqe(std::uint32_t address, std::uint32_t next) {
         RecordImage image = testkit::hiqeImage();
-        image.set(L.hiqeAllLink, next);
+        image.set(L.hiqe.allLink, next);
         image.place(host.memory, address);
     }
 };

@@ -1,0 +1,94 @@
+// The driver-object and request records of the newest first-platform target. The flavours whose
+// targets lay a record out otherwise start from a copy of these and change what differs.
+#pragma once
+
+#include "drvobj_trace/drvobj_layouts.h"
+
+namespace brendl::newest {
+
+inline constexpr DrvObjLayouts kDrvObj = {
+    .irp =
+        {.size = 112, .cancel = u8(36), .currentStackLocation = u32(96), .listEntry = 88, .stackSize = 36,
+         .majorFunction = u8(0), .minorFunction = u8(1), .ioControlCode = u32(12)},
+    .iopb =
+        {
+            .size = 392,
+            .freeLink = u32(0),
+            .allLink = u32(8),
+            .hiqePtr = u32(16),
+            .lun = u32(24),
+            .cdb = 52,
+            .cdbBytes = 16,
+            .scsiCcMsg = u32(76),
+            .scsiStatus = u32(80),
+            .iopbFlags = u32(84),
+            .phaseFlags = u32(88),
+            .errorCode = u32(92),
+            .scsiOperation = u32(124),
+            .startingLda = u64(136),
+            .transferCount = u32(144),
+            .notifyFunction = u32(148),
+            .notifyArg1 = u32(152),
+            .notifyArg2 = u32(156),
+            .sfeNextIopb = u32(192),
+            .msgbPtr = u32(196),
+            .state = u32(200),
+            .crcFlag = u32(252),
+            .direction = u32(256),
+            .errorFlag = u32(260),
+            .irp = u32(348),
+            .allocTime = u32(352),
+            .dcaStatus = u32(364),
+            .dcaCallback = u32(368),
+        },
+    .itlq =
+        {.size = 32, .cmdqHead = u32(0), .cmdqLength = u32(8), .cmdqMax = u32(12), .execqHead = u32(16),
+         .execqLength = u32(24), .execqMax = u32(28)},
+    .lunInfo =
+        {.size = 32, .shutdownState = u32(0), .shutdownReqId = u32(4), .reqCount = u32(8), .maxReqCount = u32(12),
+         .arrivals = u32(16), .departures = u32(20), .hijackedCnt = u32(24), .blackBox = u32(28)},
+    .msgb =
+        {.size = 68, .next = u32(4), .iopb = u32(24), .msgCode = u32(44), .addlMsgCode = u32(48), .lun = u32(52),
+         .aepAbnormal = u8(60), .sfeAbnormal = u8(61), .timeoutId = u32(64)},
+    .pools =
+        {
+            .poolQueueSize = 28,
+            .poolQueueFirst = u32(16),
+            .poolSize = 136,
+            .name = u32(16),
+            .next = u32(20),
+            .entries = u32(28),
+            .freeHead = u32(96),
+            .freeTail = u32(100),
+            .freeEntries = u32(104),
+            .freeWatermark = u32(108),
+            .inuseHead = u32(112),
+            .inuseTail = u32(116),
+            .inuseEntries = u32(120),
+            .inuseWatermark = u32(124),
+            .currentAddl = u32(128),
+            .maxAddl = u32(132),
+            .nameRoom = 96,
+            .requestQueueSize = 8,
+            .requestQueueHead = u32(0),
+            .requestSize = 20,
+            .requestNext = u32(0),
+            .requestFunction = u32(8),
+            .requestParam1 = u32(12),
+            .requestParam2 = u32(16),
+            .irpQueueSize = 128,
+            .consumerHead = u32(120),
+            .sharedHead = u32(56),
+            .irpQueues = 3,
+            .listEntrySize = 8,
+            .listForward = u32(0),
+        },
+    .aep = {.dbSize = 28, .targetQueue = u32(0)},
+    .units = 2052,
+    .scanGapStart = 1024,
+    .scanGapEnd = 2048,
+    .luEntries = 2086,
+    .initiators = 1,
+};
+
+}  // namespace brendl::newest

@@ -1,0 +1,90 @@
+#include "frontend_records.h"
+
+#include "framework/profile.h"
+
+namespace testkit {
+
+const brendl::DrvObjLayouts& drvObjLayouts() { return *brendl::target32().drvObj; }
+
+RecordImage irpImage() { return RecordImage(drvObjLayouts().irp.size); }
+RecordImage ioStackImage() { return RecordImage(drvObjLayouts().irp.stackSize); }
+RecordImage iopbImage() { return RecordImage(drvObjLayouts().iopb.size); }
+RecordImage sfeItlqImage() { return RecordImage(drvObjLayouts().itlq.size); }
+RecordImage sfeLunInfoImage() { return RecordImage(drvObjLayouts().lunInfo.size); }
+RecordImage fedMsgbImage() { return RecordImage(drvObjLayouts().msgb.size); }
+RecordImage genericPoolImage() { return RecordImage(drvObjLayouts().pools.poolSize); }
+RecordImage genericRequestImage() { return RecordImage(drvObjLayouts().pools.requestSize); }
+RecordImage irpQueueImage() { return RecordImage(drvObjLayouts().pools.irpQueueSize); }
+
+const char* const kAbortCounterSymbols[8] = {
+    "VERIDADOR!ntfeCancelledIrpReqRcvd",
+    "VERIDADOR!ntfeCancelledIrpReqGivenToSFE",
+    "VERIDADOR!ntfeCancelledIrpReqRaced",
+    "VERIDADOR!sfeUnstartedIopbCancelledCnt",
+    "VERIDADOR!sfeExecqIopbCancelledBeforeCompletionCnt",
+    "VERIDADOR!sfeExecqIopbCancelledAtCompletionCnt",
+    "VERIDADOR!sfeExecqIopbCancelQueuedCnt",
+    "VERIDADOR!sfeIopbGivenToAepCnt",
+};
+
+FrontEndTarget::FrontEndTarget(FakeHost& h) : host(h) {
+    const brendl::DrvObjLayouts& D = drvObjLayouts();
+    struct Global {
+        const char* symbol;
+        std::uint64_t address;
+    };
+    const Global words[] = {
+        {"VERIDADOR!the_clock", kClock},          {"VERIDADOR!fedAllIOPBsList", kAllIopbs},
+        {"VERIDADOR!fedHighPriFreeIopbPool", kHighPriFree}, {"VERIDADOR!fedFreeIopbPool", kFreeIopbs},
+        {"VERIDADOR!sfeAllHiqes", kAllHiqes},     {"VERIDADOR!sfeFreeHiqes", kFreeHiqes},
+        {"VERIDADOR!sfe_msgb_queue", kMsgbQueue},
+    };
+    for (const Global& g : words) {
+        host.resolve(g.symbol, g.address);
+        host.memory.put32(g.address, 0);
+    }
+    host.resolve("VERIDADOR!sfe_itlq_db", kItlqSymbol);
+    host.memory.put32(kItlqSymbol, kItlqBase);
+    host.memory.map(kItlqBase, std::uint64_t{D.itlq.size} * D.units);
+    host.resolve("VERIDADOR!sfe_lun_info", kLunInfo);
+    host.memory.map(kLunInfo, std::uint64_t{D.lunInfo.size} * D.units);
+    host.resolve("VERIDADOR!AEP_DB", kAepDb);
+    host.memory.map(kAepDb, D.aep.dbSize);
+    host.resolve("VERIDADOR!AEP_auto_active", kAepActive);
+    host.memory.map(kAepActive, 4ull * D.luEntries);
+    host.resolve("VERIDADOR!AEP_auto_assign_complete", kAepComplete);
+    host.memory.map(kAepComplete, 4ull * D.luEntries);
+    host.resolve("VERIDADOR!genericPoolQueue", kPoolQueue);
+    host.memory.map(kPoolQueue, D.pools.poolQueueSize);
+    host.resolve("VERIDADOR!genericRequestQueue", kRequestQueue);
+    host.memory.map(kRequestQueue, D.pools.requestQueueSize);
+    host.resolve("VERIDADOR!ntfeRequestQueues", kIrpQueues);
+    host.memory.map(kIrpQueues, std::uint64_t{D.pools.irpQueueSize} * D.pools.irpQueues);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        host.resolve(kAbortCounterSymbols[i], kCounters + 4 * i);
+        host.memory.put32(kCounters + 4 * i, 0);
+    }
+}
+
+std::uint32_t FrontEndTarget::itlqEntry(std::uint32_t unit) const { return kItlqBase + drvObjLayouts().itlq.size * unit; }
+
+void FrontEndTarget::itlq(std::uint32_t unit, const RecordImage& entry) { entry.place(host.memory, itlqEntry(unit)); }
+
+void FrontEndTarget::irp(std::uint32_t address, std::uint8_t major, std::uint8_t minor, std::uint32_t ioctl,
+                         bool cancel) {
+    const brendl::IrpLayout& L = drvObjLayouts().irp;
+    std::uint32_t stack = address + L.size;
+    irpImage().set(L.cancel, cancel ? 1 : 0).set(L.currentStackLocation, stack).place(host.memory, address);
+    ioStackImage().set(L.majorFunction, major).set(L.minorFunction, minor).set(L.ioControlCode, ioctl).place(host.memory, stack);
+}
+
+void FrontEndTarget::hiqes(const std::vector<std::uint32_t>& addresses, brendl::Field link,
+                           const std::vector<RecordImage>& images) {
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        RecordImage image = i < images.size() ? images[i] : hiqeImage();
+        image.set(link, i + 1 < addresses.size() ? addresses[i + 1] : 0);
+        image.place(host.memory, addresses[i]);
+    }
+}
+
+}  // namespace testkit

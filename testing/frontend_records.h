@@ -1,0 +1,59 @@
+// Builders of the front end's request records (IRP, IOPB, SFE database, LU information, abort
+// blocks, generic pools and requests), laid out by the active flavour's profile, and a front-end
+// target for the fake host with the driver's globals at fixed addresses.
+#pragma once
+
+#include "cache_records.h"
+#include "drvobj_trace/drvobj_layouts.h"
+#include "fake_host.h"
+#include "framework/record_image.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace testkit {
+
+// The layouts of the profile in force.
+const brendl::DrvObjLayouts& drvObjLayouts();
+
+RecordImage irpImage();
+RecordImage ioStackImage();
+RecordImage iopbImage();
+RecordImage sfeItlqImage();
+RecordImage sfeLunInfoImage();
+RecordImage fedMsgbImage();
+RecordImage genericPoolImage();
+RecordImage genericRequestImage();
+RecordImage irpQueueImage();
+
+// The front end's globals at fixed addresses, every one resolving and holding 0 (empty lists and
+// queues, zero counters); the SFE database, the LU information, the auto-assign tables and the
+// pending-IRP queues are mapped whole and zero.
+struct FrontEndTarget {
+    static constexpr std::uint64_t kItlqSymbol = 0x80600000, kLunInfo = 0x80610000, kClock = 0x80620000,
+                                   kAllIopbs = 0x80620004, kHighPriFree = 0x80620008, kFreeIopbs = 0x8062000C,
+                                   kAllHiqes = 0x80620010, kFreeHiqes = 0x80620014, kMsgbQueue = 0x80620018,
+                                   kAepDb = 0x80620100, kAepActive = 0x80630000, kAepComplete = 0x80640000,
+                                   kPoolQueue = 0x80650000, kRequestQueue = 0x80650100,
+                                   kIrpQueues = 0x80650200, kCounters = 0x80660000;
+    static constexpr std::uint32_t kItlqBase = 0x84000000;
+
+    explicit FrontEndTarget(FakeHost& host);
+
+    // The SFE_ITLQ_DB entry of unit, and where it lies.
+    std::uint32_t itlqEntry(std::uint32_t unit) const;
+    void itlq(std::uint32_t unit, const RecordImage& entry);
+    // An IRP at address with its stack location right behind it.
+    void irp(std::uint32_t address, std::uint8_t major, std::uint8_t minor, std::uint32_t ioctl, bool cancel = false);
+    // HIQEs chained through link (allLink, sfeNextHiqe or aepNext) in the order given; each keeps
+    // what the images set.
+    void hiqes(const std::vector<std::uint32_t>& addresses, brendl::Field link,
+               const std::vector<RecordImage>& images);
+
+    FakeHost& host;
+};
+
+// The symbols of the abort counters, in the order the counter view reads them.
+extern const char* const kAbortCounterSymbols[8];
+
+}  // namespace testkit
