@@ -88,6 +88,17 @@ TEST_F(RlTest, UnitStartDirtyOpensAtTheUnitsFirstBlock) {
               kLogHead + partitionHead(0, 7, true, false) + "\t\t186A0   \t18BFF   \n-----------\n\n");
 }
 
+TEST_F(RlTest, EveryThirtyTwoBitFlavourReadsTheSameLog) {
+    diskUnit(100000, 110000);
+    logs[0] = kLog0;
+    testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
+    placeLogs();
+    testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+        EXPECT_EQ(testkit::run("rl_log", "-f 5"),
+                  kLogHead + partitionHead(0, 7, true, false) + "\t\t186A0   \t18BFF   \n-----------\n\n");
+    });
+}
+
 TEST_F(RlTest, RunsFromTheBitmapAndUpToTheLastBlock) {
     diskUnit(100000, 110000);
     logs[3] = kLog0;
