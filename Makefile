@@ -28,6 +28,7 @@ demo: build
 clean:
 	rm -rf build build-san
 
-# Benchmarks (not part of make test): image open and read, symbol-layer field lookups.
+# Benchmarks (not part of make test): image open and read, symbol-layer field lookups, the
+# console host's target read paths against plain read and loopback loops.
 bench: build
-	cmake --build build --target bench_jtrace bench_symbols
+	cmake --build build --target bench_jtrace bench_symbols bench_trelvo

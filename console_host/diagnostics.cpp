@@ -44,12 +44,13 @@ bool toEventLog()
 
 void jtPrintf(std::uint32_t mask, const char* format, ...)
 {
+    // Filtered before formatting: the server passes here twice per request with the mask off.
+    if (mask != 0 && (mask & effectiveDebugMode) == 0) return;
     char printBuf[kPrintBufSize];
     va_list args;
     va_start(args, format);
     msfmt::vformat(printBuf, sizeof printBuf, format, args);
     va_end(args);
-    if (mask != 0 && (mask & effectiveDebugMode) == 0) return;
 
     if (toEventLog()) {
         AddToMessageLog(printBuf);

@@ -49,6 +49,7 @@ void sleepMs(unsigned ms)
     }
 }
 
+
 // The time stamp and gap in front of a link line; empty in a build whose link lines carry none.
 std::string localStamp(const char* gap)
 {
@@ -86,11 +87,11 @@ void decodeHeader(const unsigned char* in, TcpMsgHeader* h)
     h->status = static_cast<std::int32_t>(le32toh(words[4]));
 }
 
-bool sendAll(int socket, const void* data, std::size_t length)
+bool sendAll(int socket, const void* data, std::size_t length, int flags = 0)
 {
     const char* at = static_cast<const char*>(data);
     while (length > 0) {
-        ssize_t n = ::send(socket, at, length, MSG_NOSIGNAL);
+        ssize_t n = ::send(socket, at, length, MSG_NOSIGNAL | flags);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += n;
@@ -156,10 +157,21 @@ Received receiveAll(int socket, char* buffer, std::size_t count, std::size_t* re
 {
     *received = 0;
     while (*received < count) {
-        Received why = kAllReceived;
-        if (!awaitData(socket, clock, &why)) return why;
-        ssize_t n = ::recv(socket, buffer + *received, count - *received, 0);
-        if (n < 0 && errno == EINTR) continue;
+        ssize_t n = -1;
+        int error = EAGAIN;
+        // Once a message has begun, the rest of it has mostly come with it: taken at once when
+        // there, which spares the wait's system call.
+        if (clock->begun) {
+            n = ::recv(socket, buffer + *received, count - *received, MSG_DONTWAIT);
+            error = n < 0 ? errno : 0;
+        }
+        if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            Received why = kAllReceived;
+            if (!awaitData(socket, clock, &why)) return why;
+            n = ::recv(socket, buffer + *received, count - *received, 0);
+            error = n < 0 ? errno : 0;
+        }
+        if (n < 0 && error == EINTR) continue;
         if (n < 0) return kReceiveFailed;
         if (n == 0) {
             jtPrintf(kDebugInit, "Trelvo -- rcvTcpBytes: Socket closed gracefully \n");
@@ -371,7 +383,8 @@ int sendTcp(DevIntf* device, TcpMsgHeader* header, const char* buffer)
 {
     unsigned char bytes[kHeaderSize];
     encodeHeader(*header, bytes);
-    if (!sendAll(device->dataSocket, bytes, sizeof bytes)) {
+    // Still two sends, but the header waits for its data, so the peer wakes once per message.
+    if (!sendAll(device->dataSocket, bytes, sizeof bytes, header->dataLen > 0 ? MSG_MORE : 0)) {
         jtPrintf(0, "Trelvo -- sendTcp: sending Header: Error=%d\n", errno);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "msfmt/msfmt.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -25,7 +26,7 @@ bool jtraceOpenWritable = false;
 std::uint32_t CacheMemVA = 0;
 std::uint32_t CacheMemVAEnd = 0;
 std::uint32_t phyAddrOffset = 0;
-bool checkDravelExtMem_initted = false;
+std::atomic<bool> checkDravelExtMem_initted{false};
 
 namespace {
 
@@ -68,6 +69,15 @@ std::uint32_t driverFailed(int error, const std::string& message = {})
     errno = error;
     ntErrorMsg("Trelvo -- error from request to jtrace.sys\n");
     return 0;
+}
+
+// The server's client threads share the window: once it is known it never changes and is read
+// without the lock; only reading it from the target is done under the lock, by one thread.
+bool cacheWindowKnown(DevIntf* device)
+{
+    if (checkDravelExtMem_initted.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(cacheWindowMutex);
+    return checkDravelExtMem_init(device);
 }
 
 // A text request: the bytes up to the first NUL, at most limit of them.
@@ -287,10 +297,7 @@ bool processWriteMemory(DevIntf* device, const void* request, std::uint32_t requ
 std::uint64_t checkDravelExtMem(DevIntf* device, std::uint32_t* space, std::uint64_t address)
 {
     if (*space & (kSpacePhysical | kSpaceIo)) return address;
-    // The server's client threads share the window.
-    std::lock_guard<std::mutex> lock(cacheWindowMutex);
-    if (address < 0x80000000ULL && checkDravelExtMem_init(device) && address >= CacheMemVA &&
-        address <= CacheMemVAEnd) {
+    if (address < 0x80000000ULL && cacheWindowKnown(device) && address >= CacheMemVA && address <= CacheMemVAEnd) {
         *space = (*space & ~(kSpaceVirtual | kSpaceIo)) | kSpacePhysical;
         return address + phyAddrOffset;
     }
@@ -351,7 +358,7 @@ bool checkDravelExtMem_init(DevIntf* device)
         resetCacheWindow();
         return false;
     }
-    checkDravelExtMem_initted = true;
+    checkDravelExtMem_initted.store(true, std::memory_order_release);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "devices.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -30,7 +31,7 @@ bool jtraceWritable(const DevIntf* device, std::string* why);
 extern std::uint32_t CacheMemVA;
 extern std::uint32_t CacheMemVAEnd;
 extern std::uint32_t phyAddrOffset;
-extern bool checkDravelExtMem_initted;
+extern std::atomic<bool> checkDravelExtMem_initted;
 
 bool openJtraceDevice(DevIntf* device);
 bool closeJtraceDevice(DevIntf* device);

@@ -1,11 +1,12 @@
-// The load benchmark's extension: reads a target range through the host's read callback and
-// reports how long that took and a checksum of the bytes.
+// The load benchmark's extension: reads a target range through the host's read callback in
+// requests of a given size and reports how long that took and a sum of the bytes.
 #include "extapi/extapi.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cinttypes>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
@@ -23,23 +24,32 @@ EXPORT void CheckVersion() {}
 
 EXPORT extapi::ExtApiVersion* ExtensionApiVersion() { return &version; }
 
-// readsum <hex address> <decimal length>
+// readsum <hex address> <decimal length> [<decimal request size>, 4096 when absent]
+// The sum adds the bytes as little-endian 64-bit words (a last partial word zero-filled): cheap
+// enough that the reads, not the check, take the time.
 EXPORT void readsum(void*, void*, std::uint64_t, std::uint32_t, const char* args)
 {
     char* end = nullptr;
     std::uint64_t address = std::strtoull(args, &end, 16);
-    std::uint64_t length = std::strtoull(end, nullptr, 10);
-    std::vector<std::uint8_t> buffer(1 << 16);
-    std::uint64_t sum = 1469598103934665603ULL;
+    std::uint64_t length = std::strtoull(end, &end, 10);
+    std::uint64_t request = std::strtoull(end, nullptr, 10);
+    if (request == 0 || request > (1u << 24)) request = 4096;
+    std::vector<std::uint8_t> buffer(request + 8);
+    std::uint64_t sum = 0;
     std::uint64_t done = 0;
     auto start = std::chrono::steady_clock::now();
     while (done < length) {
-        std::uint32_t piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(buffer.size(), length - done));
+        auto piece = static_cast<std::uint32_t>(std::min<std::uint64_t>(request, length - done));
         std::uint32_t got = 0;
         if (!table.ReadProcessMemory(address + done, buffer.data(), piece, &got) || got != piece) break;
-        for (std::uint32_t i = 0; i < piece; ++i) sum = (sum ^ buffer[i]) * 1099511628211ULL;
+        std::memset(buffer.data() + piece, 0, 8);
+        for (std::uint32_t i = 0; i < piece; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, buffer.data() + i, sizeof word);
+            sum += word;
+        }
         done += piece;
     }
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    table.Output("readsum bytes=%I64u ms=%I64u sum=%I64x\n", done, static_cast<std::uint64_t>(ms), sum);
+    auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    table.Output("readsum bytes=%I64u us=%I64u sum=%I64x\n", done, static_cast<std::uint64_t>(us), sum);
 }

@@ -163,4 +163,27 @@ TEST_F(Framing, AClosedLinkIsMarkedLost)
     EXPECT_EQ(device.linkLost, 1u);
 }
 
+// The server takes what has come of a begun message at once and waits, within the message's
+// time limit, for the rest: data that lags behind its header, in two pieces, still arrives whole.
+TEST_F(Framing, TheServerWaitsForDataThatLagsBehindItsHeader)
+{
+    trelvo::ConsIntf server{};
+    server.consType = 2;
+    device.owner = &server;
+    std::vector<std::uint8_t> header = message(1, 0x73224, 6, 4096, 0, {});
+    std::thread writer([&] {
+        ASSERT_EQ(::write(fds[1], header.data(), 20), 20);
+        ASSERT_EQ(::write(fds[1], "ab", 2), 2);
+        usleep(20000);
+        ASSERT_EQ(::write(fds[1], "cdef", 4), 4);
+    });
+    TcpMsgHeader h{9, 9, 9, 256, 9};
+    char buffer[256] = {};
+    EXPECT_EQ(trelvo::rcvTcp(&device, &h, buffer), 26);
+    writer.join();
+    EXPECT_EQ(h.code, 0x73224u);
+    EXPECT_EQ(h.dataLen, 6u);
+    EXPECT_EQ(std::string(buffer, 6), "abcdef");
+}
+
 }  // namespace
