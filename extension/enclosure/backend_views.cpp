@@ -5,6 +5,7 @@
 #include "framework/flavour_sets.h"
 #include "framework/lines.h"
 #include "enclosure/loop_names.h"
+#include "enclosure/variants.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -102,7 +103,7 @@ void printSfp(std::uint32_t, const View& b) {
     const EnclosureLayouts& layouts = enclosureLayouts();
     const SfpLayout& S = layouts.sfp;
     View sfp = b.part(layouts.beEnviron.sfp, b.size());
-    out("Information on SFP for %s\n", isSpA(b) ? "SPA" : "SPB");
+    out("Information on SFP for %s\n", enclosureBodies().sfpProcessorName(b.word(layouts.beEnviron.smuId)));
     out("\n  cm_be_sfpinfo for Back end port %d: \n", 0);
     out("    SFP condition\t: %d\n", sfp.word(S.condition));
     out("    SFP subcondition\t: %d\n", sfp.word(S.subcondition));
@@ -137,6 +138,10 @@ void printRecovery(std::uint32_t bus, const View& b) {
 }
 
 }  // namespace
+
+const char* newestSfpProcessorName(std::uint32_t smuId) {
+    return smuId == enclosureLayouts().beEnviron.spAMarker ? "SPA" : "SPB";
+}
 
 namespace cmd {
 

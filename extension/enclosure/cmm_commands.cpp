@@ -1,6 +1,7 @@
 // The memory-manager commands: !cmm, !cmm_pool, !cmm_client and !cmm_find_addr.
 #include "enclosure/cmm_layouts.h"
 #include "enclosure/cmm_records.h"
+#include "enclosure/variants.h"
 #include "framework/flavour_sets.h"
 #include "framework/abort.h"
 #include "framework/command.h"
@@ -90,10 +91,6 @@ bool searchPool(const CmmPool& pool, std::uint64_t address, Search& search) {
     return take(cmm_find_desc(pool, address));
 }
 
-// One hexadecimal argument, as the scan formats "%x" and "%I64x" read it.
-bool scanAddress(const char* args, unsigned& value) { return std::sscanf(args, "%x", &value) == 1; }
-bool scanAddress64(const char* args, unsigned long long& value) { return std::sscanf(args, "%llx", &value) == 1; }
-
 // Up to 16 segments while they add up to less than the pool's bytes.
 void printRanges(const CmmPool& pool) {
     const CmmLayouts& L = layouts();
@@ -110,24 +107,33 @@ void printRanges(const CmmPool& pool) {
     }
 }
 
+}  // namespace
+
+// One hexadecimal argument, as the scan formats "%x" and "%I64x" read it.
+bool newestCmmScanArgument(const char* args, const char* command, bool wide, std::uint64_t& value) {
+    unsigned narrow = 0;
+    unsigned long long full = 0;
+    if ((wide ? std::sscanf(args, "%llx", &full) : std::sscanf(args, "%x", &narrow)) != 1) {
+        out("Invalid number of args provided to %s command\n", command);
+        return false;
+    }
+    value = wide ? full : narrow;
+    return true;
+}
+
 // (2n - 2) / U and its hundredths; a pool without allocation units has no fragmentation figure.
-void printFragmentation(const CmmPool& pool) {
-    const CmmLayouts& L = layouts();
-    std::uint32_t entries = pool.common.word(L.freeEntries);
-    std::uint32_t units = pool.common.word(L.totalAllocationUnits);
+void newestCmmFragmentation(std::uint32_t entries, std::uint32_t units) {
     if (entries == 0) {
-        out("%-25s%d.%02d%%%%\n", "Percent Fragmentation: ", 0, 0);
+        cmm_fragmentation_line(0, 0);
         return;
     }
     if (units == 0) {
-        textLine("Percent Fragmentation: ", "n/a");
+        cmm_fragmentation_unknown();
         return;
     }
     std::uint32_t fragments = 2 * entries - 2;
-    out("%-25s%d.%02d%%%%\n", "Percent Fragmentation: ", fragments / units, (fragments % units) * 100 / units);
+    cmm_fragmentation_line(fragments / units, (fragments % units) * 100 / units);
 }
-
-}  // namespace
 
 namespace cmd {
 
@@ -149,11 +155,10 @@ void cmm(const Call&) {
 
 void cmm_pool(const Call& call) {
     clearAbort();
-    unsigned id = 0;
-    if (!scanAddress(call.args, id)) {
-        out("Invalid number of args provided to cmm_pool command\n");
+    std::uint64_t scanned = 0;
+    if (!enclosureBodies().cmmScanArgument(call.args, "cmm_pool", false, scanned))
         return;
-    }
+    auto id = static_cast<std::uint32_t>(scanned);
     const CmmLayouts& L = layouts();
     Record poolRecord(L.poolSize), common(L.commonSize);
     if (!cmm_read_pool(id, "pool", "poolCommon", poolRecord, common))
@@ -175,7 +180,7 @@ void cmm_pool(const Call& call) {
         largest = desc.word(L.allocationUnits) * unitSize;
     }
     bytesLine("Max Contiguous Free Mem: ", largest);
-    printFragmentation(pool);
+    enclosureBodies().cmmFragmentation(pool.common.word(L.freeEntries), pool.common.word(L.totalAllocationUnits));
     out("\nMemory Allocation:\n");
     out("%25s%15s%15s%15s    %s\n", "Address Range", "Size", "Virtual Addr", "Client ID", "Client Name");
     out("%25s%15s%15s%15s    %s\n", "-------------", "----", "------------", "---------", "-----------");
@@ -184,11 +189,10 @@ void cmm_pool(const Call& call) {
 
 void cmm_client(const Call& call) {
     clearAbort();
-    unsigned id = 0;
-    if (!scanAddress(call.args, id)) {
-        out("Invalid number of args provided to cmm_client command\n");
+    std::uint64_t scanned = 0;
+    if (!enclosureBodies().cmmScanArgument(call.args, "cmm_client", false, scanned))
         return;
-    }
+    auto id = static_cast<std::uint32_t>(scanned);
     const CmmLayouts& L = layouts();
     Record client(L.clientSize), backingRecord(L.poolSize), backingCommon(L.commonSize);
     if (!cmm_read_or_report(id, "client", client) ||
@@ -237,11 +241,9 @@ void cmm_client(const Call& call) {
 // first, then the pool's own descriptors.
 void cmm_find_addr(const Call& call) {
     clearAbort();
-    unsigned long long wanted = 0;
-    if (!scanAddress64(call.args, wanted)) {
-        out("Invalid number of args provided to cmm_find_addr command\n");
+    std::uint64_t wanted = 0;
+    if (!enclosureBodies().cmmScanArgument(call.args, "cmm_find_addr", true, wanted))
         return;
-    }
     const CmmLayouts& L = layouts();
     out("searching");
     Record root(L.rootSize);

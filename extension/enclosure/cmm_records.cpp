@@ -132,6 +132,12 @@ void cmm_print_deferred_req_line(const View& request) {
     out("\n");
 }
 
+void cmm_fragmentation_line(std::uint32_t whole, std::uint32_t hundredths) {
+    out("%-25s%d.%02d%%%%\n", "Percent Fragmentation: ", whole, hundredths);
+}
+
+void cmm_fragmentation_unknown() { out("%-25s%s\n", "Percent Fragmentation: ", "n/a"); }
+
 bool cmm_pool_has_addr(const CmmPool& pool, std::uint64_t address) {
     const CmmLayouts& L = layouts();
     std::uint64_t total = cmm_total_bytes(pool);

@@ -43,6 +43,10 @@ void cmm_print_client_line(std::uint32_t id, const View& client, std::uint64_t u
 bool cmm_print_pool_desc_line(const View& desc, std::uint64_t unitSize);
 void cmm_print_client_desc_line(const View& desc, const char* location, std::uint64_t unitSize);
 void cmm_print_deferred_req_line(const View& request);
+// !cmm_pool's "Percent Fragmentation: " line with the figure's whole part and hundredths, or with
+// "n/a" for a pool without allocation units to divide by.
+void cmm_fragmentation_line(std::uint32_t whole, std::uint32_t hundredths);
+void cmm_fragmentation_unknown();
 
 bool cmm_pool_has_addr(const CmmPool& pool, std::uint64_t address);
 

@@ -2,6 +2,8 @@
 #include "enclosure/encl_names.h"
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
+#include "enclosure/flavour_rows.h"
+#include "framework/names.h"
 #include "framework/flavour_sets.h"
 #include "framework/lines.h"
 #include "framework/abort.h"
@@ -48,6 +50,12 @@ const MaskLine kSpeedLines[] = {
     {" Max Encl Speed             :%d\n", &EnclDescLayout::maxEnclSpeed},
     {" Max Lcc Speed              :%d\n", &EnclDescLayout::maxLccSpeed},
     {" Current Lcc Speed          :%d\n", &EnclDescLayout::currentLccSpeed},
+};
+
+// The power supplies' wattage line; the second platform's driver prints its own spelling.
+const NameRow kWattageLines[] = {
+    {0, " PS:%s Wattage Rating       :%d\n", kBesideSecondPlatform},
+    {0, "PS:%s Wattage Rating    :%d\n", kSecondPlatform},
 };
 
 // A number line followed by "\t\t%s\n" with its name.
@@ -101,8 +109,9 @@ void cmencldesc_print_encl(std::uint32_t encl, bool report_absent) {
     yesNoLine(" Disable read err handling  :%s\n", d, L.disableReadErrors);
     yesNoLine(" Disable write err handling :%s\n", d, L.disableWriteErrors);
     yesNoLine(" Encl. newly added          :%s\n", d, L.newlyAdded);
-    out(" PS:%s Wattage Rating       :%d\n", "A", d.word(L.psWattageA));
-    out(" PS:%s Wattage Rating       :%d\n", "B", d.word(L.psWattageB));
+    const char* wattage = nameOf(kWattageLines, 0, "");
+    out(wattage, "A", d.word(L.psWattageA));
+    out(wattage, "B", d.word(L.psWattageB));
     if (layouts.environLocal.stability.count != 0) {
         const StabilityLayout& S = layouts.stability;
         View s = enclosureStability(env, encl);
@@ -163,7 +172,7 @@ void cmencldesc(const Call& call) {
 void cmenclflt(const Call& call) {
     std::uint32_t encl = getArgN(call.args, 1);
     out("\n");
-    showPresentEnclosure(encl, printFaultLed);
+    showPresentEnclosure(encl, printFaultLed, true);
 }
 
 }  // namespace cmd

@@ -1,5 +1,6 @@
 #include "enclosure/encl_names.h"
 
+#include "enclosure/flavour_rows.h"
 #include "framework/names.h"
 #include "framework/state.h"
 #include "msfmt/msfmt.h"
@@ -50,7 +51,7 @@ const NameRow kEnclStateAbbrevs[] = {{0, "MIS"}, {1, "OK"}, {2, "DEG"}, {3, "BYP
 
 const NameRow kEnclStates[] = {
     {0, "CM ENCL MISSING"}, {1, "CM ENCL OK"},    {2, "CM ENCL DEGRADING"},
-    {4, "CM ENCL FAILED"},  {5, "UNKNOWN STATE"}, {6, "TRANSITIONING"},
+    {4, "CM ENCL FAILED"},  {5, "UNKNOWN STATE", kBesideSecondPlatform}, {6, "TRANSITIONING", kBesideSecondPlatform},
 };
 
 const NameRow kFaultSymptomAbbrevs[] = {
@@ -60,7 +61,8 @@ const NameRow kFaultSymptomAbbrevs[] = {
     {12, "25V FLT"},         {13, "DED CMD FAIL"},    {14, "USER IND FLT"},   {15, "BE LOOP MISCAB"},
     {16, "UNSUP ENCL"},      {17, "INVALID SPEED"},   {18, "GEN FLT"},        {19, "LOOP SPD MISMAT"},
     {20, "LCC TYP MISMAT"},  {21, "SPD CHG RET EXD"}, {25, "SFP INVALID INFO"}, {26, "SFP CHKSM FLT"},
-    {27, "SFP I2C FLT"},     {28, "SFP UNQUAL FLT"},  {29, "UNSTABLE ENCL"},  {30, "POST DETECTED FAULT"},
+    {27, "SFP I2C FLT"},     {28, "SFP UNQUAL FLT"},
+    {29, "UNSTABLE ENCL", kBesideOlderFirst}, {30, "POST DETECTED FAULT", kBesideOlderFirst},
 };
 
 const NameRow kFaultSymptoms[] = {
@@ -83,17 +85,17 @@ const NameRow kFaultSymptoms[] = {
     {16, "CM ENCL UNSUPPORTED ENCLOSURE TYPE"},
     {17, "CM ENCL INVALID LINK SPEED"},
     {18, "CM ENCL GENERAL FAULT"},
-    {19, "CM ENCL SYM LOOP SPEED MISMATCH"},
-    {20, "CM ENCL SYM LCC TYPE MISMATCH"},
-    {21, "CM ENCL SYM SPEED CHANGE RETRIES EXCEEDED"},
-    {22, "CM ENCL SYM DRIVE TYPE MISMATCH"},
-    {23, "CM ENCL SYM ENCL TYPE RG TYPE MISMATCH"},
-    {24, "CM ENCL SYM CHANGING SPEED"},
-    {25, "CM ENCL SYM SFP INVALID INFO"},
-    {26, "CM ENCL SYM SFP CHECKSUM ERROR"},
-    {27, "CM ENCL SYM SFP I2C ERROR"},
-    {28, "CM ENCL SYM SFP UNQUAL ERROR"},
-    {29, "CM ENCL SYM UNSTABLE ENCL"},
+    {19, "CM ENCL SYM LOOP SPEED MISMATCH", kBesideSecondPlatform},
+    {20, "CM ENCL SYM LCC TYPE MISMATCH", kBesideSecondPlatform},
+    {21, "CM ENCL SYM SPEED CHANGE RETRIES EXCEEDED", kBesideSecondPlatform},
+    {22, "CM ENCL SYM DRIVE TYPE MISMATCH", kBesideSecondPlatform},
+    {23, "CM ENCL SYM ENCL TYPE RG TYPE MISMATCH", kBesideSecondPlatform},
+    {24, "CM ENCL SYM CHANGING SPEED", kBesideSecondPlatform},
+    {25, "CM ENCL SYM SFP INVALID INFO", kBesideSecondPlatform},
+    {26, "CM ENCL SYM SFP CHECKSUM ERROR", kBesideSecondPlatform},
+    {27, "CM ENCL SYM SFP I2C ERROR", kBesideSecondPlatform},
+    {28, "CM ENCL SYM SFP UNQUAL ERROR", kBesideSecondPlatform},
+    {29, "CM ENCL SYM UNSTABLE ENCL", kBesideOlderSourceLevel},
 };
 
 const NameRow kEnclTypes[] = {
@@ -116,13 +118,19 @@ constexpr FlavourSet kTarget64Flavour = flavourBit(Flavour::t64);
 // Rows hold the type's 32-bit pattern, so a negative type matches no row.
 const NameRow kPlatformTypes[] = {
     {1, "QR1"},     {2, "QR1 LITE"}, {3, "PERIXA 2"}, {5, "MELDOR"},  {6, "TIRMANO"}, {7, "VASKO"},
-    {10, "ORLENA"}, {13, "GALVEN"},  {14, "BROSKAV"}, {15, "KILDEN"}, {17, "NUSTRO"},
+    {10, "ORLENA"},
+    {13, "GALVEN", kBesideSecondPlatform}, {14, "BROSKAV", kBesideSecondPlatform},
+    {15, "KILDEN", kBesideSecondPlatform}, {17, "NUSTRO", kBesideSecondPlatform},
     // Platforms only the 64-bit-target flavour knows.
     {18, "ULTERO", kTarget64Flavour}, {19, "HOLMAR", kTarget64Flavour},
     {20, "FARNIS", kTarget64Flavour}, {21, "ESKOLA", kTarget64Flavour},
 };
 
-const NameRow kSpsStates[] = {{0x100202, "SPS READY"}, {0x20000, "SPS NOT PRESENT"}, {0x1010C, "SPS FAILED"}};
+const NameRow kSpsStates[] = {
+    {0x100202, "SPS READY", kBesideSecondPlatform}, {0x100802, "SPS READY", kSecondPlatform},
+    {0x20000, "SPS NOT PRESENT"},
+    {0x1010C, "SPS FAILED", kBesideSecondPlatform}, {0x1017C, "SPS FAILED", kSecondPlatform},
+};
 
 const NameRow kEnvFlags[] = {
     {0x1, "CM ENV DEGRADED OPERATION"}, {0x2, "CM ENV BACK END HELD"}, {0x4, "CM ENV FIRST ENCL INVALID"}};

@@ -14,9 +14,10 @@ bool readEnclosure(std::uint32_t enclosure, Record& env, View& desc) {
     return true;
 }
 
-void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc)) {
+void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc),
+                          bool oneBusView) {
     clearAbort();
-    Record env = environLocalRecord();
+    Record env = environLocalRecord(oneBusView);
     View desc;
     if (!readEnclosure(enclosure, env, desc))
         return;

@@ -13,7 +13,8 @@ namespace brendl {
 bool readEnclosure(std::uint32_t enclosure, Record& env, View& desc);
 
 // Clears the abort flag, reads the enclosure and shows it when present; an absent enclosure
-// (state 0) gets "Enclosure %d is not present\n".
-void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc));
+// (state 0) gets "Enclosure %d is not present\n". oneBusView: the read of !cmenclflt.
+void showPresentEnclosure(std::uint32_t enclosure, void (*show)(std::uint32_t enclosure, const View& desc),
+                          bool oneBusView = false);
 
 }  // namespace brendl

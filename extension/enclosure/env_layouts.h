@@ -21,6 +21,9 @@ struct EnvironLocalLayout {
         unstableEnclAddress;
     Table stability;           // ENCL_STABILITY_INFO per enclosure of the bus
     std::uint32_t xpe;         // CM_XPE_ENV_DESC
+    // What !xpewritedata, !cmxpedesc and !cmenclflt read of bus 0's record: size, or a few bytes
+    // more where the flavour's views were built so.
+    std::uint32_t oneBusReadSize;
 };
 
 // ENCL_STABILITY_INFO.
@@ -84,6 +87,9 @@ struct XpeLayout {
         faultLedReason;
     Table fanFaults;  // fan k (from 1) is element k - 1
     Table portStats;  // XPE_Port_Error_Stats; only the elements inside the local environment
+    // Fan modules reported one word each (FanC, FanB, FanA); count 0 where the xPE reports its
+    // fans by the count byte and fanFaults instead.
+    Table fanModules;
 };
 
 // XPE_Port_Error_Stats: link failures, loss of sync, loss of signal, primitive-sequence errors,

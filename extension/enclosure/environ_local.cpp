@@ -1,5 +1,7 @@
 #include "enclosure/environ_local.h"
 
+#include "enclosure/variants.h"
+
 #include "framework/command_helpers.h"
 #include "framework/host.h"
 #include "framework/output.h"
@@ -8,6 +10,7 @@
 namespace brendl {
 
 const EnclosureLayouts& enclosureLayouts() { return *target32().enclosure; }
+const EnclosureBodies& enclosureBodies() { return *target32().enclosureBodies; }
 
 std::uint32_t enclosureCount() {
     const EnclosureLayouts& L = enclosureLayouts();
@@ -22,7 +25,10 @@ bool checkEnclosure(std::uint32_t enclosure) {
     return checkNumber("encl.", enclosure, 0, static_cast<std::int32_t>(enclosureCount()) - 1);
 }
 
-Record environLocalRecord() { return Record(enclosureLayouts().environLocal.size); }
+Record environLocalRecord(bool oneBusView) {
+    const EnvironLocalLayout& L = enclosureLayouts().environLocal;
+    return Record(oneBusView ? L.oneBusReadSize : L.size);
+}
 
 bool readEnvironLocal(std::uint32_t bus, Record& env) {
     std::uint64_t base = host::getExpression("VERIDADOR!cm_environ_local");

@@ -20,8 +20,8 @@ bool checkBus(std::uint32_t bus);
 // False after "Enter a value for encl. between 0 and %d\n" for an enclosure beyond them.
 bool checkEnclosure(std::uint32_t enclosure);
 
-// A copy of the size of the flavour's record.
-Record environLocalRecord();
+// A copy of the size of the flavour's record; for the one-bus views, of what they read.
+Record environLocalRecord(bool oneBusView = false);
 // Reads the whole record of bus at VERIDADOR!cm_environ_local + bus x size (the symbol's value
 // taken as it comes, 0 when it does not resolve), in pieces with the break test. False after the
 // read-failure message naming CM_ENVIRON_LOCAL, or silently after a break.

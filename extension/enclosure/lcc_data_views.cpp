@@ -133,8 +133,11 @@ void printSpeed(std::uint32_t speed, const char* twoG, const char* fourG, const 
 void printEnclStatus(const View& status, std::uint32_t type) {
     const LccEnclStatusLayout& S = enclosureLayouts().lccEnclStatus;
     out("    Return Encl Status\n");
-    out("      Drv Init Flt bmask    :0x%x\n", status.word(S.drvInitFltBmask));
-    if (type == kPalvo4G) {
+    // A block without the wrong-speed mask has no speeds, peer errors or identifiers either.
+    bool shortBlock = !present(S.drvWrongSpeedBmask);
+    out(shortBlock ? "      Drv Init Flt bmask :0x%x\n" : "      Drv Init Flt bmask    :0x%x\n",
+        status.word(S.drvInitFltBmask));
+    if (type == kPalvo4G && !shortBlock) {
         out("      Drv Wrong Speed bmask :0x%x\n", status.word(S.drvWrongSpeedBmask));
         printSpeed(status.word(S.midplaneSpeed), "      Midplane Speed        : 2G\n",
                    "      Midplane Speed        : 4G\n", "      Midplane  Speed       :0x%x\n");

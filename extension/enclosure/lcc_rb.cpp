@@ -1,6 +1,8 @@
 // The LCC request-block names and printer, and !lccrbq.
 #include "enclosure/lcc_rb.h"
 
+#include "enclosure/flavour_rows.h"
+#include "enclosure/variants.h"
 #include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
 #include "framework/walk.h"
@@ -62,8 +64,9 @@ const NameRow kLccCommands[] = {
     {97, "XPE WRITE"},
     {104, "LCC IOCTL"},
     {241, "LCC SERIAL DATA WRITE"},
-    {242, "LCC DEBUG (8-byte)"},
-    {245, "LCC DEBUG (5-byte)"},
+    {242, "LCC DEBUG (8-byte)", kBesideSecondPlatform},
+    {242, "LCC DEBUG", kSecondPlatform},
+    {245, "LCC DEBUG (5-byte)", kBesideSecondPlatform},
 };
 
 const NameRow kRequestStatus[] = {
@@ -97,19 +100,27 @@ void lcc_print_rb(const View& block) {
     out("Next Pointer    : 0x%08x\n\n\n", block.word(L.next));
 }
 
+// The head slot is mess_type + bus_num; a slot beyond the driver's head array is refused.
+bool newestLccRbqSlot(std::uint32_t messType, std::uint32_t busNum, std::uint32_t& slot) {
+    const LccRbLayout& L = target32().lcc->rb;
+    slot = messType + busNum;
+    if (slot >= L.queueSlots) {
+        out("Enter a value for mess_type + bus_num between 0 and %d\n", L.queueSlots - 1);
+        return false;
+    }
+    return true;
+}
+
 namespace cmd {
 
-// The head slot is mess_type + bus_num; a slot beyond the driver's head array is refused.
 void lccrbq(const Call& call) {
     clearAbort();
     std::uint32_t messType = getArgN(call.args, 1);
     std::uint32_t busNum = getArgN(call.args, 2);
     const LccRbLayout& L = target32().lcc->rb;
-    std::uint32_t slot = messType + busNum;
-    if (slot >= L.queueSlots) {
-        out("Enter a value for mess_type + bus_num between 0 and %d\n", L.queueSlots - 1);
+    std::uint32_t slot = 0;
+    if (!enclosureBodies().lccRbqSlot(messType, busNum, slot))
         return;
-    }
     std::uint32_t headAddress = static_cast<std::uint32_t>(host::getExpression("VERIDADOR!lcc_rbq_h_ptr") + 4 * slot);
     Record head(4);
     if (!head.readOnce(headAddress, "LCC_RB *"))

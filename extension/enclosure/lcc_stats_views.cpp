@@ -2,6 +2,8 @@
 // disk enclosure and of the processor enclosure's ports.
 #include "enclosure/enclosure_lookup.h"
 #include "enclosure/environ_local.h"
+#include "enclosure/lcc_port_samples.h"
+#include "enclosure/variants.h"
 #include "framework/flavour_sets.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -68,6 +70,33 @@ TimeFields sampleTime(const std::vector<std::uint8_t>& times, std::uint32_t j) {
 
 }  // namespace
 
+// The four histories read whole; a failed read ends the command.
+bool newestLccPortSampleLines(std::uint32_t bus, std::uint32_t slot, std::uint32_t port, const View& e,
+                              std::uint32_t samples) {
+    const LccPortStatsLayout& P = enclosureLayouts().lccPortStats;
+    std::vector<std::uint8_t> lcv, crc, lip, times;
+    if (!readHistory(e, P.lcvHistory, "lcv_error_count_history", samples, 4, lcv) ||
+        !readHistory(e, P.crcHistory, "crc_error_count_history", samples, 4, crc) ||
+        !readHistory(e, P.lipHistory, "lip_count_history", samples, 4, lip) ||
+        !readHistory(e, P.timeHistory, "timestamp_history", samples, 8, times))
+        return false;
+    for (std::uint32_t j = 0; j < samples; ++j) {
+        std::int64_t recorded = 0;
+        std::memcpy(&recorded, times.data() + 8 * std::size_t{j}, sizeof recorded);
+        lcc_port_sample_line(bus, slot, port, recorded, word32(lcv, j), word32(crc, j), word32(lip, j));
+    }
+    return true;
+}
+
+void lcc_port_sample_line(std::uint32_t bus, std::uint32_t slot, std::uint32_t port, std::int64_t recorded,
+                          std::uint32_t lcv, std::uint32_t crc, std::uint32_t lip) {
+    std::int64_t shifted = 0;
+    getlog_shift_time(&recorded, &shifted);
+    TimeFields t = timeToTimeFields(shifted);
+    out("%d\t%d\t%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\n", bus, slot, port, t.month, t.day, t.year,
+        t.hour, t.minute, t.second, lcv, crc, lip);
+}
+
 namespace cmd {
 
 void cmlccenclstats(const Call& call) {
@@ -89,19 +118,10 @@ void cmlccenclstats(const Call& call) {
     const Table& ports = layouts.enclDesc.portStats;
     std::uint32_t samples = 2 * granularity;
     out("Bus\tEncl\tPort\tTime\t\t\tLCV Error\tCRC Error\tLip Count\n");
-    std::vector<std::uint8_t> lcv, crc, lip, times;
     for (std::uint32_t port = 0; port < ports.count; ++port) {
         View e = desc.element(ports, port);
-        if (!readHistory(e, P.lcvHistory, "lcv_error_count_history", samples, 4, lcv) ||
-            !readHistory(e, P.crcHistory, "crc_error_count_history", samples, 4, crc) ||
-            !readHistory(e, P.lipHistory, "lip_count_history", samples, 4, lip) ||
-            !readHistory(e, P.timeHistory, "timestamp_history", samples, 8, times))
+        if (!enclosureBodies().lccPortSampleLines(bus, encl % perBus, port, e, samples))
             return;
-        for (std::uint32_t j = 0; j < samples; ++j) {
-            TimeFields t = sampleTime(times, j);
-            out("%d\t%d\t%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\n", bus, encl % perBus, port, t.month,
-                t.day, t.year, t.hour, t.minute, t.second, word32(lcv, j), word32(crc, j), word32(lip, j));
-        }
         out("%d\t%d\t%d\t------- SUM--------\t%d\t\t%d\t\t%d\n", bus, encl % perBus, port, e.word(P.lcvSum),
             e.word(P.crcSum), e.word(P.lipSum));
     }

@@ -1,5 +1,6 @@
 #include "enclosure/loop_names.h"
 
+#include "enclosure/flavour_rows.h"
 #include "framework/names.h"
 
 namespace brendl {
@@ -8,8 +9,9 @@ namespace {
 const NameRow kBeLoopFlags[] = {
     {0x1, "Discovery In Progress"}, {0x2, "Delayed Discovery"},          {0x4, "Discovery Needed"},
     {0x8, "Discovery is Pending"},  {0x10, "Loop Is Held"},              {0x20, "BE FLT Recovery In Progress"},
-    {0x40, "Reset in Progress"},    {0x80, "Reset is Pending"},          {0x100, "Porcess Target Poll"},
-    {0x200, "Target Poll Pending"},
+    {0x40, "Reset in Progress"},    {0x80, "Reset is Pending"},
+    {0x100, "Porcess Target Poll", kBesideSecondPlatform},
+    {0x200, "Target Poll Pending", kBesideSecondPlatform},
 };
 
 const NameRow kSpeedProcessStates[] = {
@@ -30,7 +32,10 @@ const NameRow kLoopFaultSymptoms[] = {
 const NameRow kFaultRecoveryStates[] = {
     {0, "Fault Recovery Init"},        {1, "Fault Recovery ENC"},    {2, "Fault Recovery Add ENC"},
     {3, "Fault Recovery Drv Init"},    {4, "Fault Recovery Drv"},    {5, "Fault Recovery drv"},
-    {6, "Fault Recovery Chk Tx Init"}, {7, "Fault Recovery Chk Tx"}, {8, "Fault Recovery done"},
+    {6, "Fault Recovery Chk Tx Init", kNewestRows}, {7, "Fault Recovery Chk Tx", kNewestRows},
+    {8, "Fault Recovery done", kNewestRows},
+    // The other flavours' recovery ends without the transmit check.
+    {6, "Fault Recovery done", kEitherSwitch},
 };
 
 const NameRow kRecoveryDriveFlags[] = {

@@ -35,6 +35,7 @@ inline constexpr EnclosureLayouts kEnclosure = {
             .unstableEnclAddress = u32(24012),
             .stability = {24016, 20, 8},
             .xpe = 22560,
+            .oneBusReadSize = 24184,
         },
     .stability = {.firstRemoval = u32(0), .lastRemoval = u32(4), .removals = u32(8), .isUnstable = u32(12)},
     .enclDesc =
@@ -196,6 +197,7 @@ inline constexpr EnclosureLayouts kEnclosure = {
             .faultLedReason = u32(524),
             .fanFaults = {204, 4, 5},
             .portStats = {608, 104, 9},
+            .fanModules = {0, 4, 0},
         },
     .xpePortStats =
         {

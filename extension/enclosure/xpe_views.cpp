@@ -9,6 +9,8 @@
 #include "framework/output.h"
 #include "framework/printers.h"
 
+#include <iterator>
+
 namespace brendl {
 namespace {
 
@@ -44,13 +46,28 @@ const FlagLine kWriteLines[] = {
     {"Turn on Encl. Fault LED      :%s\n", &XpeLayout::writeEnclFaultLed},
 };
 
+// The fan modules' lines, one per module word in this order.
+const char* const kFanModuleLines[] = {
+    "FanC faulted?\t\t          :%s\n",
+    "FanB faulted?\t\t          :%s\n",
+    "FanA faulted?\t\t          :%s\n",
+};
+
+std::uint32_t fanModules(const XpeLayout& L) {
+    return L.fanModules.count < std::size(kFanModuleLines) ? L.fanModules.count : std::size(kFanModuleLines);
+}
+
+std::uint32_t fanModuleFault(const View& x, const XpeLayout& L, std::uint32_t module) {
+    return x.element(L.fanModules, module).word(u32(0));
+}
+
 // Shows the xPE descriptor of a freshly read bus-0 local environment; nothing more after a read
 // failure or a break. lead is printed before the read.
-void showXpe(void (*show)(const View& xpe, const XpeLayout& L), const char* lead = "") {
+void showXpe(void (*show)(const View& xpe, const XpeLayout& L), const char* lead = "", bool oneBusView = false) {
     clearAbort();
     if (*lead)
         out("%s", lead);
-    Record env = environLocalRecord();
+    Record env = environLocalRecord(oneBusView);
     if (readEnvironLocal(0, env))
         show(xpeDesc(env), enclosureLayouts().xpe);
 }
@@ -73,12 +90,15 @@ void printDesc(const View& x, const XpeLayout& L) {
     fieldLine(" Debounce Matches           :0x%04x\n", x, L.debounceMatches);
 }
 
-// The fan count is not consulted: this xPE has no independently reporting fans.
+// The fan count is not consulted: an xPE without fan modules has no independently reporting fans.
 void printRead(const View& x, const XpeLayout& L) {
     out("xPE Read Info \n");
     for (const FlagLine& line : kPowerSupplyLines)
         yesNoLine(line.format, x, L.*line.field);
-    out("No independently reporting fans in this xPE.\n");
+    if (fanModules(L) == 0)
+        out("No independently reporting fans in this xPE.\n");
+    for (std::uint32_t m = 0; m < fanModules(L); ++m)
+        out(kFanModuleLines[m], yesNo(fanModuleFault(x, L, m) != 0));
     yesNoLine("Multi Fan fault in xPE?      :%s\n", x, L.multFanFault);
     yesNoLine("Encl. Fault Indicated        :%s\n", x, L.enclFaultIndicated);
 }
@@ -108,6 +128,14 @@ void printFault(const View& x, const XpeLayout& L) {
     }
     printFlagBits(8, xpe_fault_led_reason_name, reason);
     out("Additional Info related to xPE Fault LED:\n\t");
+    if (fanModules(L) != 0) {
+        out("FanFltM1 %d, FanFltM2 %d, FanFltM3 %d, MultFanFlt %d\n", fanModuleFault(x, L, 0),
+            fanModuleFault(x, L, 1), fanModuleFault(x, L, 2), x.word(L.multFanFault));
+        out("\tPsFltA %d, PsFltB %d, AmbOtA %d, AmbOtB %d\n", x.word(L.psFaultedA), x.word(L.psFaultedB),
+            x.word(L.psThermalA), x.word(L.psThermalB));
+        out("\txPE Enclosure State %s\n", encl_state_name(state));
+        return;
+    }
     std::uint32_t fans = x.word(L.fanCount);
     if (fans > L.fanFaults.count)
         fans = L.fanFaults.count;
@@ -122,9 +150,9 @@ void printFault(const View& x, const XpeLayout& L) {
 
 namespace cmd {
 
-void cmxpedesc(const Call&) { showXpe(printDesc); }
+void cmxpedesc(const Call&) { showXpe(printDesc, "", true); }
 void xpereaddata(const Call&) { showXpe(printRead); }
-void xpewritedata(const Call&) { showXpe(printWritten); }
+void xpewritedata(const Call&) { showXpe(printWritten, "", true); }
 void cmxpeflt(const Call&) { showXpe(printFault, "\n"); }
 
 }  // namespace cmd

@@ -2,6 +2,7 @@
 #include "cache/newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
+#include "enclosure/variants.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
@@ -23,6 +24,7 @@ const Profile n1 = {
             .enclosure = &newest::kEnclosure,
             .lcc = &newest::kLcc,
             .cmm = &newest::kCmm,
+            .enclosureBodies = &newest::kEnclosureBodies,
             .luRaid = &newest::kLuRaid,
             .cache = &newest::kCache,
             .drvObj = &newest::kDrvObj,

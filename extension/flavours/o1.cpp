@@ -6,6 +6,7 @@
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
+#include "platform_variants/enclosure/older_first_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -20,10 +21,10 @@ const Profile o1 = {
     .target32 =
         {
             .admTables = &kAdmTables,
-            // The environment records of the newest target until this flavour's own are filled in.
-            .enclosure = &newest::kEnclosure,
-            .lcc = &newest::kLcc,
+            .enclosure = &older_first::kEnclosure,
+            .lcc = &older_first::kLcc,
             .cmm = &newest::kCmm,
+            .enclosureBodies = &older_first::kEnclosureBodies,
             // The array database of the newest target until this flavour's own is filled in.
             .luRaid = &newest::kLuRaid,
             // The cache records of the newest target until this flavour's own are filled in.

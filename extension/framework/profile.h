@@ -26,6 +26,7 @@ struct AdmTableOffsets {
 struct EnclosureLayouts;  // enclosure/env_layouts.h
 struct LccLayouts;        // enclosure/lcc_layouts.h
 struct CmmLayouts;        // enclosure/cmm_layouts.h
+struct EnclosureBodies;   // enclosure/variants.h
 struct LuRaidLayouts;     // lu_raid/lu_layouts.h
 struct CacheLayouts;      // cache/cache_layouts.h
 struct DrvObjLayouts;     // drvobj_trace/drvobj_layouts.h
@@ -51,6 +52,8 @@ struct Target32 {
     const EnclosureLayouts* enclosure;
     const LccLayouts* lcc;
     const CmmLayouts* cmm;
+    // The enclosure and memory-manager functions a flavour replaces whole.
+    const EnclosureBodies* enclosureBodies;
     // The array database and the status globals beside it.
     const LuRaidLayouts* luRaid;
     // The cache driver's records and table sizes.

@@ -32,6 +32,8 @@ public:
     }
     // used: the bytes of the last element that are read (all of it unless given).
     Record& table(const char* name, const Table& t, std::uint64_t base = 0, std::uint64_t used = 0) {
+        if (t.count == 0)
+            return *this;
         std::uint64_t last = used ? used : t.stride;
         places_.push_back({name, base + t.offset, base + t.offset + std::uint64_t{t.stride} * (t.count - 1) + last});
         return *this;
@@ -67,7 +69,7 @@ TEST_P(LayoutTest, FieldsLieInsideTheirRecordsWithoutOverlap) {
     const auto& env = E.environLocal;
     Record("CM_ENVIRON_LOCAL", env.size)
         .field("max", env.maxEnclosures).field("num", env.numEnclosures).field("flags", env.flags)
-        .table("descriptors", env.descriptors).table("xpe", {env.xpe, 712, 1})
+        .table("descriptors", env.descriptors).table("xpe", {env.xpe, env.statusChangeCount.offset - env.xpe, 1})
         .field("status", env.statusChangeCount).field("pbu", env.pbuState).field("md", env.mdDeadsOutstanding)
         .field("pf", env.pfSniffsOutstanding).field("map", env.enclMapType).field("alpa", env.hbaAlpa)
         .field("cur", env.currentBusSpeed).field("pos", env.possibleBusSpeed).field("state", env.speedState)
@@ -124,7 +126,7 @@ TEST_P(LayoutTest, FieldsLieInsideTheirRecordsWithoutOverlap) {
                     x.psInsertedB, x.psFaultedB, x.psShutdownB, x.psAcFailB, x.psThermalB, x.fanCount, x.multFanFault,
                     x.enclFaultIndicated, x.debounceCount, x.debounceMatches, x.faultLedReason})
         xpe.field("xPE field", f);
-    xpe.table("fans", x.fanFaults).table("port stats", x.portStats).check();
+    xpe.table("fans", x.fanFaults).table("fan modules", x.fanModules).table("port stats", x.portStats).check();
     Record xpePort("XPE_Port_Error_Stats", x.portStats.stride);
     for (int k = 0; k < brendl::XpePortStatsLayout::kCounters; ++k)
         xpePort.field("sum", E.xpePortStats.sums[k]).field("history", E.xpePortStats.histories[k]);

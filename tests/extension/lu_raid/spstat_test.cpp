@@ -123,10 +123,15 @@ TEST_F(SpstatTest, StatusOfSpBWithTwoEnclosures) {
     EXPECT_EQ(brendl::admDataAddress, kAdm);
 }
 
+// The array database and the status words read alike under every flavour; the enclosure section
+// from the xPE on follows each flavour's own environment layouts.
 TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
     placeAll();
-    std::string own = testkit::run("spstat");
-    testkit::forEachTarget32Flavour([&](const brendl::Profile&) { EXPECT_EQ(testkit::run("spstat"), own); });
+    auto arrayPart = [](const std::string& shown) { return shown.substr(0, shown.find("\nxPE ")); };
+    std::string own = arrayPart(testkit::run("spstat"));
+    ASSERT_NE(own.find("Requests Complete: 12345\n"), std::string::npos);
+    testkit::forEachTarget32Flavour(
+        [&](const brendl::Profile&) { EXPECT_EQ(arrayPart(testkit::run("spstat")), own); });
 }
 
 TEST_F(SpstatTest, OnSpAWithoutCachingEveryCountIsZero) {
