@@ -219,7 +219,7 @@ struct HelpExceptions {
 };
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
-        return {{"devstack", "features", "ioportsmap"}, {}};
+        return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm"}, {}};
     return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
              "cawaitsgls", "csm", "cedmsg", "timestamp", "raid_print_schedule_gb", "raid_print_schedule_db", "cachecmds", "cachehw", "prc", "pwc",
              "lgqe_parse", "lgqe_parse_bmR", "lgqe_parse_bmr", "lgsystemlog"},
