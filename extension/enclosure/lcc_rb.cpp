@@ -1,7 +1,6 @@
-// The LCC request-block names and printer, and !lccrbq.
+// The LCC request-block printer, and !lccrbq.
 #include "enclosure/lcc_rb.h"
 
-#include "enclosure/flavour_rows.h"
 #include "enclosure/variants.h"
 #include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
@@ -11,7 +10,6 @@
 #include "framework/command.h"
 #include "framework/help.h"
 #include "framework/host.h"
-#include "framework/names.h"
 #include "framework/output.h"
 #include "framework/profile.h"
 #include "framework/target.h"
@@ -27,62 +25,9 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-const NameRow kLccCommands[] = {
-    {17, "LCC POLL "},
-    {18, "LCC READ"},
-    {19, "LCC WRITE"},
-    {20, "LCC SERIAL DATA READ"},
-    {21, "LCC FLASH"},
-    {22, "LCC BROADCAST"},
-    {24, "LCC MICROCODE DOWNLOAD"},
-    {25, "LCC MICROCODE UPDATE"},
-    {26, "LCC PING"},
-    {29, "LCC DRIVE POWERDOWN"},
-    {30, "LCC DRIVE RESET"},
-    {32, "LCC ENABLE ENCL DL"},
-    {33, "LCC DISABLE ENCL DL"},
-    {34, "LCC COMPLETE ENCL DL"},
-    {35, "LCC ENCL DL STATUS REQ"},
-    {37, "LCC EXTENDED READ"},
-    {38, "LCC DRIVE POWER OFF"},
-    {39, "LCC DRIVE POWER UP"},
-    {43, "LCC RETURN ENCL STATUS"},
-    {44, "LCC APPLY CONTROL"},
-    {45, "LCC EXT MICROCODE DOWNLOAD 1"},
-    {46, "LCC EXT MICROCODE DOWNLOAD 2"},
-    {47, "LCC EXT MICROCODE DOWNLOAD 3"},
-    {48, "LCC EXT MICROCODE DOWNLOAD 4"},
-    {49, "LCC EXT MICROCODE DOWNLOAD 5"},
-    {50, "LCC EXT MICROCODE DOWNLOAD 6"},
-    {51, "LCC EXT MICROCODE DOWNLOAD 7"},
-    {64, "LCC PURGE"},
-    {80, "LCC MICROCODE DOWNLOAD INITIATE"},
-    {81, "LCC MICROCODE DOWNLOAD STATUS"},
-    {82, "LCC MICROCODE DOWNLOAD ABORT"},
-    {83, "LCC MICROCODE MULTI CMD FOR UPDATE, PING, BROADCAST"},
-    {96, "XPE READ"},
-    {97, "XPE WRITE"},
-    {104, "LCC IOCTL"},
-    {241, "LCC SERIAL DATA WRITE"},
-    {242, "LCC DEBUG (8-byte)", kBesideSecondPlatform},
-    {242, "LCC DEBUG", kSecondPlatform},
-    {245, "LCC DEBUG (5-byte)", kBesideSecondPlatform},
-};
-
-const NameRow kRequestStatus[] = {
-    {0, "LCC_REQUEST_IDLE"},    {1, "LCC_REQUEST_WAITING"}, {2, "LCC_REQUEST_PROCESSING"},
-    {3, "LCC_REQUEST_ABORTED"}, {4, "LCC_REQUEST_DONE"},
-};
-
 constexpr std::uint32_t kAsync = 1;
 
 }  // namespace
-
-const char* lcc_cmd_name(std::uint32_t code) { return nameOf(kLccCommands, code, "Unknown Command"); }
-
-const char* lcc_request_status_name(std::uint32_t status) {
-    return nameOf(kRequestStatus, status, "Unknown Command Status");
-}
 
 void lcc_print_rb(const View& block) {
     const LccRbLayout& L = target32().lcc->rb;

@@ -2,14 +2,12 @@
 // the one printer that every LCC queue view uses.
 #pragma once
 
+#include "enclosure/lcc_names.h"
 #include "framework/record.h"
 
 #include <cstdint>
 
 namespace brendl {
-
-const char* lcc_cmd_name(std::uint32_t code);
-const char* lcc_request_status_name(std::uint32_t status);
 
 // Prints a host copy of one LCC_RB.
 void lcc_print_rb(const View& block);
