@@ -223,39 +223,11 @@ void spstat_sps_text(int which, char (&text)[kSpsTextRoom]) {
     const SnapshotLayout& S = snapshotLayout();
     bool local = which == 0;
     std::uint32_t code = hardwareInformationCopy().word(local ? S.localSpsStatus : S.peerSpsStatus);
-    std::uint32_t info = spstatCopies.sps_testing_info;
-    std::uint32_t cable = (info >> (local ? 16 : 20)) & 0xF;
-    bool notSupported = (info >> (local ? 28 : 29)) & 0x1;
     if (local && spstatCopies.sps_2_2kw_present != 0 && code != 0x20000)
         append(text, "  (2.2KW)  ");
-    const char* word = nullptr;
-    if (code == 2 || code == 0x200) {
-        if (notSupported) {
-            word = s.spsTypeNotSupported;
-        } else {
-            switch (cable) {
-            case 0: word = s.ok; break;
-            case 1: word = s.invalidPowerCable1; break;
-            case 2: word = s.invalidPowerCable2; break;
-            case 4: word = s.invalidSerialCable; break;
-            case 8: word = s.unknownConfig; break;
-            default: word = s.invalidMultipleCables;
-            }
-        }
-    } else if (code == 0x80 || code == 0x81) {
-        word = s.te;
-    } else if (code == 0x20000) {
-        word = s.dashes;
-    } else {
-        word = code & 0x1010C ? s.flt : s.nr;
-    }
-    append(text, word);
-    if (!local)
-        return;
-    if (spstatCopies.zov_short_sps_test != 0)
-        append(text, "  SPS SHORT TEST ENABLED");
-    else if (spstatCopies.ignore_sps_state != 0)
-        append(text, "  DEBUG - IGNORE REAL SPS STATUS");
+    append(text, sps_state_word(code, local));
+    if (local)
+        append(text, sps_local_suffix());
 }
 
 const char* spstat_xpe_ps_state(char letter) {

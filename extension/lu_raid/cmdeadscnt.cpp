@@ -8,6 +8,7 @@
 #include "framework/profile.h"
 #include "framework/record.h"
 #include "framework/target.h"
+#include "lu_raid/deads_line.h"
 #include "lu_raid/lu_records.h"
 #include "msfmt/msfmt.h"
 
@@ -22,29 +23,6 @@ const HelpRecord kHelp[] = {
 const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kEnvironLocal = "VERIDADOR!cm_environ_local";
-// A line is flushed once it reaches this many characters.
-constexpr std::size_t kBusLineFlush = 65;
-constexpr std::size_t kGroupLineFlush = 60;
-
-// The output line being assembled, 128 characters.
-class Line {
-public:
-    void append(std::uint32_t number, std::uint32_t count) {
-        std::size_t used = std::strlen(text_);
-        msfmt::format(text_ + used, sizeof text_ - used, "%d--%d, ", number, count);
-    }
-    void start(std::uint32_t group) { msfmt::format(text_, sizeof text_, "%d:::", group); }
-    std::size_t length() const { return std::strlen(text_); }
-    bool empty() const { return text_[0] == '\0'; }
-    void flush() {
-        out("%s\n", text_);
-        text_[0] = '\0';
-    }
-
-private:
-    char text_[128] = {};
-};
-
 }  // namespace
 
 namespace cmd {
@@ -61,7 +39,7 @@ void cmdeadscnt(const Call&) {
 
     out("CM Deads Count: \n\n");
     out("Bus based deads Count:[Bus--md_deads_outstanding] \n");
-    Line line;
+    DeadsLine line;
     if (std::uint32_t deads = env.word(E.environLocal.mdDeadsOutstanding)) {
         line.append(0, deads);
         if (line.length() >= kBusLineFlush)
@@ -83,7 +61,7 @@ void cmdeadscnt(const Call&) {
             return;
         if (group.word(L.group.stateFlags) == 0)
             continue;
-        line = Line();
+        line = DeadsLine();
         line.start(g);
         bool counted = false;
         std::uint32_t members = group.word(L.group.numDisks);

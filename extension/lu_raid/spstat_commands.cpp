@@ -20,21 +20,6 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-// The reasons why write caching cannot be supported, in the order they are listed.
-struct ReasonRow {
-    std::uint32_t bit;
-    const char* line;
-};
-const ReasonRow kCachingReasons[] = {
-    {0x20, "\tCMI Faulted\n"},
-    {0x10, "\tSPS Not Available\n"},
-    {0x01, "\txPE Fan Faulted\n"},
-    {0x04, "\txPE Power Supply Faulted\n"},
-    {0x02, "\tVDX0 Fan Faulted\n"},
-    {0x08, "\tVDX0 Power Supply Faulted\n"},
-    {0x40, "\tVault LUN Faulted\n"},
-};
-
 void printCacheUsage() {
     SpstatPageCounts a{}, b{}, u{};
     spstat_cache_page_counts(&a, &b, &u);
@@ -97,15 +82,7 @@ void spsinfo(const Call&) {
     spstat_sps_text(0, text);
     out("  State/Configuration  : %s\n", text);
     out("ZOV Caching Status - ");
-    std::uint32_t status = spstatCopies.zov_caching_status;
-    if (status == 0) {
-        out("\tNo Problems\n");
-        return;
-    }
-    out("\tCannot support Write Caching\n");
-    for (const ReasonRow& row : kCachingReasons)
-        if (status & row.bit)
-            out("%s", row.line);
+    print_zov_caching_status(spstatCopies.zov_caching_status);
 }
 
 }  // namespace cmd

@@ -133,4 +133,67 @@ void lustat_print_cell(char letter, const char* text) {
     out(letter == local ? "%s*  " : "%s  ", text);
 }
 
+const char* sps_state_word(std::uint32_t status, bool local) {
+    const StatusWords& s = status_word_table;
+    std::uint32_t info = spstatCopies.sps_testing_info;
+    std::uint32_t cable = (info >> (local ? 16 : 20)) & 0xF;
+    bool notSupported = (info >> (local ? 28 : 29)) & 0x1;
+    if (status == 2 || status == 0x200) {
+        if (notSupported)
+            return s.spsTypeNotSupported;
+        switch (cable) {
+        case 0: return s.ok;
+        case 1: return s.invalidPowerCable1;
+        case 2: return s.invalidPowerCable2;
+        case 4: return s.invalidSerialCable;
+        case 8: return s.unknownConfig;
+        default: return s.invalidMultipleCables;
+        }
+    }
+    if (status == 0x80 || status == 0x81)
+        return s.te;
+    if (status == 0x20000)
+        return s.dashes;
+    return status & 0x1010C ? s.flt : s.nr;
+}
+
+const char* sps_local_suffix() {
+    if (spstatCopies.zov_short_sps_test != 0)
+        return "  SPS SHORT TEST ENABLED";
+    if (spstatCopies.ignore_sps_state != 0)
+        return "  DEBUG - IGNORE REAL SPS STATUS";
+    return "";
+}
+
+namespace {
+
+// The reasons why write caching cannot be supported, in the order they are listed.
+struct CachingReason {
+    std::uint32_t bit;
+    const char* line;
+};
+
+const CachingReason kCachingReasons[] = {
+    {0x20, "\tCMI Faulted\n"},
+    {0x10, "\tSPS Not Available\n"},
+    {0x01, "\txPE Fan Faulted\n"},
+    {0x04, "\txPE Power Supply Faulted\n"},
+    {0x02, "\tVDX0 Fan Faulted\n"},
+    {0x08, "\tVDX0 Power Supply Faulted\n"},
+    {0x40, "\tVault LUN Faulted\n"},
+};
+
+}  // namespace
+
+void print_zov_caching_status(std::uint32_t status) {
+    if (status == 0) {
+        out("\tNo Problems\n");
+        return;
+    }
+    out("\tCannot support Write Caching\n");
+    for (const CachingReason& row : kCachingReasons)
+        if (status & row.bit)
+            out("%s", row.line);
+}
+
 }  // namespace brendl

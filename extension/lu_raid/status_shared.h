@@ -80,4 +80,12 @@ int fru_to_encl_slot(std::uint32_t n, std::uint32_t* enclosure, std::uint32_t* s
 // "%s*  " when letter ('A' or 'B') names the local SP, else "%s  ".
 void lustat_print_cell(char letter, const char* text);
 
+// The state word of an SPS status code: OK with its cable note (from the copied SpsTestingInfo,
+// the local SP's bits or the peer's), TE, -- , FLT or NR.
+const char* sps_state_word(std::uint32_t status, bool local);
+// What the local SP's SPS text ends with: the short-test or the ignore-state note, else "".
+const char* sps_local_suffix();
+// The ZOV caching status lines of !spsinfo, after "ZOV Caching Status - ".
+void print_zov_caching_status(std::uint32_t status);
+
 }  // namespace brendl

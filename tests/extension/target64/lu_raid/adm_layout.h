@@ -29,7 +29,14 @@ constexpr std::uint32_t kUnitType = 0x0, kCapacity = 0x8, kAddressOffset = 0x10,
                         kPreExpAddrOffset = 0x1C, kNumFrus = 0x20, kFlags = 0x24, kState = 0x28,
                         kAttributes = 0x30, kNextLun = 0x34;
 // Group fields.
-constexpr std::uint32_t kLunList = 0x0, kNumLuns = 0x40, kStateFlags = 0x44;
+constexpr std::uint32_t kLunList = 0x0, kNumLuns = 0x40, kStateFlags = 0x44, kNumDisks = 0x48, kDiskSet = 0x50;
+// Drive fields.
+constexpr std::uint32_t kDeadsInProgress = 0x8;
+// The local environment of each bus.
+constexpr std::uint64_t kEnviron = 0xFFFFF80001300000ull;
+constexpr std::uint64_t kAdmPointer = 0xFFFFF80001400000ull;  // VERIDADOR!adm_data_ptr
+constexpr std::uint32_t kEnvironSize = 0x100, kMdDeads = 0x10;
+constexpr std::uint32_t kGroups = 967, kDrives = 960;
 
 inline std::map<std::string, testkit::Type> admTypes()
 {
@@ -54,8 +61,18 @@ inline std::map<std::string, testkit::Type> admTypes()
         {"LU_STATE", {8, {}}},  // wider than the word it is read into
         {"UINT_32", {4, {}}},
         {"RAID_GROUP",
-         {kGroupSize, {{"lun_list", {kLunList, 16 * 4}}, {"num_luns", {kNumLuns, 4}}, {"state_flags", {kStateFlags, 4}}}}},
-        {"FRU", {kFruSize, {{"hot_fru", {0x4, 4}}, {"partition_table", {kPartitionTable, 8 * kPartitionSize}}}}},
+         {kGroupSize,
+          {{"lun_list", {kLunList, 16 * 4}},
+           {"num_luns", {kNumLuns, 4}},
+           {"state_flags", {kStateFlags, 4}},
+           {"num_disks", {kNumDisks, 4}},
+           {"disk_set", {kDiskSet, 16 * 4}}}}},
+        {"FRU",
+         {kFruSize,
+          {{"hot_fru", {0x4, 4}},
+           {"fru_deads_in_progress", {kDeadsInProgress, 4}},
+           {"partition_table", {kPartitionTable, 8 * kPartitionSize}}}}},
+        {"CM_ENVIRON_LOCAL", {kEnvironSize, {{"md_deads_outstanding", {kMdDeads, 4}}}}},
         {"FRU_TBL_PARTITION_TABLE", {kPartitionSize, {{"lun", {kPartitionLun, 4}}}}},
     };
 }
@@ -74,9 +91,11 @@ inline void placeDatabases(testkit::SparseMemory& memory)
     for (std::uint64_t table : {kUnitsA, kUnitsB})
         memory.map(table, 8 * kUnitSize);
     for (std::uint64_t table : {kGroupsA, kGroupsB})
-        memory.map(table, 8 * kGroupSize);
+        memory.map(table, kGroups * kGroupSize);
     for (std::uint64_t table : {kFrusA, kFrusB})
-        memory.map(table, 8 * kFruSize);
+        memory.map(table, kDrives * kFruSize);
+    memory.map(kEnviron, 8 * kEnvironSize);
+    memory.put64(kAdmPointer, kAdmA);
 }
 
 inline std::uint64_t unit(std::uint64_t table, std::uint32_t n) { return table + n * kUnitSize; }
