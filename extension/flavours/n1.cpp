@@ -6,6 +6,7 @@
 #include "framework/bodies32.h"
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
+#include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
 
 namespace brendl::flavours {
@@ -29,6 +30,7 @@ const Profile n1 = {
             .cache = &newest::kCache,
             .drvObj = &newest::kDrvObj,
             .raidDriver = &newest::kRaidDriver,
+            .diskServices = &newest::kDiskServices,
         },
 };
 

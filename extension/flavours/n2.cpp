@@ -5,6 +5,7 @@
 #include "framework/bodies32.h"
 #include "framework/profile.h"
 #include "lu_raid/newest_layouts.h"
+#include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/enclosure/second_platform_layouts.h"
 
@@ -33,6 +34,7 @@ const Profile n2 = {
             .drvObj = &newest::kDrvObj,
             // The RAID-group driver records of the newest target until this flavour's own are filled in.
             .raidDriver = &newest::kRaidDriver,
+            .diskServices = &newest::kDiskServices,
         },
 };
 

@@ -31,6 +31,7 @@ struct LuRaidLayouts;     // lu_raid/lu_layouts.h
 struct CacheLayouts;      // cache/cache_layouts.h
 struct DrvObjLayouts;     // drvobj_trace/drvobj_layouts.h
 struct RaidDriverLayouts;  // lu_raid/raid_layouts.h
+struct DiskServiceLayouts;  // lu_raid/bd_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -62,6 +63,8 @@ struct Target32 {
     const DrvObjLayouts* drvObj;
     // The RAID-group driver, LUN driver and buffer-manager records.
     const RaidDriverLayouts* raidDriver;
+    // The on-disk database service, bind-driver and clean/dirty table records.
+    const DiskServiceLayouts* diskServices;
 };
 
 struct Profile {
