@@ -10,6 +10,22 @@
 
 namespace brendl::t64 {
 
+std::uint64_t readAdmValue(std::uint64_t address, std::uint32_t width)
+{
+    std::uint64_t value = 0;
+    std::uint32_t got = 0;
+    host::readMemory(address, &value, std::min<std::uint32_t>(width, sizeof value), &got);
+    return value;
+}
+
+bool lookupOffset(const char* type, const char* field, std::uint32_t* offset)
+{
+    if (GetFieldOffset(type, field, offset) == 0)
+        return true;
+    printFieldOffsetFailure(field, type);
+    return false;
+}
+
 namespace {
 
 constexpr const char* kAdmType = "ADM_DATA";
@@ -56,10 +72,7 @@ struct LayoutCache {
 
 bool offsetOf(const char* type, const char* field, std::uint32_t* offset)
 {
-    if (GetFieldOffset(type, field, offset) == 0)
-        return true;
-    printFieldOffsetFailure(field, type);
-    return false;
+    return lookupOffset(type, field, offset);
 }
 
 // The accessor's layout, asked again on each call until every lookup succeeded once. False after
@@ -124,13 +137,9 @@ std::uint64_t fieldAddress(std::uint64_t table, const Layout& layout, std::uint3
     return table + entry + layout.fieldOffset + element + layout.innerOffset;
 }
 
-// Reads width bytes (at most 8) into a zeroed word; a failed read leaves 0.
 std::uint64_t readValue(std::uint64_t address, std::uint32_t width)
 {
-    std::uint64_t value = 0;
-    std::uint32_t got = 0;
-    host::readMemory(address, &value, std::min<std::uint32_t>(width, sizeof value), &got);
-    return value;
+    return readAdmValue(address, width);
 }
 
 // A whole accessor: the layout, the table pointer, one value of width bytes (the layout's when

@@ -42,6 +42,11 @@ std::uint32_t adm_rg_state_flags_test(std::uint64_t adm, std::uint32_t g, std::u
 // 0xFFFFFFFF addresses the partitions of entry 0.
 std::uint32_t adm_fru_partition_lun(std::uint64_t adm, std::uint32_t f, std::uint32_t p);
 
+// width bytes (at most 8) at address into a zeroed word: a failed read gives 0.
+std::uint64_t readAdmValue(std::uint64_t address, std::uint32_t width);
+// The field's offset; false after "Error in reading %s offset of %s \n".
+bool lookupOffset(const char* type, const char* field, std::uint32_t* offset);
+
 // The address of entry n, through the table field addresses the library found when it was loaded.
 void adm_rg_addr(std::uint32_t g, std::uint64_t* out);
 void adm_fru_addr(std::uint32_t f, std::uint64_t* out);

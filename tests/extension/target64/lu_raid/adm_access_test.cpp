@@ -146,7 +146,7 @@ TEST_F(AdmAccess, PartitionUnits)
     EXPECT_EQ(printed(), "");
     host.memory.failReads(fru(kFrusA, 6), kFruSize);
     EXPECT_EQ(adm_fru_partition_lun(kAdmA, 6, 0), kNoEntry);
-    EXPECT_EQ(printed(), "Err reading FRU_TBL_PARTITION_TABLE field:lun at fffff80004000610\n");
+    EXPECT_EQ(printed(), "Err reading FRU_TBL_PARTITION_TABLE field:lun at fffff80004006d00\n");
 }
 
 TEST_F(AdmAccess, UnreadableUnitTablePointer)

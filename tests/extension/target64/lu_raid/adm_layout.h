@@ -20,9 +20,10 @@ constexpr std::uint64_t kUnitsB = 0xFFFFF80005000000ull, kGroupsB = 0xFFFFF80006
                         kFrusB = 0xFFFFF80007000000ull;
 
 constexpr std::uint32_t kGlutTabl = 0x10, kRaidGroupTabl = 0x18, kFruTabl = 0x20;
-constexpr std::uint32_t kUnitSize = 0x200, kGroupSize = 0x80, kFruSize = 0x100;
+constexpr std::uint32_t kUnitSize = 0x200, kGroupSize = 0x80, kFruSize = 0x1200;
 constexpr std::uint32_t kFruInfo = 0x40, kFruInfoSize = 0x10, kFruInfoFru = 0x4;
-constexpr std::uint32_t kPartitionTable = 0x10, kPartitionSize = 0x10, kPartitionLun = 0x8;
+constexpr std::uint32_t kPartitionTable = 0x100, kPartitionSize = 0x10, kPartitionLun = 0x8, kLunFruInfoIndex = 0xC;
+constexpr std::uint32_t kPartitions = 272;
 
 // Unit fields.
 constexpr std::uint32_t kUnitType = 0x0, kCapacity = 0x8, kAddressOffset = 0x10, kPreExpNumFrus = 0x18,
@@ -31,7 +32,9 @@ constexpr std::uint32_t kUnitType = 0x0, kCapacity = 0x8, kAddressOffset = 0x10,
 // Group fields.
 constexpr std::uint32_t kLunList = 0x0, kNumLuns = 0x40, kStateFlags = 0x44, kNumDisks = 0x48, kDiskSet = 0x50;
 // Drive fields.
-constexpr std::uint32_t kDeadsInProgress = 0x8;
+constexpr std::uint32_t kHotFru = 0x4, kDeadsInProgress = 0x8, kFruState = 0x20, kFruPd = 0x28, kCmElement = 0x30,
+                        kFruNumLuns = 0x38, kFruFlags = 0x3C, kRebuildCmElement = 0x40, kHotFruType = 0x48;
+constexpr std::uint32_t kFruInfoFlags = 0x0;
 // The local environment of each bus.
 constexpr std::uint64_t kEnviron = 0xFFFFF80001300000ull;
 constexpr std::uint64_t kAdmPointer = 0xFFFFF80001400000ull;  // VERIDADOR!adm_data_ptr
@@ -56,7 +59,11 @@ inline std::map<std::string, testkit::Type> admTypes()
            {"lu_attributes", {kAttributes, 4}},
            {"rg_next_lun", {kNextLun, 4}},
            {"fru_info", {kFruInfo, 16 * kFruInfoSize}}}}},
-        {"GLUT_FRU_INFO", {kFruInfoSize, {{"fru", {kFruInfoFru, 4}}, {"checkpoint", {0x8, 8}}}}},
+        {"GLUT_FRU_INFO", {kFruInfoSize, {{"flags", {kFruInfoFlags, 4}}, {"fru", {kFruInfoFru, 4}}, {"checkpoint", {0x8, 8}}}}},
+        {"PD_FRU_INFO", {8, {{"pd_state", {0, 4}}}}},
+        {"PROBATIONAL_DRIVE_STATE", {4, {}}},
+        {"INT_32", {4, {}}},
+        {"BITS_32", {4, {}}},
         {"LU_TYPE", {4, {}}},
         {"LU_STATE", {8, {}}},  // wider than the word it is read into
         {"UINT_32", {4, {}}},
@@ -69,11 +76,19 @@ inline std::map<std::string, testkit::Type> admTypes()
            {"disk_set", {kDiskSet, 16 * 4}}}}},
         {"FRU",
          {kFruSize,
-          {{"hot_fru", {0x4, 4}},
+          {{"hot_fru", {kHotFru, 4}},
            {"fru_deads_in_progress", {kDeadsInProgress, 4}},
-           {"partition_table", {kPartitionTable, 8 * kPartitionSize}}}}},
+           {"state", {kFruState, 4}},
+           {"fru_pd", {kFruPd, 8}},
+           {"cm_element", {kCmElement, 8}},
+           {"num_luns", {kFruNumLuns, 4}},
+           {"fru_flags", {kFruFlags, 4}},
+           {"rebuild_cm_element", {kRebuildCmElement, 8}},
+           {"hot_fru_type", {kHotFruType, 4}},
+           {"partition_table", {kPartitionTable, kPartitions * kPartitionSize}}}}},
         {"CM_ENVIRON_LOCAL", {kEnvironSize, {{"md_deads_outstanding", {kMdDeads, 4}}}}},
-        {"FRU_TBL_PARTITION_TABLE", {kPartitionSize, {{"lun", {kPartitionLun, 4}}}}},
+        {"FRU_TBL_PARTITION_TABLE",
+         {kPartitionSize, {{"lun", {kPartitionLun, 4}}, {"lun_fru_info_index", {kLunFruInfoIndex, 4}}}}},
     };
 }
 

@@ -142,7 +142,7 @@ TEST_F(Cmdeadscnt, AnUnreadableDriveEndsTheCommand)
     member(3, 1, 21, 4);
     host.memory.failReads(fru(kFrusA, 21), kFruSize);
     EXPECT_EQ(testkit::run("cmdeadscnt"), joined({kHeading, "\n", kGroupHeading,
-                                              "Err reading FRU field:fru_deads_in_progress at fffff80004001500\n"}));
+                                              "Err reading FRU field:fru_deads_in_progress at fffff80004017a00\n"}));
 }
 
 TEST_F(Cmdeadscnt, AMemberWithoutADriveNumberIsSkipped)
