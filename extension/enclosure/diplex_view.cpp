@@ -1,4 +1,5 @@
 // !cmdiplexpipedata: a diplex pipe's control record and both of its message queues.
+#include "enclosure/diplex_dump.h"
 #include "framework/flavour_sets.h"
 #include "enclosure/lcc_layouts.h"
 #include "enclosure/lcc_rb.h"
@@ -25,32 +26,7 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-constexpr std::uint32_t kReadQueue = 4, kWriteQueue = 3;
-constexpr std::uint8_t kDiplexRequest = 0x80, kPollRequest = 1;
-constexpr int kBytesPerLine = 16;
-
-void printCommand(const std::vector<std::uint8_t>& data, std::uint32_t kind) {
-    if (kind != kReadQueue)
-        out("\tCommand            : %s\n", lcc_cmd_name(data[0]));
-    else if (data[1] == kDiplexRequest)
-        out("\tCommand            : %s\n", data[5] == kPollRequest ? "DIPLEX POLL REQUEST" : "DIPLEX UNKNOWN REQUEST");
-    else
-        out("\tCommand            : %s REPLY\n", lcc_cmd_name(data[1]));
-}
-
-// The bytes of the embedded area in front of the data proper plain, the data in parentheses.
-void printData(const std::vector<std::uint8_t>& data, std::uint32_t count, std::uint32_t offset) {
-    out("\tData (pipe's data) :");
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (i == offset)
-            out(" (");
-        out(" 0x%02x", data[i]);
-        if (i % kBytesPerLine == kBytesPerLine - 1)
-            out("\n%28s", "");
-    }
-    if (count > offset)
-        out(" )");
-}
+constexpr std::uint32_t kReadQueue = kDiplexReadQueue, kWriteQueue = kDiplexWriteQueue;
 
 // kind 4 is the read queue, any other the write queue.
 void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
@@ -81,8 +57,8 @@ void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
         }
         out("\tData Address       : 0x%08x\n", area);
         out("\tData Length        : %d\n", count);
-        printCommand(data, kind);
-        printData(data, count, offset);
+        diplex_print_command(data, kind);
+        diplex_print_data(data, count, offset);
     }
 }
 

@@ -35,16 +35,6 @@ constexpr std::uint64_t kAsync = 1;          // is_async_req: the whole value
 constexpr std::uint32_t kRbqSlots = 2;       // queue heads behind VERIDADOR!lcc_rbq_h_ptr
 constexpr std::uint32_t kRbqHeadSize = 8;
 
-// Eight bytes at address; false when the read fails or comes back short.
-bool readQuad(std::uint64_t address, std::uint64_t& value) {
-    value = 0;
-    std::uint32_t done = 0;
-    if (host::readMemory(address, &value, sizeof value, &done) && done == sizeof value)
-        return true;
-    value = 0;
-    return false;
-}
-
 // The lines both printers share, up to the pointer lines.
 void printRbLines() {
     std::uint32_t command = low32(fieldValue("command"));

@@ -40,15 +40,6 @@ constexpr std::uint32_t kLoopMapSlots = 120;
 constexpr std::uint32_t kEnclosureGood = 1;
 constexpr std::uint32_t kEnclosureFaulted = 2;
 
-// Eight bytes at address; 0 when the read fails or comes back short.
-std::uint64_t readQuad(std::uint64_t address) {
-    std::uint64_t value = 0;
-    std::uint32_t done = 0;
-    if (!host::readMemory(address, &value, sizeof value, &done) || done != sizeof value)
-        return 0;
-    return value;
-}
-
 void openRecord(std::uint64_t address, const char* type) {
     if (!startRecord(address, type))
         out("Err reading %s at %p\n", type, address);
@@ -112,7 +103,8 @@ void showRecovery(std::uint32_t bus) {
     // encl indexes the eight-element array: one beyond it ends the view like a missing descriptor.
     if (encl >= kRecoveryEnclosures)
         return;
-    std::uint64_t desc = readQuad(recovery + enclOffset + encl * enclSize + descOffset);
+    std::uint64_t desc = 0;
+    readQuad(recovery + enclOffset + encl * enclSize + descOffset, desc);
     if (desc == 0)
         return;
     std::uint32_t addressOffset = 0;

@@ -39,6 +39,15 @@ std::uint32_t readWord(std::uint64_t address) {
     return word;
 }
 
+bool readQuad(std::uint64_t address, std::uint64_t& value) {
+    value = 0;
+    std::uint32_t done = 0;
+    if (host::readMemory(address, &value, sizeof value, &done) && done == sizeof value)
+        return true;
+    value = 0;
+    return false;
+}
+
 bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
     std::uint32_t done = 0;
     if (host::readMemory(address, buffer, size, &done) && done == size)

@@ -30,6 +30,8 @@ bool fieldOffset(const char* type, const char* field, std::uint32_t* offset);
 // Four bytes at address with the read callback; 0 when the read fails or comes back short, so
 // nothing is shown from an unfilled buffer.
 std::uint32_t readWord(std::uint64_t address);
+// Eight bytes at address the same way; false, with value 0, when the read fails or comes back short.
+bool readQuad(std::uint64_t address, std::uint64_t& value);
 
 // size bytes at address in one read; false after "Read %s @ 0x%p failed.\n" with name and address
 // when the read fails or comes back short.
