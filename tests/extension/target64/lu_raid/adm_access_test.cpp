@@ -16,27 +16,9 @@ namespace {
 using namespace admtest;
 using namespace brendl::t64;
 
-class AdmAccess : public testkit::ExtensionTest {
+class AdmAccess : public AdmTest {
 protected:
-    void SetUp() override
-    {
-        ExtensionTest::SetUp();
-        table.types = admTypes();
-        table.install();
-        placeDatabases(host.memory);
-        brendl::admDataAddress = kAdmA;
-        host.clearLogs();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(host.writes.empty()) << "the accessors never write the target";
-        brendl::admDataAddress = 0;
-        host.typedReads = nullptr;
-        ExtensionTest::TearDown();
-    }
     std::string printed() const { return host.output; }
-
-    testkit::TypedTable table;
 };
 
 TEST_F(AdmAccess, UnitFieldsReadThroughTheDatabaseOfEachCall)

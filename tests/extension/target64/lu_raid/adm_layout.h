@@ -3,7 +3,9 @@
 // so that a test can tell which one an accessor read through.
 #pragma once
 
+#include "extension_kit.h"
 #include "fake_host.h"
+#include "lu_raid/status_shared.h"
 #include "typed_table.h"
 
 #include <cstdint>
@@ -116,5 +118,28 @@ inline void placeDatabases(testkit::SparseMemory& memory)
 inline std::uint64_t unit(std::uint64_t table, std::uint32_t n) { return table + n * kUnitSize; }
 inline std::uint64_t group(std::uint64_t table, std::uint32_t g) { return table + g * kGroupSize; }
 inline std::uint64_t fru(std::uint64_t table, std::uint32_t f) { return table + f * kFruSize; }
+
+// A test over the two databases, the first one the status views' own; the write log stays empty.
+class AdmTest : public testkit::ExtensionTest {
+protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        table.types = admTypes();
+        table.install();
+        placeDatabases(host.memory);
+        brendl::admDataAddress = kAdmA;
+        host.clearLogs();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(host.writes.empty()) << "the array-database readers never write the target";
+        brendl::admDataAddress = 0;
+        host.typedReads = nullptr;
+        ExtensionTest::TearDown();
+    }
+
+    testkit::TypedTable table;
+};
 
 }  // namespace admtest

@@ -17,22 +17,8 @@ using namespace brendl::t64;
 constexpr std::uint64_t kRequest = 0xFFFFF80009000000ull;  // a pending CM_REQUEST
 constexpr std::uint32_t kGeneral = 0x100000;
 
-class DriveState : public testkit::ExtensionTest {
+class DriveState : public AdmTest {
 protected:
-    void SetUp() override
-    {
-        ExtensionTest::SetUp();
-        table.types = admTypes();
-        table.install();
-        placeDatabases(host.memory);
-        host.clearLogs();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(host.writes.empty()) << "the display state never writes the target";
-        host.typedReads = nullptr;
-        ExtensionTest::TearDown();
-    }
     // Drive f with every partition free.
     void drive(std::uint32_t f, std::uint32_t state, std::uint32_t luns, std::uint32_t flags = 0)
     {
@@ -57,7 +43,6 @@ protected:
         host.memory.put32(unit(kUnitsA, n) + kFlags, flags);
     }
 
-    testkit::TypedTable table;
 };
 
 TEST_F(DriveState, TheDrivesOwnStates)

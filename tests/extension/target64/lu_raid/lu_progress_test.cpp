@@ -13,27 +13,13 @@ namespace {
 using namespace admtest;
 using namespace brendl::t64;
 
-class LuProgress : public testkit::ExtensionTest {
+class LuProgress : public AdmTest {
 protected:
-    void SetUp() override
-    {
-        ExtensionTest::SetUp();
-        table.types = admTypes();
-        table.install();
-        placeDatabases(host.memory);
-        brendl::admDataAddress = kAdmA;
-        host.clearLogs();
-    }
     void TearDown() override
     {
-        EXPECT_TRUE(host.writes.empty());
         EXPECT_EQ(host.output, "");
-        brendl::admDataAddress = 0;
-        host.typedReads = nullptr;
-        ExtensionTest::TearDown();
+        AdmTest::TearDown();
     }
-
-    testkit::TypedTable table;
 };
 
 TEST_F(LuProgress, SharesAndPercents)
