@@ -51,6 +51,21 @@ bool loadWrite(std::uint32_t table, const char* name) {
 }
 bool loadRead(std::uint32_t table) { return tableCopy(TableCopy::pageTablesRead).readBlock(table, "ca_read_cache_table"); }
 
+// The write or read cache table behind its symbol word, its copy loaded; a zero word gets the
+// "=NULL" line and then noCache.
+bool loadCacheTable(bool write, std::uint32_t& table, const char* noCache = nullptr) {
+    if (!ca_symbol_word(write ? kWriteTableSymbol : kReadTableSymbol, table))
+        return false;
+    const char* name = write ? "ca_write_cache_table" : "ca_read_cache_table";
+    if (table == 0) {
+        out("%s=NULL\n", name);
+        if (noCache != nullptr)
+            out("%s", noCache);
+        return false;
+    }
+    return write ? loadWrite(table, name) : loadRead(table);
+}
+
 bool ca_print_wcache_table(std::uint32_t table) {
     if (!loadWrite(table, "CA_WRITE_CACHE_TABLE"))
         return false;
@@ -251,13 +266,7 @@ void ca_printrcache(const Call&) {
         return;
     }
     // ca_print_rcache_table reads the pointer again.
-    if (!ca_symbol_word(kReadTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_read_cache_table=NULL\n");
-        return;
-    }
-    if (!loadRead(table))
+    if (!loadCacheTable(false, table))
         return;
     const CachePageLayouts& P = cachePageLayouts();
     View t = readCopy();
@@ -288,13 +297,7 @@ void ca_unasscache(const Call& call) {
     if (!checkNumber("unit", unit, 0, static_cast<std::int32_t>(W().units.count) - 1))
         return;
     std::uint32_t table = 0;
-    if (!ca_symbol_word(kWriteTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_write_cache_table=NULL\n");
-        return;
-    }
-    if (!loadWrite(table, "ca_write_cache_table"))
+    if (!loadCacheTable(true, table))
         return;
     View t = writeCopy();
     std::uint32_t current = lruAt(unitTable(t, unit), P.unit.unassignedLru).word(P.lru.first);
@@ -318,14 +321,7 @@ void ca_unasscache(const Call& call) {
 void ca_wcache(const Call& call) {
     clearAbort();
     std::uint32_t size = 0, shift = 0, table = 0;
-    if (!pageShift(size, shift) || !ca_symbol_word(kWriteTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_write_cache_table=NULL\n");
-        out("There is no write cache\n");
-        return;
-    }
-    if (!loadWrite(table, "ca_write_cache_table"))
+    if (!pageShift(size, shift) || !loadCacheTable(true, table, "There is no write cache\n"))
         return;
     std::uint32_t lun = getArgN(call.args, 1), lda = getArgN(call.args, 2);
     if (!ca_symbol_word(kWriteTableSymbol, table))
@@ -342,13 +338,7 @@ void ca_wcache(const Call& call) {
 void ca_wcacheall(const Call&) {
     clearAbort();
     std::uint32_t table = 0;
-    if (!ca_symbol_word(kWriteTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_write_cache_table=NULL\n");
-        return;
-    }
-    if (!loadWrite(table, "ca_write_cache_table") || !ca_symbol_word(kWriteTableSymbol, table) ||
+    if (!loadCacheTable(true, table) || !ca_symbol_word(kWriteTableSymbol, table) ||
         !ca_print_wcache_table(table))
         return;
     std::uint32_t size = writeCopy().word(W().hashTableSize);
@@ -364,14 +354,7 @@ void ca_wcacheall(const Call&) {
 void ca_rcache(const Call& call) {
     clearAbort();
     std::uint32_t size = 0, shift = 0, table = 0;
-    if (!pageShift(size, shift) || !ca_symbol_word(kReadTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_read_cache_table=NULL\n");
-        out("There is no read cache\n");
-        return;
-    }
-    if (!loadRead(table))
+    if (!pageShift(size, shift) || !loadCacheTable(false, table, "There is no read cache\n"))
         return;
     std::uint32_t lun = getArgN(call.args, 1), lda = getArgN(call.args, 2);
     std::uint32_t hashSize = usableHashSize(readCopy().word(R().hashTableSize), R().hashTable);
@@ -389,13 +372,7 @@ void ca_rcache(const Call& call) {
 void ca_rcacheall(const Call&) {
     clearAbort();
     std::uint32_t table = 0;
-    if (!ca_symbol_word(kReadTableSymbol, table))
-        return;
-    if (table == 0) {
-        out("ca_read_cache_table=NULL\n");
-        return;
-    }
-    if (!loadRead(table) || !ca_symbol_word(kReadTableSymbol, table))
+    if (!loadCacheTable(false, table) || !ca_symbol_word(kReadTableSymbol, table))
         return;
     std::uint32_t size = readCopy().word(R().hashTableSize);
     std::uint32_t buckets = size < R().hashTable.count ? size : R().hashTable.count;

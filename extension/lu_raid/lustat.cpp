@@ -37,64 +37,24 @@ constexpr std::uint32_t kInvalidUnit = 0xFFFFFFFF;
 
 enum class CapacityMode { Automatic, Megabytes, Gigabytes, Terabytes };
 
-struct Options {
+struct Options : UnitSwitches {
     CapacityMode mode = CapacityMode::Automatic;
-    UnitFilter filter;        // -s, -f
-    bool bySp = false;        // -sp
-    char spLetter = 0;        // 'a' or 'b' after -sp
-    std::uint32_t first = 0, last = 486;
-    bool count = false;       // -c
     std::uint32_t counter = 0;
+    Options() { last = 486; }
 };
 
-// Tokens separated by runs of blanks and tabs; false after the invalid-switch lines.
 bool parseOptions(std::string_view text, Options& o) {
-    std::uint32_t lastGroup = luRaidLayouts().adm.groups.count - 1;
-    std::string_view previous;
-    while (true) {
-        std::size_t begin = text.find_first_not_of(" \t");
-        if (begin == std::string_view::npos)
-            return true;
-        text.remove_prefix(begin);
-        std::string_view token = text.substr(0, text.find_first_of(" \t"));
-        text.remove_prefix(token.size());
-        if (token == "-mb") {
+    return parseUnitSwitches(text, kCommand, kUsage, o, [&o](std::string_view token) {
+        if (token == "-mb")
             o.mode = CapacityMode::Megabytes;
-        } else if (token == "-gb") {
+        else if (token == "-gb")
             o.mode = CapacityMode::Gigabytes;
-        } else if (token == "-tb") {
+        else if (token == "-tb")
             o.mode = CapacityMode::Terabytes;
-        } else if (token == "-f") {
-            o.filter.driverOnly = true;
-        } else if (token == "-s") {
-            o.filter.spOnly = true;
-        } else if (token == "-sp") {
-            o.bySp = true;
-        } else if (previous == "-sp" && (token == "a" || token == "b")) {
-            o.spLetter = token[0];
-        } else if (token == "-rg") {
-        } else if (previous == "-rg" && token[0] >= '0' && token[0] <= '9') {
-            std::uint64_t group = 0;
-            for (char c : token) {
-                if (c < '0' || c > '9' || group > lastGroup)
-                    break;
-                group = group * 10 + static_cast<std::uint32_t>(c - '0');
-            }
-            if (group > lastGroup) {
-                out("%s: Invalid switch.\n", kCommand);
-                out(kUsage, kCommand);
-                return false;
-            }
-            o.first = o.last = static_cast<std::uint32_t>(group);
-        } else if (token == "-c") {
-            o.count = true;
-        } else {
-            out("%s: Invalid switch.\n", kCommand);
-            out(kUsage, kCommand);
+        else
             return false;
-        }
-        previous = token;
-    }
+        return true;
+    });
 }
 
 View unitView(std::uint32_t n) { return admMirror().unit(n); }

@@ -3,6 +3,7 @@
 #include "framework/output.h"
 #include "framework/walk.h"
 #include "lu_raid/adm_snapshot.h"
+#include "lu_raid/adm_image.h"
 
 namespace brendl {
 namespace {
@@ -82,6 +83,52 @@ bool anyGroupInUse(const char* command) {
             return true;
     out("%s: There are no currently bound units\n", command);
     return false;
+}
+
+bool parseUnitSwitches(std::string_view text, const char* command, const char* usage, UnitSwitches& o,
+                       const OwnSwitch& own) {
+    std::uint32_t lastGroup = luRaidLayouts().adm.groups.count - 1;
+    auto invalid = [&] {
+        out("%s: Invalid switch.\n", command);
+        out(usage, command);
+        return false;
+    };
+    std::string_view previous;
+    while (true) {
+        std::size_t begin = text.find_first_not_of(" \t");
+        if (begin == std::string_view::npos)
+            return true;
+        text.remove_prefix(begin);
+        std::string_view token = text.substr(0, text.find_first_of(" \t"));
+        text.remove_prefix(token.size());
+        if (token == "-s") {
+            o.filter.spOnly = true;
+        } else if (token == "-f") {
+            o.filter.driverOnly = true;
+        } else if (token == "-sp") {
+            o.bySp = true;
+        } else if (previous == "-sp" && (token == "a" || token == "b")) {
+            o.spLetter = token[0];
+        } else if (token == "-rg") {
+            o.byGroup = true;
+        } else if (previous == "-rg" && token[0] >= '0' && token[0] <= '9') {
+            std::uint64_t group = 0;
+            for (char c : token) {
+                if (c < '0' || c > '9' || group > lastGroup)
+                    break;
+                group = group * 10 + static_cast<std::uint32_t>(c - '0');
+            }
+            // The group table holds groups 0-486 only.
+            if (group > lastGroup)
+                return invalid();
+            o.first = o.last = static_cast<std::uint32_t>(group);
+        } else if (token == "-c") {
+            o.count = true;
+        } else if (!own(token)) {
+            return invalid();
+        }
+        previous = token;
+    }
 }
 
 }  // namespace brendl

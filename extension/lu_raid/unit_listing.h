@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace brendl {
 
@@ -15,6 +16,21 @@ struct UnitFilter {
 };
 
 using ListUnit = std::function<void(std::uint32_t n)>;
+
+// The switches !lustat and !vpstat share: -s, -f, -sp [a|b], -rg [GROUP], -c. first and last
+// start as the caller's defaults.
+struct UnitSwitches {
+    UnitFilter filter;
+    bool bySp = false, byGroup = false, count = false;
+    char spLetter = 0;  // 'a' or 'b' after -sp
+    std::uint32_t first = 0, last = 0;
+};
+// A command's own switch; false when the token is none of them.
+using OwnSwitch = std::function<bool(std::string_view token)>;
+// Tokens separated by runs of blanks and tabs; false after command's invalid-switch lines with
+// usage.
+bool parseUnitSwitches(std::string_view text, const char* command, const char* usage, UnitSwitches& o,
+                       const OwnSwitch& own);
 
 // Group g's units through its chain, each that passes the filter listed (or reported when it is
 // unbound), with the chain's error lines and the inconsistent-state line. False when the listing

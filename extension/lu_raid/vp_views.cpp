@@ -105,61 +105,19 @@ std::uint32_t unitSniffRate(const View& u) {
     return u.word(U.vpSniffTime);
 }
 
-struct Options {
-    UnitFilter filter;
-    bool mb = false, bySp = false, byGroup = false, count = false;
-    char spLetter = 0;
-    std::uint32_t first = 0, last = 0;
+struct Options : UnitSwitches {
+    bool mb = false;
     std::uint32_t counter = 0;
 };
 
-bool invalidSwitch() {
-    out("%s: Invalid switch.\n", "vpstat");
-    out(kUsage, "vpstat");
-    return false;
-}
-
 bool parseOptions(std::string_view text, Options& o) {
-    std::uint32_t lastGroup = luRaidLayouts().adm.groups.count - 1;
-    o.last = lastGroup;
-    std::string_view previous;
-    while (true) {
-        std::size_t begin = text.find_first_not_of(" \t");
-        if (begin == std::string_view::npos)
-            return true;
-        text.remove_prefix(begin);
-        std::string_view token = text.substr(0, text.find_first_of(" \t"));
-        text.remove_prefix(token.size());
-        if (token == "-mb") {
-            o.mb = true;
-        } else if (token == "-s") {
-            o.filter.spOnly = true;
-        } else if (token == "-f") {
-            o.filter.driverOnly = true;
-        } else if (token == "-sp") {
-            o.bySp = true;
-        } else if (previous == "-sp" && (token == "a" || token == "b")) {
-            o.spLetter = token[0];
-        } else if (token == "-rg") {
-            o.byGroup = true;
-        } else if (previous == "-rg" && token[0] >= '0' && token[0] <= '9') {
-            std::uint64_t group = 0;
-            for (char c : token) {
-                if (c < '0' || c > '9' || group > lastGroup)
-                    break;
-                group = group * 10 + static_cast<std::uint32_t>(c - '0');
-            }
-            // The group table holds groups 0-486 only.
-            if (group > lastGroup)
-                return invalidSwitch();
-            o.first = o.last = static_cast<std::uint32_t>(group);
-        } else if (token == "-c") {
-            o.count = true;
-        } else {
-            return invalidSwitch();
-        }
-        previous = token;
-    }
+    o.last = luRaidLayouts().adm.groups.count - 1;
+    return parseUnitSwitches(text, "vpstat", kUsage, o, [&o](std::string_view token) {
+        if (token != "-mb")
+            return false;
+        o.mb = true;
+        return true;
+    });
 }
 
 // A listed unit, counted with -c.
