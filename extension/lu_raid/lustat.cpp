@@ -58,12 +58,6 @@ bool parseOptions(std::string_view text, Options& o) {
 }
 
 View unitView(std::uint32_t n) { return admMirror().unit(n); }
-// The unit's RAID group; an empty view for a group number outside the table.
-View groupOf(const View& u) {
-    const LuRaidLayouts& L = luRaidLayouts();
-    std::int32_t g = entryNumber(u.word(L.unit.groupId), L.adm.groups);
-    return g == kNoEntry ? View() : admMirror().group(g);
-}
 
 const char* attributeText(std::uint32_t attributes) {
     if (attributes & kLuGeneral)
@@ -223,7 +217,7 @@ std::uint32_t lustat_fru_progress(std::uint32_t n, std::uint32_t p) {
     const LuRaidLayouts& L = luRaidLayouts();
     const AdmImage& adm = admMirror();
     View u = unitView(n);
-    View r = groupOf(u);
+    View r = unitGroup(u);
     std::uint32_t drive = u.element(L.unit.fruInfo, p).word(L.fruInfo.drive);
     std::uint32_t partition = u.word(L.unit.partitionIndex);
     if (fru_display_state(adm, drive) & (0x400 | 0x20000)) {
@@ -242,7 +236,7 @@ void lustat_print_lu(std::uint32_t n, int mode) {
     const LuRaidLayouts& L = luRaidLayouts();
     const AdmImage& adm = admMirror();
     View u = unitView(n);
-    View r = groupOf(u);
+    View r = unitGroup(u);
     std::uint32_t attributes = u.word(L.unit.luAttributes);
     char owner = attributes & kOwnerBits ? 'B' : 'A';
     std::uint32_t state = u.word(L.unit.state);

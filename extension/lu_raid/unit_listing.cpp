@@ -85,6 +85,12 @@ bool anyGroupInUse(const char* command) {
     return false;
 }
 
+View unitGroup(const View& unit) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    std::int32_t g = entryNumber(unit.word(L.unit.groupId), L.adm.groups);
+    return g == kNoEntry ? View() : admMirror().group(g);
+}
+
 bool parseUnitSwitches(std::string_view text, const char* command, const char* usage, UnitSwitches& o,
                        const OwnSwitch& own) {
     std::uint32_t lastGroup = luRaidLayouts().adm.groups.count - 1;

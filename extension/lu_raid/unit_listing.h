@@ -1,6 +1,9 @@
 // What the unit summaries over the snapshot (!lustat, !vpstat) share: the host-attribute filter,
-// the walk of a RAID group's unit chain, the pass in unit order and the bound-units test.
+// the walk of a RAID group's unit chain, the pass in unit order, the bound-units test, the shared
+// switches and a unit's group.
 #pragma once
+
+#include "framework/record.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +17,9 @@ struct UnitFilter {
     bool driverOnly = false;
     bool passes(std::uint32_t attributes) const;
 };
+
+// The unit's RAID group in the snapshot; an empty view for a group number outside the table.
+View unitGroup(const View& unit);
 
 using ListUnit = std::function<void(std::uint32_t n)>;
 

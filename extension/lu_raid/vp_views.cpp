@@ -85,12 +85,6 @@ bool loadVerifyState(bool rate) {
     return true;
 }
 
-// The unit's group; empty for a group number outside the table.
-View groupOf(const View& u) {
-    const LuRaidLayouts& L = luRaidLayouts();
-    std::int32_t g = entryNumber(u.word(L.unit.groupId), L.adm.groups);
-    return g == kNoEntry ? View() : admMirror().group(g);
-}
 bool hasGroup(const View& u) {
     return entryNumber(u.word(luRaidLayouts().unit.groupId), luRaidLayouts().adm.groups) != kNoEntry;
 }
@@ -166,7 +160,7 @@ void vpstat_print_lu(std::uint32_t n, bool mb) {
     const LuRaidLayouts& L = luRaidLayouts();
     const LogicalUnitLayout& U = L.unit;
     View u = admMirror().unit(n);
-    View r = groupOf(u);
+    View r = unitGroup(u);
     std::uint32_t type = u.word(U.unitType);
     std::uint32_t flags = u.word(U.flags);
     const char* verify = " ------";
@@ -249,7 +243,7 @@ void vpsniff(const Call&) {
         View u = admMirror().unit(n);
         if (!hasGroup(u))
             continue;
-        View r = groupOf(u);
+        View r = unitGroup(u);
         if (r.word(L.group.vpLun) != n || !(r.word(L.group.vpFlags) & kRgSniffVerify) || vpTeAddress(n) == 0)
             continue;
         Record te(V.vpTeSize);
