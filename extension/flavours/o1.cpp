@@ -7,6 +7,7 @@
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
+#include "platform_variants/lu_raid/older_first_layouts.h"
 #include "platform_variants/enclosure/older_first_layouts.h"
 
 namespace brendl::flavours {
@@ -26,15 +27,13 @@ const Profile o1 = {
             .lcc = &older_first::kLcc,
             .cmm = &newest::kCmm,
             .enclosureBodies = &older_first::kEnclosureBodies,
-            // The array database of the newest target until this flavour's own is filled in.
-            .luRaid = &newest::kLuRaid,
+            .luRaid = &older_first::kLuRaid,
             // The cache records of the newest target until this flavour's own are filled in.
             .cache = &newest::kCache,
             // The driver-object records of the newest target until this flavour's own are filled in.
             .drvObj = &newest::kDrvObj,
-            // The RAID-group driver records of the newest target until this flavour's own are filled in.
-            .raidDriver = &newest::kRaidDriver,
-            .diskServices = &newest::kDiskServices,
+            .raidDriver = &older_first::kRaidDriver,
+            .diskServices = &older_first::kDiskServices,
         },
 };
 

@@ -7,6 +7,7 @@
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
+#include "platform_variants/lu_raid/older_second_layouts.h"
 #include "platform_variants/enclosure/older_second_layouts.h"
 
 namespace brendl::flavours {
@@ -26,15 +27,13 @@ const Profile o2 = {
             .lcc = &second_platform::kLcc,
             .cmm = &second_platform::kCmm,
             .enclosureBodies = &second_platform::kEnclosureBodies,
-            // The array database of the newest target until this flavour's own is filled in.
-            .luRaid = &newest::kLuRaid,
+            .luRaid = &older_second::kLuRaid,
             // The cache records of the newest target until this flavour's own are filled in.
             .cache = &newest::kCache,
             // The driver-object records of the newest target until this flavour's own are filled in.
             .drvObj = &newest::kDrvObj,
-            // The RAID-group driver records of the newest target until this flavour's own are filled in.
-            .raidDriver = &newest::kRaidDriver,
-            .diskServices = &newest::kDiskServices,
+            .raidDriver = &older_second::kRaidDriver,
+            .diskServices = &older_second::kDiskServices,
         },
 };
 

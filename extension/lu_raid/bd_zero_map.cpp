@@ -23,7 +23,11 @@ const HelpRecord kHelp[] = {
     {"!bd_lba <unit> <LBA>\n   Displays the chunk and state for the specified LBA.\n", kTarget32Flavours},
     {"!bd_physical_lba <unit> <Physical LBA>\n   Displays the chunk and state for the specified Physical LBA.\n   "
      "The Physical LBA must include the address offset.\n",
-     kTarget32Flavours},
+     kNewerSourceLevel},
+    // The older driver's record names the command by its short name.
+    {"!bd_pba <unit> <Physical LBA>\n   Displays the chunk and state for the specified Physical LBA.\n   "
+     "The Physical LBA must include the address offset.\n",
+     kOlderSourceLevel},
     {"!bd_zero_map <unit> <page>\n   Display the specified zero map for a Bind Driver unit.\n   If no page is "
      "specified, the first page will be displayed.\n",
      kTarget32Flavours},

@@ -33,17 +33,22 @@ void cmdeadscnt(const Call&) {
     std::uint64_t environ = resolveSymbol(kEnvironLocal);
     if (environ == 0)
         return;
-    Record env(E.environLocal.size);
+    // Every bus's record, in one piece.
+    const std::uint32_t busSize = E.environLocal.size;
+    Record env(E.buses * busSize);
     if (!env.readBlock(environ, kEnvironLocal))
         return;
 
     out("CM Deads Count: \n\n");
     out("Bus based deads Count:[Bus--md_deads_outstanding] \n");
     DeadsLine line;
-    if (std::uint32_t deads = env.word(E.environLocal.mdDeadsOutstanding)) {
-        line.append(0, deads);
-        if (line.length() >= kBusLineFlush)
-            line.flush();
+    for (std::uint32_t bus = 0; bus < E.buses; ++bus) {
+        View record = env.view().part(bus * busSize, busSize);
+        if (std::uint32_t deads = record.word(E.environLocal.mdDeadsOutstanding)) {
+            line.append(bus, deads);
+            if (line.length() >= kBusLineFlush)
+                line.flush();
+        }
     }
     if (!line.empty())
         line.flush();

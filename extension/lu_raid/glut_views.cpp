@@ -113,7 +113,9 @@ void printUnit(std::uint32_t n, const Record& unit) {
     std::uint32_t cacheFlags = u.word(U.cacheFlags);
     out("        Config Flags:        0x%08x\n", cacheFlags);
     printFlagBits(12, lu_cache_flag_name, cacheFlags);
-    out("        Read BE Req Size:    0x%x\n", u.word(U.readBeRequestSize));
+    // The second platform's units keep no read back-end request size.
+    if (present(U.readBeRequestSize))
+        out("        Read BE Req Size:    0x%x\n", u.word(U.readBeRequestSize));
     out("        Idle Threshold:      0x%x\n", u.word(U.idleThreshold));
     out("        Idle Delay:          0x%x\n", u.word(U.idleDelay));
     out("        Write Aside:         0x%x\n", u.word(U.writeAside));
@@ -151,8 +153,11 @@ void printGroup(std::uint32_t g, const Record& group) {
     out("RAID GROUP %d (0x%x):\n", g, low32(group.address()));
     out("    State Flags:          0x%08x\n", stateFlags);
     printFlagBits(8, rg_state_flag_name, stateFlags);
-    out("    RG Attribute:        0x%08x\n", attributes);
-    printFlagBits(8, rg_attribute_name, attributes);
+    // The older drivers' group views know no attributes.
+    if (present(R.rgAttributes)) {
+        out("    RG Attribute:        0x%08x\n", attributes);
+        printFlagBits(8, rg_attribute_name, attributes);
+    }
     std::uint32_t members = r.word(R.numDisks);
     out("    Disks (%d FRUs):\n", members);
     members = boundedCount(members, R.diskSet.count);

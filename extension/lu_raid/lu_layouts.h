@@ -11,6 +11,8 @@
 
 namespace brendl {
 
+class AdmImage;  // lu_raid/adm_image.h
+
 // LOGICAL_UNIT.
 struct LogicalUnitLayout {
     std::uint32_t size;
@@ -92,6 +94,22 @@ struct SnapshotLayout {
     Field xpePeerPowerSupplies;  // in the processor-enclosure descriptor (CM_XPE_ENV_DESC)
 };
 
+// The unit types the flavour's driver knows, as the views compute with them.
+struct UnitTypeRules {
+    std::uint32_t parityTypes;   // one disk of the width holds parity
+    std::uint32_t doubleParity;  // two disks hold parity; 0 where the driver has no such type
+    std::uint32_t typeMask;      // every unit-type bit
+    static constexpr int kSlotFlagTypes = 3;
+    std::uint32_t slotFlagTypes[kSlotFlagTypes];  // first units that may flag an spstat slot; 0 ends
+    std::uint32_t readOnlyBvFlag;  // flags bit of a read-only background verify; 0 where none
+};
+
+// The unit functions a flavour replaces whole; the newest target's bodies are in lu_raid/.
+struct LuRaidBodies {
+    // Last disk block of unit n of the snapshot.
+    std::uint64_t (*lastDiskLba)(const AdmImage& adm, std::uint32_t n);
+};
+
 struct LuRaidLayouts {
     LogicalUnitLayout unit;
     GlutFruInfoLayout fruInfo;
@@ -103,6 +121,8 @@ struct LuRaidLayouts {
     SnapshotLayout snapshot;
     // The rebuild-logging, rebuild, verify, expansion and log-RAID records.
     LuServiceLayouts services;
+    UnitTypeRules types;
+    LuRaidBodies bodies;
 };
 
 }  // namespace brendl

@@ -1,9 +1,16 @@
 #include "lu_raid/lu_names.h"
 
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
 
 namespace brendl {
 namespace {
+
+// The rows that only the newest first-platform driver (and the 64-bit target's) has, those that
+// the older source level lacks, and those that the second platform lacks.
+constexpr FlavourSet kBesideEitherSwitch = kAllFlavours & ~kEitherSwitch;
+constexpr FlavourSet kBesideOlderSource = kAllFlavours & ~kOlderSourceLevel;
+constexpr FlavourSet kBesideSecondPlatform = kAllFlavours & ~kSecondPlatform;
 
 const NameRow kLuStates[] = {
     {0, "LU_UNBOUND"},
@@ -34,7 +41,7 @@ const NameRow kLuTypes[] = {
     {0x8000, "LU_STRIPED_DISK"},      {0x10000, "LU_DISK_MIRROR"},
     {0x20000, "LU_HOT_SPARE"},        {0x80000, "LU_RAID10_DISK_ARRAY"},
     {0x100000, "LU_FAST_RAID3_ARRAY"}, {0x200000, "LU_ZE5_DISK_ARRAY"},
-    {0x400000, "LU_ZE5_LOG"},         {0x800000, "LU_RAID6_DISK_ARRAY"},
+    {0x400000, "LU_ZE5_LOG"},         {0x800000, "LU_RAID6_DISK_ARRAY", kBesideOlderSource},
 };
 
 const NameRow kLuStatusFlags[] = {
@@ -55,7 +62,7 @@ const NameRow kLuFlags[] = {
     {0x100, "LU_NO_BG_VERIFY_ON_BIND"},
     {0x200, "LU_ASSIGN_QUEUED"},
     {0x800, "LU_VERIFY_STOPPING"},
-    {0x1000, "BV_READ_ONLY"},
+    {0x1000, "BV_READ_ONLY", kBesideEitherSwitch},
     {0x2000, "LU_SWAP_BEGUN"},
     {0x8000, "LU_UNIT_WRITTEN"},
     {0x10000, "LU_UNIT_MAYBE_DIRTY_PEER"},
@@ -65,9 +72,12 @@ const NameRow kLuFlags[] = {
     {0x100000, "LU_RESERVED"},
     {0x200000, "LU_CHANGING_BIND_PARAMS"},
     {0x400000, "LU_DUAL_ASSIGNABLE"},
-    {0x800000, "LU_HOST_UNBIND_IN_PROGRESS"},
+    {0x800000, "LU_HOST_UNBIND_IN_PROGRESS", kBesideEitherSwitch},
+    {0x800000, "LU_UNBIND_IS_PENDING", kEitherSwitch},
     {0x1000000, "LU_FRESHLY_BOUND_FLAG"},
-    {0x2000000, "LU_UNBINDING_DB_UPDATE"},
+    {0x2000000, "LU_UNBINDING_DB_UPDATE", kBesideEitherSwitch},
+    {0x2000000, "LU_UNBINDING", kEitherSwitch},
+    {0x8000000, "LU_PEER_UNBINDING", kEitherSwitch},
     {0x10000000, "LU_PEER_ASSIGNING"},
     {0x20000000, "LU_ZERO_ON_DEMAND"},
     {0x40000000, "LU_CHANGE_ZERO_RATE"},
@@ -76,8 +86,9 @@ const NameRow kLuFlags[] = {
 
 const NameRow kLuCacheFlags[] = {
     {0x1, "LU_READ_CACHE_ENABLED"},  {0x2, "LU_WRITE_CACHE_ENABLED"},  {0x4, "LU_CONSTANT_PREFETCH"},
-    {0x8, "LU_MULTIPLICATIVE_PREFETCH"}, {0x10, "LU_ZE5_LOG_ENABLED"}, {0x20, "LU_ALWAYS_PREFETCH"},
-    {0x40, "LU_READ_ENTIRE_PAGE"},   {0x80, "LU_ELEMENT_CUTOFF"},
+    {0x8, "LU_MULTIPLICATIVE_PREFETCH"}, {0x10, "LU_ZE5_LOG_ENABLED"},
+    {0x20, "LU_ALWAYS_PREFETCH", kBesideSecondPlatform}, {0x40, "LU_READ_ENTIRE_PAGE", kBesideSecondPlatform},
+    {0x80, "LU_ELEMENT_CUTOFF", kBesideSecondPlatform},
 };
 
 const NameRow kFruPartitionFlags[] = {
@@ -134,7 +145,8 @@ const char* lu_bv_needed_name(std::uint32_t flags) {
         return "BV_NONE";
     if (!(flags & 0x2))
         return "Unknown BV needed";
-    return flags & 0x1000 ? "BV_READ_ONLY" : "BV_BACKGROUND";
+    // The older and the second-platform drivers have no read-only background verify.
+    return (flags & 0x1000) && inFlavours(kBesideEitherSwitch) ? "BV_READ_ONLY" : "BV_BACKGROUND";
 }
 
 const char* fru_partition_flag_name(std::uint32_t bit) {

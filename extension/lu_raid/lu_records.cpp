@@ -171,6 +171,10 @@ std::uint64_t fru_partition_checkpoint(const AdmImage& adm, std::uint32_t n, std
 }
 
 std::uint64_t lu_last_disk_lba(const AdmImage& adm, std::uint32_t n) {
+    return luRaidLayouts().bodies.lastDiskLba(adm, n);
+}
+
+std::uint64_t newest_lu_last_disk_lba(const AdmImage& adm, std::uint32_t n) {
     const LogicalUnitLayout& U = luRaidLayouts().unit;
     View u = adm.unit(n);
     bool expanding = u.word(U.flags) & kLuExpanding;

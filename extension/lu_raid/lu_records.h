@@ -47,8 +47,10 @@ std::uint32_t fru_display_state(const AdmImage& adm, std::uint32_t n);
 int rg_flags_test(const AdmImage& adm, std::uint32_t n, std::uint32_t mask);
 // Rebuild checkpoint of partition slot p of drive n; 0 for a free slot or anything outside.
 std::uint64_t fru_partition_checkpoint(const AdmImage& adm, std::uint32_t n, std::uint32_t p);
-// The last disk block of unit n; prints "panic(DBA_INVALID_GLUT)\n" and gives 0 for a unit type
-// it cannot lay out.
+// The last disk block of unit n, by the flavour's body.
 std::uint64_t lu_last_disk_lba(const AdmImage& adm, std::uint32_t n);
+// The newest target's: prints "panic(DBA_INVALID_GLUT)\n" and gives 0 for a unit type it cannot
+// lay out.
+std::uint64_t newest_lu_last_disk_lba(const AdmImage& adm, std::uint32_t n);
 
 }  // namespace brendl

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lu_raid/lu_layouts.h"
+#include "lu_raid/lu_records.h"
 #include "lu_raid/service_newest_layouts.h"
 
 namespace brendl::newest {
@@ -140,6 +141,9 @@ inline constexpr LuRaidLayouts kLuRaid = {
             .xpePeerPowerSupplies = u32(180),
         },
     .services = kLuServices,
+    .types = {.parityTypes = 0xF01000, .doubleParity = 0x800000, .typeMask = 0xFFF000,
+              .slotFlagTypes = {0x1000, 0x100000, 0}, .readOnlyBvFlag = 0x1000},
+    .bodies = {.lastDiskLba = &newest_lu_last_disk_lba},
 };
 
 }  // namespace brendl::newest

@@ -9,6 +9,8 @@
 
 namespace brendl {
 
+struct Call;  // framework/command.h
+
 // The RAID-group driver's minors and the LUN driver's units.
 struct RaidNumberSpaces {
     std::uint32_t minors;         // table bound of the RGDB pointer table
@@ -114,6 +116,7 @@ struct RgdbLayout {
     Field degradedMask, iotsQueue;
     std::uint32_t ioctlLog;
     Field position, spareLink, checkpoint0, checkpoint1, needsContinueMask;
+    std::uint32_t mirrorType, diskType;  // unit-type codes of a mirror and of a disk
 };
 
 // RAID_IOTS_Q.
@@ -164,6 +167,7 @@ struct SectorLayout {
     Table data;  // 32-bit words
     Field checksum, meta1, meta2, meta3;
     Field magic, pad, constant, time, platform, sp, dravelRev, promRev, reason, why, detections, created;
+    bool checksumChecked;  // whether the views compute the checksum and show their verdict
 };
 
 // RAID_IOCTL_LOG inside an RGDB.
@@ -202,6 +206,13 @@ struct EpuTracingLayout {
     Table masks;  // in a record
 };
 
+// The RAID-group driver commands a flavour replaces whole; the newest target's bodies are in
+// lu_raid/raid_requests.cpp.
+struct RaidDriverBodies {
+    void (*raidIos)(const Call& call);
+    void (*raidSiots)(const Call& call);
+};
+
 struct RaidDriverLayouts {
     RaidNumberSpaces spaces;
     RaidGbPointersLayout gbPointers;
@@ -226,6 +237,7 @@ struct RaidDriverLayouts {
     XorHistoryLayout xorHistory;
     ErrorSimLayout errorSim;
     EpuTracingLayout epu;
+    RaidDriverBodies bodies;
 };
 
 }  // namespace brendl

@@ -1,5 +1,8 @@
 #include "lu_raid/raid_names.h"
 
+#include "framework/flavour_sets.h"
+#include "framework/profile.h"
+
 #include <cstring>
 
 namespace brendl::raid {
@@ -15,6 +18,19 @@ const char* const kAlgorithms[] = {
     "rg_siots", "failed iots", "failed siots", "aborted iots", "aborted siots", "dropped iots", "dropped siots",
     "brd", "b468", "bmr3", "bdrd", "bsdrd", "468 -> dwr", "mr3 -> dwr", "rd -> drd", "smrd -> drd", "brd -> drd",
     "busies", "fed busy", "found shed",
+};
+
+// The older RAID driver's: no degraded-mode algorithms, and the bandwidth and queue statistics.
+const char* const kOlderAlgorithms[] = {
+    "rg_no_alg", "smrd", "read", "468", "mr3", "spec_mr3", "dwr", "dwr_bkfill", "b468->dwr", "bmr3->mr3", "drd",
+    "exp_wr", "sdrd", "vr", "rb", "rb_rd", "rb_shed", "rb_buffer", "rvr_read", "rvr_468", "rvr_mr3", "c_crc",
+    "r0_rd", "r0_wr", "r0_vr", "r0_crc", "mirror_rd", "mirror_wr", "mirror_vr", "mirror_crc", "mirror_rb",
+    "mirror_rd_vr", "pass_thru", "equalize", "r5 eqz vr", "mirror eqz", "mirror eqz vr", "r5 rd remap",
+    "mirror rd remap", "r0 rd remap", "r5 remap rvr", "mirror remap rvr", "mirror vr blocks", "rg_zero",
+    "rg_sniff_vr", "rg_drop", "rg_promote", "rg_wait_lock", "rg_min_bw", "rg_siots", "max_siots", "avg_siots",
+    "max_active", "avg_active", "max_wait", "avg_wait", "failed iots", "failed siots", "aborted iots",
+    "aborted siots", "dropped iots", "dropped siots", "brd", "b468", "bmr3", "bdrd", "bsdrd", "468 -> dwr",
+    "mr3 -> dwr", "rd -> drd", "smrd -> drd", "brd -> drd", "busies", "fed busy", "xor busy", "found shed",
 };
 
 const MaskLine kSiotsFlags[] = {
@@ -92,7 +108,20 @@ const char* const kIorbFlags[] = {
     "UNKNOWN_FLAG", "RAID_LOCK_OBTAINED", "RAID_VERIFY_AFTER_READ", "RAID_BACKFILL",
 };
 
+// The older and second-platform drivers have no read-only background verify: bit 22 is a filler.
+const char* const kIorbFlagsWithoutReadOnlyBv[] = {
+    "IORB_HOST_XFER", "IORB_CHECKSUM_ERROR_RECONSTRUCT", "IORB_RESOURCES_PREALLOCATED",
+    "IORB_REQUEST_READY_NOTIFICATION", "IORB_USE_BM", "IORB_FORCE_UNIT_ACCESS", "IORB_COPY_SG",
+    "IORB_STOP_SHUTDOWN", "IORB_STOP_HOLD", "IORB_INTERNAL_HOST_XFER(raid) IORB_TRASKE_DOWNLOAD(dh)",
+    "UNKOWN_FLAG", "UNKOWN_FLAG", "UNKOWN_FLAG", "UNKOWN_FLAG", "IORB_L2_OPERATION", "IORB_IS_EMBEDDED_STRUCT",
+    "UNKOWN_FLAG", "UNKOWN_FLAG", "UNKOWN_FLAG", "UNKOWN_FLAG", "RAID_NO_REDIRECT", "UNKOWN_FLAG",
+    "UNKOWN_FLAG", "UNKOWN_FLAG", "RAID_VAULT_IO", "RAID_PASS_THRU", "RAID_ALIGNED_MR3", "RAID_GENERATE_IOS",
+    "UNKNOWN_FLAG", "RAID_LOCK_OBTAINED", "RAID_VERIFY_AFTER_READ", "RAID_BACKFILL",
+};
+
 const char* const kRgTypes[] = {"RG_LU", "RG_RAID0", "RG_RAID5", "RG_RAID6", "RG_MIRROR", "RG_DISK"};
+// The older driver has no RAID-6 group: mirror and disk are one lower.
+const char* const kOlderRgTypes[] = {"RG_LU", "RG_RAID0", "RG_RAID5", "RG_MIRROR", "RG_DISK"};
 
 const char* const kRgdbFlags[32] = {"RG_DRIVER_GROUP_SHUTDOWN", "RG_DRIVER_WAITING_SHUTDOWN_CONTINUE"};
 
@@ -105,6 +134,14 @@ const char* const kVrtsFields[] = {
     "redundancy_group",
 };
 
+// The older driver's 52-byte VRTS: thirteen counters, the hard-error word, six more counters.
+const char* const kOlderVrtsFields[] = {
+    "u_crc_bitmap", "c_crc_bitmap", "u_coh_bitmap", "c_coh_bitmap", "u_ts_bitmap", "c_ts_bitmap", "u_ws_bitmap",
+    "c_ws_bitmap", "u_ss_bitmap", "c_ss_bitmap", "w_bitmap", "u_bitmap", "m_bitmap", "hard_err_bitmap",
+    "crc_raid_bitmap", "crc_dh_bitmap", "crc_traske_bitmap", "media_err_bitmap", "corrupt_crc_bitmap",
+    "crc_unknown_bitmap", "unit", "redundancy_group",
+};
+
 const char* const kLunDbStates[] = {"ENABLED", "FREEZING", "FROZEN", "DISABLING", "DISABLED", "CLOSING"};
 const char* const kLunDbFlags[] = {"RAID_DIRTY", "RAID_IS_EXPANDING", "RAID_STARTING_ZOD", "RAID_MAX_LUNDB_FLAG"};
 const char* const kLunTsFlags[] = {"LUN_WAIT_BIND_DRIVER", "LUN_TS_ABORTED",    "LUN_TS_HELD",
@@ -114,7 +151,12 @@ const char* const kLunTsFlags[] = {"LUN_WAIT_BIND_DRIVER", "LUN_TS_ABORTED",    
 struct CodeName {
     std::uint32_t code;
     const char* text;
+    FlavourSet flavours = kAllFlavours;
 };
+
+// The second-platform driver has no proactive-spare ioctls.
+constexpr FlavourSet kOlderFirst = flavourBit(Flavour::o1);
+constexpr FlavourSet kBesideSecondPlatformOnly = kAllFlavours & ~flavourBit(Flavour::n2);
 
 const CodeName kIoctls[] = {
     {22, "RAID_MODIFY_CHECKPOINT          |"},  {24, "RAID_GROUP_SHUTDOWN             |"},
@@ -124,8 +166,9 @@ const CodeName kIoctls[] = {
     {31, "DH_IOCTL_SET_ERROR_GEN          |"},  {32, "DH_IOCTL_RESUME                 |"},
     {33, "DH_IOCTL_SUSPEND                |"},  {34, "DH_IOCTL_KILL                   |"},
     {37, "RAID_GROUP_STARTUP              |"},  {66, "RAID_MOVE_CHECKPOINT            |"},
-    {67, "RAID_PS_TO_HS                   |"},  {68, "RAID_PS_SWAP_IN                 |"},
-    {69, "RAID_PS_SWAP_OUT                |"},
+    {67, "RAID_PS_TO_HS                   |", kBesideSecondPlatformOnly},
+    {68, "RAID_PS_SWAP_IN                 |", kBesideSecondPlatformOnly},
+    {69, "RAID_PS_SWAP_OUT                |", kBesideSecondPlatformOnly},
 };
 constexpr const char* kUnknownIoctl = "UNKNOWN IOCTL                   |";
 
@@ -147,14 +190,16 @@ const char* entry(const char* const (&table)[N], std::uint32_t i, const char* ou
 
 const char* codeName(std::span<const CodeName> rows, std::uint32_t code, const char* unknown) {
     for (const CodeName& row : rows)
-        if (row.code == code)
+        if (row.code == code && inFlavours(row.flavours))
             return row.text;
     return unknown;
 }
 
 }  // namespace
 
-const char* algorithm_name(std::uint32_t code) { return entry(kAlgorithms, code, nullptr); }
+const char* algorithm_name(std::uint32_t code) {
+    return inFlavours(kOlderSourceLevel) ? entry(kOlderAlgorithms, code, nullptr) : entry(kAlgorithms, code, nullptr);
+}
 std::span<const MaskLine> siots_flag_lines() { return kSiotsFlags; }
 std::span<const MaskLine> iots_flag_lines() { return kIotsFlags; }
 std::span<const MaskLine> common_kind_lines() { return kCommonKinds; }
@@ -166,15 +211,24 @@ BitNames db_attribute_names() { return kDbAttributes; }
 
 const char* raid_level_line(std::uint32_t code) {
     static const CodeName levels[] = {
-        {0, "RG_LU\n"}, {1, "RG_RAID0\n"}, {2, "RG_RAID5\n"}, {4, "RG_MIRROR\n"}, {5, "RG_HOT_SPARE\n"},
+        {0, "RG_LU\n"},
+        {1, "RG_RAID0\n"},
+        {2, "RG_RAID5\n"},
+        {4, "RG_MIRROR\n", kAllFlavours & ~kOlderFirst},
+        {5, "RG_HOT_SPARE\n", kAllFlavours & ~kOlderFirst},
+        // The older first-platform driver's levels: no RAID-6 between.
+        {3, "RG_MIRROR\n", kOlderFirst},
+        {4, "RG_HOT_SPARE\n", kOlderFirst},
     };
     return codeName(levels, code, "Unkown Raid Level\n");
 }
 
-BitNames iorb_flag_names() { return kIorbFlags; }
-const char* rg_type_name(std::uint32_t type) { return entry(kRgTypes, type, "UNKNOWN"); }
+BitNames iorb_flag_names() { return inFlavours(kEitherSwitch) ? BitNames(kIorbFlagsWithoutReadOnlyBv) : kIorbFlags; }
+const char* rg_type_name(std::uint32_t type) {
+    return inFlavours(kOlderSourceLevel) ? entry(kOlderRgTypes, type, "UNKNOWN") : entry(kRgTypes, type, "UNKNOWN");
+}
 BitNames rgdb_flag_names() { return kRgdbFlags; }
-BitNames vrts_field_names() { return kVrtsFields; }
+BitNames vrts_field_names() { return inFlavours(kOlderSourceLevel) ? BitNames(kOlderVrtsFields) : kVrtsFields; }
 const char* lundb_state_name(std::uint32_t state) { return entry(kLunDbStates, state, "Unknown State"); }
 BitNames lundb_flag_names() { return kLunDbFlags; }
 BitNames lunts_flag_names() { return kLunTsFlags; }

@@ -19,7 +19,7 @@ struct MaskLine {
     bool whole = false;  // every bit of mask must be set, not just one
 };
 
-// SIOTS algorithm codes 0..71; null beyond.
+// SIOTS algorithm codes 0..71 (0..75 for the older driver); null beyond.
 const char* algorithm_name(std::uint32_t code);
 std::span<const MaskLine> siots_flag_lines();
 std::span<const MaskLine> iots_flag_lines();
@@ -36,11 +36,11 @@ const char* raid_level_line(std::uint32_t code);
 
 // IORB flags of the request views, entry i for bit i (32 entries).
 BitNames iorb_flag_names();
-// RGDB unit types 0..5; "UNKNOWN" outside.
+// RGDB unit types 0..5 (0..4 for the older driver); "UNKNOWN" outside.
 const char* rg_type_name(std::uint32_t type);
 // RGDB flags, entry i for bit i.
 BitNames rgdb_flag_names();
-// VRTS fields 0..29.
+// VRTS fields 0..29 (0..21 for the older driver).
 BitNames vrts_field_names();
 // LUN_DB state 0..5, "Unknown State" outside; flags bits 0..3.
 const char* lundb_state_name(std::uint32_t state);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "lu_raid/raid_layouts.h"
+#include "lu_raid/raid_requests.h"
 
 namespace brendl::newest {
 
@@ -41,7 +42,7 @@ inline constexpr RaidDriverLayouts kRaidDriver = {
              .active = {u32(1084), u32(1088), u32(1092)}, .wait = {u32(1096), u32(1100), u32(1104)},
              .degradedMask = u32(1108), .iotsQueue = u32(1456), .ioctlLog = 1480, .position = u32(1848),
              .spareLink = u32(1856), .checkpoint0 = u64(1864), .checkpoint1 = u64(1872),
-             .needsContinueMask = u32(1892)},
+             .needsContinueMask = u32(1892), .mirrorType = 4, .diskType = 5},
     .iotsQueue = {.size = 20, .busies = u32(16)},
     .lunDb = {.size = 132, .vid = u32(0), .unit = u32(8), .group = u32(12), .active = {u32(24), u32(28), u32(32)},
               .flags = u32(60), .state = u32(64), .stopFlags = u32(68), .stopInfo = u32(72), .stopCount = u32(76),
@@ -57,7 +58,7 @@ inline constexpr RaidDriverLayouts kRaidDriver = {
     .sector = {.size = 520, .data = {0, 4, 128}, .checksum = u16(512), .meta1 = u16(514), .meta2 = u16(516),
                .meta3 = u16(518), .magic = u32(32), .pad = u32(36), .constant = u32(40), .time = u32(44),
                .platform = u32(48), .sp = u32(52), .dravelRev = u32(56), .promRev = u32(60), .reason = u32(64),
-               .why = u32(68), .detections = u32(72), .created = u32(76)},
+               .why = u32(68), .detections = u32(72), .created = u32(76), .checksumChecked = true},
     .ioctlLog = {.size = 368, .next = u32(0), .entries = {8, 24, 15}, .code = u32(0), .lba = u64(8),
                  .extra = u32(16)},
     .xorHistory = {.size = 5696, .firstCount = u32(4), .total = u32(12), .first = {16, 568, 6},
@@ -70,6 +71,7 @@ inline constexpr RaidDriverLayouts kRaidDriver = {
                  .errorAdjust = u32(52), .startBit = u32(56), .numBits = u32(60), .bitAdjust = u32(64),
                  .crcDetect = u32(68)},
     .epu = {.size = 648, .initialized = u32(0), .loopCount = u32(4), .records = {8, 116, 5}, .masks = {0, 4, 28}},
+    .bodies = {.raidIos = &newest_raid_ios, .raidSiots = &newest_raid_siots},
 };
 
 }  // namespace brendl::newest

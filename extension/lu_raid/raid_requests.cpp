@@ -25,14 +25,20 @@ const HelpRecord kHelp[] = {
     {"!raid_ios\n   Display information for all *IN USE* IOTS structures in Raid group driver\n!raid_ios <flags> "
      "<minor>\n   -a display all raid iots structures including disk.\n      By default we do not display disk "
      "rgdbs.\n   Display all IOTS for this Raid group Driver minor number\n",
-     kTarget32Flavours},
+     kNewerSourceLevel},
+    {"!raid_ios\n   Display information for all *IN USE* IOTS structures in Raid group driver\n!raid_ios <minor>\n"
+     "   Display all IOTS for this Raid group Driver minor number\n",
+     kOlderSourceLevel},
     {"!raid_iots\n   Display information for all *IN USE* IOTS structures\n!raid_iots <iots pointer>\n   Display "
      "information for the specified IOTS\n",
      kTarget32Flavours},
     {"!raid_siots\n   Display information for all *IN USE* SIOTS structures\n!raid_siots <flags> <siots "
      "pointer>\n   -t - Only display the siots, not any parent structures.\n   Display information for the "
      "specified SIOTS\n",
-     kTarget32Flavours},
+     kNewerSourceLevel},
+    {"!raid_siots\n   Display information for all *IN USE* SIOTS structures\n!raid_siots <siots pointer>\n"
+     "   Display information for the specified SIOTS\n",
+     kOlderSourceLevel},
 };
 const HelpRegistration registerHelp(kHelp);
 
@@ -107,19 +113,25 @@ void printFreeIots(Field queueField, const char* queueName, const char* iotsName
     }
 }
 
-void printAllInUse() {
+}  // namespace
+
+void raid_print_all_in_use() {
     const RaidNumberSpaces& S = raidDriverLayouts().spaces;
     out("Showing all in-use iots in the system. Minors 0..0x%x (0..%d)\n", S.minors, S.minors);
     raid_find_iots(0, S.minors);
 }
 
-}  // namespace
-
 Record iotsRecord() { return Record(raidDriverLayouts().iots.size); }
 Record siotsRecord() { return Record(raidDriverLayouts().siots.size); }
 
 bool read_raid_iots(std::uint32_t address, Record& iots) { return iots.readBlock(address, "RAID IOTS"); }
-bool read_raid_siots(std::uint32_t address, Record& siots) { return siots.readBlock(address, "RAID SIOTS"); }
+bool read_raid_siots(std::uint32_t address, Record& siots) { return read_raid_siots(address, "RAID SIOTS", siots); }
+
+bool read_raid_siots(std::uint32_t address, const char* name, Record& siots) {
+    // The older driver's 1,024-byte SIOTS is one piece: one read, no break test before it.
+    constexpr std::uint32_t kPiece = 1024;
+    return siots.view().size() <= kPiece ? siots.readOnce(address, name) : siots.readBlock(address, name);
+}
 
 void raid_print_common_queue(std::uint32_t head, std::uint32_t count, std::uint32_t flag) {
     const RaidCommonLayout& C = raidDriverLayouts().common;
@@ -243,7 +255,8 @@ void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
     out(" ppos:0x%x", siots.word(S.parityPosition));
     out(" spos:0x%x", siots.word(S.startPosition));
     out(" dpos:0x%x", siots.word(S.dataPosition));
-    out(" dpos1:0x%x", siots.word(S.dataPosition1));
+    if (present(S.dataPosition1))
+        out(" dpos1:0x%x", siots.word(S.dataPosition1));
     out(" dsks:0x%x", siots.word(S.diskCount));
     out(" dops:0x%x", siots.word(S.dataOps));
     out(" buf_id:0x%x", siots.word(S.bufferId));
@@ -253,8 +266,11 @@ void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
     out(" flags:0x%x", siots.word(S.fedFlags));
     out(" cxts: status:0x%x", siots.word(S.cxStatus));
     out(" req_status:0x%x\n", siots.word(S.requestStatus));
-    out("         continue_bitmask: 0x%x ", siots.word(S.continueMask));
-    out(" needs_continue_bitmask:0x%x", siots.word(S.needsContinueMask));
+    // The older driver's SIOTS keeps no continue masks.
+    if (present(S.continueMask))
+        out("         continue_bitmask: 0x%x ", siots.word(S.continueMask));
+    if (present(S.needsContinueMask))
+        out(" needs_continue_bitmask:0x%x", siots.word(S.needsContinueMask));
     out("         TIMING: ");
     print_delta_time(siots.get(S.startTick));
     out("\n");
@@ -354,9 +370,7 @@ void raid_print_vrts(std::uint32_t address, std::uint32_t) {
     out("\n");
 }
 
-namespace cmd {
-
-void raid_ios(const Call& call) {
+void newest_raid_ios(const Call& call) {
     clearAbort();
     refresh_tick_info();
     const RaidNumberSpaces& S = raidDriverLayouts().spaces;
@@ -379,23 +393,13 @@ void raid_ios(const Call& call) {
         out("No instance for this group minor: 0x%x\n", minor);
 }
 
-void raid_iots(const Call& call) {
-    clearAbort();
-    out("starting\n");
-    if (*skipBlanks(call.args) == '\0') {
-        printAllInUse();
-        return;
-    }
-    raid_print_iots(getArgN(call.args, 1), 1);
-}
-
-void raid_siots(const Call& call) {
+void newest_raid_siots(const Call& call) {
     clearAbort();
     const char* args = call.args;
     int compared = std::strncmp(args, "-t", 2);
     out("0x%x 0x%x\n", static_cast<std::uint32_t>(std::strlen(args)), compared < 0 ? -1 : compared > 0 ? 1 : 0);
     if (*skipBlanks(args) == '\0') {
-        printAllInUse();
+        raid_print_all_in_use();
         return;
     }
     if (compared == 0) {
@@ -425,6 +429,22 @@ void raid_siots(const Call& call) {
     out("IOTS is 0x%x\n", iots);
     raid_print_iots(iots, 1);
 }
+
+namespace cmd {
+
+void raid_ios(const Call& call) { raidDriverLayouts().bodies.raidIos(call); }
+
+void raid_iots(const Call& call) {
+    clearAbort();
+    out("starting\n");
+    if (*skipBlanks(call.args) == '\0') {
+        raid_print_all_in_use();
+        return;
+    }
+    raid_print_iots(getArgN(call.args, 1), 1);
+}
+
+void raid_siots(const Call& call) { raidDriverLayouts().bodies.raidSiots(call); }
 
 void raid_free_iots(const Call& call) {
     clearAbort();

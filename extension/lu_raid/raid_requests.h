@@ -8,6 +8,8 @@
 
 namespace brendl {
 
+struct Call;  // framework/command.h
+
 // The RAID_COMMON kind bits.
 inline constexpr std::uint32_t kCommonKindMask = 0xFFFC0000;
 inline constexpr std::uint32_t kKindIots = 0x80000000, kKindSiots = 0x40000000, kKindFruts = 0x20000000,
@@ -20,9 +22,11 @@ inline constexpr std::uint32_t kSiotsChainCount = 255;
 // ever).
 inline constexpr int kNestingLimit = 32;
 
-// Piecewise reads; failures name "RAID IOTS" / "RAID SIOTS".
+// Piecewise reads; failures name "RAID IOTS" / "RAID SIOTS". A SIOTS of one piece is read in one
+// read, without the break test.
 bool read_raid_iots(std::uint32_t address, Record& iots);
 bool read_raid_siots(std::uint32_t address, Record& siots);
+bool read_raid_siots(std::uint32_t address, const char* name, Record& siots);
 Record iotsRecord();
 Record siotsRecord();
 
@@ -35,5 +39,11 @@ void raid_print_bm_vector_id(std::uint32_t id);
 void raid_print_vrts(std::uint32_t address, std::uint32_t flag);
 // The LUN driver's request printer (LUN views).
 void raid_print_lunts(std::uint32_t address, std::uint32_t flag);
+// "Showing all in-use iots in the system. ..." and every minor's queues.
+void raid_print_all_in_use();
+
+// The newest target's !raid_ios and !raid_siots.
+void newest_raid_ios(const Call& call);
+void newest_raid_siots(const Call& call);
 
 }  // namespace brendl

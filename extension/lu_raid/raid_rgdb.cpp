@@ -37,7 +37,7 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-constexpr std::uint32_t kRaid5Type = 2, kMirrorType = 4, kDiskType = 5;
+constexpr std::uint32_t kRaid5Type = 2;
 constexpr std::uint32_t kStripedMirror = 0x2, kBandwidth = 0x4, kProactiveSpare = 0x20;
 constexpr std::uint32_t kNoVid = 0xFFFFFFFF;
 constexpr std::uint32_t kNoLun = 0xFFFFFFFF;
@@ -62,7 +62,7 @@ bool readUnit(std::uint32_t lun, Record& unit) {
 
 bool proactiveSpare(const Record& rgdb) {
     const RgdbLayout& G = raidDriverLayouts().rgdb;
-    return rgdb.word(G.unitType) == kDiskType && (rgdb.word(G.attributes) & kProactiveSpare);
+    return rgdb.word(G.unitType) == G.diskType && (rgdb.word(G.attributes) & kProactiveSpare);
 }
 
 void printSpareDetails(const Record& rgdb) {
@@ -200,7 +200,7 @@ void raid_print_rgdb_frus(const Record& rgdb) {
             break;
         std::uint32_t swapped = member.word(G.memberSwapped);
         std::uint64_t index = i;
-        if (rgdb.word(G.unitType) == kMirrorType)
+        if (rgdb.word(G.unitType) == G.mirrorType)
             index = std::uint64_t(group.word(L.group.numDisks) / 2) * i + rgdb.word(G.position);
         bool inGroup = number < raidDriverLayouts().spaces.groupMinors && haveGroup &&
                        index < L.group.diskSet.count && index < L.unit.fruInfo.count;
@@ -312,7 +312,9 @@ void raid_print_rgdb(std::uint32_t address, const Record& rgdb) {
     raid_print_device(rgdb.word(G.vid));
     out("  open cnt: 0x%x", rgdb.word(G.openCount));
     out(" degraded mask: 0x%x", rgdb.word(G.degradedMask));
-    out(" needs_continue_bitmask: 0x%x", rgdb.word(G.needsContinueMask));
+    // The older driver's RGDB has no needs-continue mask.
+    if (present(G.needsContinueMask))
+        out(" needs_continue_bitmask: 0x%x", rgdb.word(G.needsContinueMask));
     out(" flags: 0x%08x ", rgdb.word(G.flags));
     raid_print_flag_names(rgdb.word(G.flags), raid::rgdb_flag_names());
     out("  attribute flags: 0x%08x ", attributes);

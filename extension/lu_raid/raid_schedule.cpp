@@ -32,27 +32,33 @@ constexpr std::uint32_t kNoFilter = 0xFFFF;
 constexpr const char* kFrutsGroup = "VERIDADOR!BM_FRUTS_ID";
 constexpr const char* kSiotsGroup = "VERIDADOR!BM_SUBIOTS_ID";
 
-// The memory groups the freed-list views name.
+// The memory groups the freed-list views name, each with the flavours whose driver has it.
 struct MemoryGroup {
     const char* symbol;
     const char* line;  // printed when the group's pointer is first read; null: none
     const char* name;
     std::uint32_t kind;     // RAID_COMMON kind of what the group's memory holds; 0: none
     std::uint32_t sgCount;  // SG elements of the group's lists; 0: not an SG group
+    FlavourSet flavours = kTarget32Flavours;
 };
 
+// The older driver has neither the control and data buffer groups nor the SG lengths.
 const MemoryGroup kGroups[] = {
     {kFrutsGroup, nullptr, "FRU_TS", kKindFruts, 0},
     {kSiotsGroup, nullptr, "SUB_IOTS", kKindSiots, 0},
-    {"VERIDADOR!BM_SG_1_ID", "1: 0x%x\n", "BM_SG_1_ID", 0, 1},
-    {"VERIDADOR!BM_SG_9_ID", "9: 0x%x\n", "BM_SG_9_ID", 0, 8},
-    {"VERIDADOR!BM_SG_33_ID", "33: 0x%x\n", "BM_SG_33_ID", 0, 32},
-    {"VERIDADOR!BM_SG_129_ID", "129: 0x%x\n", "BM_SG_129_ID", 0, 128},
-    {"VERIDADOR!bm_16kb_group_ptr", "CTL: 0x%x\n", "CTL BUFF", 0, 0},
-    {"VERIDADOR!bm_data_16kb_group_ptr", "DAT: 0x%x\n", "DAT BUFF", 0, 0},
-    {"VERIDADOR!bm_small_group_ptr", "DAT: 0x%x\n", "SMALL BUFF", 0, 0},
-    {"VERIDADOR!bm_sector_group_ptr", "DAT: 0x%x\n", "SECTOR BUFF", 0, 0},
-    {"VERIDADOR!BM_VCTS_ID", "DAT: 0x%x\n", "VCTS", 0, 0},
+    {"VERIDADOR!BM_SG_1_ID", "1: 0x%x\n", "BM_SG_1_ID", 0, 1, kNewerSourceLevel},
+    {"VERIDADOR!BM_SG_9_ID", "9: 0x%x\n", "BM_SG_9_ID", 0, 8, kNewerSourceLevel},
+    {"VERIDADOR!BM_SG_33_ID", "33: 0x%x\n", "BM_SG_33_ID", 0, 32, kNewerSourceLevel},
+    {"VERIDADOR!BM_SG_129_ID", "129: 0x%x\n", "BM_SG_129_ID", 0, 128, kNewerSourceLevel},
+    {"VERIDADOR!BM_SG_1_ID", "1: 0x%x\n", "BM_SG_1_ID", 0, 0, kOlderSourceLevel},
+    {"VERIDADOR!BM_SG_9_ID", "9: 0x%x\n", "BM_SG_9_ID", 0, 0, kOlderSourceLevel},
+    {"VERIDADOR!BM_SG_33_ID", "33: 0x%x\n", "BM_SG_33_ID", 0, 0, kOlderSourceLevel},
+    {"VERIDADOR!BM_SG_129_ID", "129: 0x%x\n", "BM_SG_129_ID", 0, 0, kOlderSourceLevel},
+    {"VERIDADOR!bm_16kb_group_ptr", "CTL: 0x%x\n", "CTL BUFF", 0, 0, kNewerSourceLevel},
+    {"VERIDADOR!bm_data_16kb_group_ptr", "DAT: 0x%x\n", "DAT BUFF", 0, 0, kNewerSourceLevel},
+    {"VERIDADOR!bm_small_group_ptr", "DAT: 0x%x\n", "SMALL BUFF", 0, 0, kNewerSourceLevel},
+    {"VERIDADOR!bm_sector_group_ptr", "DAT: 0x%x\n", "SECTOR BUFF", 0, 0, kNewerSourceLevel},
+    {"VERIDADOR!BM_VCTS_ID", "DAT: 0x%x\n", "VCTS", 0, 0, kNewerSourceLevel},
 };
 constexpr int kGroupCount = sizeof kGroups / sizeof kGroups[0];
 const MemoryGroup kInvalidGroup = {nullptr, nullptr, "INVALID", 0, 0};
@@ -67,7 +73,7 @@ const ResetHook resetGroups([] { groups = KnownGroups(); });
 
 void fillGroupTable() {
     for (int i = 0; i < kGroupCount; ++i) {
-        if (groups.known[i])
+        if (groups.known[i] || !inFlavours(kGroups[i].flavours))
             continue;
         std::uint64_t symbol = host::getExpression(kGroups[i].symbol);
         std::uint32_t pointer = 0;
@@ -83,7 +89,8 @@ void fillGroupTable() {
 const MemoryGroup& bm_group_name(std::uint32_t groupPointer) {
     fillGroupTable();
     for (int i = 0; i < kGroupCount; ++i)
-        if (groups.known[i] && groups.pointer[i] != 0 && groups.pointer[i] == groupPointer)
+        if (groups.known[i] && inFlavours(kGroups[i].flavours) && groups.pointer[i] != 0 &&
+            groups.pointer[i] == groupPointer)
             return kGroups[i];
     return kInvalidGroup;
 }
@@ -100,7 +107,7 @@ int requestMatches(std::uint32_t memory, bool fruts, std::uint32_t unit, std::ui
         siotsAddress = record.word(R.common.parent);
     }
     Record siots = siotsRecord();
-    if (!siots.readBlock(siotsAddress, "RAID_SUB_IOTS"))
+    if (!read_raid_siots(siotsAddress, "RAID_SUB_IOTS", siots))
         return -1;
     Record iots = iotsRecord();
     if (!iots.readBlock(siots.word(R.common.parent), "RAID_IOTS"))

@@ -75,7 +75,11 @@ bool raid_print_sectors(std::uint32_t count, std::uint32_t address, std::uint32_
         if (!sector.readBlock(at, "SECTOR"))
             return false;
         View v = sector.view();
-        if (mode == 0) {
+        if (mode == 0 && !S.checksumChecked) {
+            Metadata m = metadata(v);
+            out("   0x%x 0x%x 0x%x 0x%x | 0x%x 0x%x 0x%x 0x%4x\n", dataWord(v, 0), dataWord(v, 1), dataWord(v, 2),
+                dataWord(v, 3), m.high1, m.low1, m.high2, m.low2);
+        } else if (mode == 0) {
             std::optional<std::uint16_t> sum = raid_sector_checksum(v);
             if (!sum)
                 return false;
@@ -140,6 +144,18 @@ std::optional<std::uint16_t> raid_sector_checksum(const View& sector) {
 
 void raid_print_sector_dump(const View& sector) {
     const SectorLayout& S = sectorLayout();
+    if (!S.checksumChecked) {
+        for (std::uint32_t line = 0; line < S.data.count / kDumpWordsPerLine; ++line) {
+            std::uint32_t w = line * kDumpWordsPerLine;
+            out("  %08X %08X %08X %08X \n", dataWord(sector, w), dataWord(sector, w + 1), dataWord(sector, w + 2),
+                dataWord(sector, w + 3));
+        }
+        Metadata m = metadata(sector);
+        out("  %04X%04X %04X%04X\n", m.high1, m.low1, m.high2, m.low2);
+        if (sector.word(S.checksum) == kInvalidatedBlock)
+            raid_print_invalid_block(sector);
+        return;
+    }
     std::optional<std::uint16_t> sum = raid_sector_checksum(sector);
     if (!sum)
         return;
@@ -180,8 +196,11 @@ void raid_print_invalid_block(const View& sector) {
         out("Unknown Reason (0x%x", reason);
     out("\n");
     out("Constant (why): 0x%x\n", sector.word(S.why));
-    printTime("The date/time invalid block was first created: %s\n", sector.word(S.created));
-    out(" %d times invalid block was detected: \n", sector.word(S.detections));
+    // The older driver's stamp ends here.
+    if (present(S.created))
+        printTime("The date/time invalid block was first created: %s\n", sector.word(S.created));
+    if (present(S.detections))
+        out(" %d times invalid block was detected: \n", sector.word(S.detections));
 }
 
 namespace cmd {

@@ -172,7 +172,7 @@ void vpstat_print_lu(std::uint32_t n, bool mb) {
         if (vpFlags & kRgSniffVerify)
             verify = "sniff";
         else if (vpFlags & kRgBackgroundVerify)
-            verify = (type & kReadOnlyBvTypes) && (flags & 0x2) && (flags & 0x1000) ? "BV (RO)" : "BV";
+            verify = (type & kReadOnlyBvTypes) && (flags & 0x2) && (flags & L.types.readOnlyBvFlag) ? "BV (RO)" : "BV";
         else if ((vpFlags & kRgPeerBv) && (vpFlags & kRgPeerVerify))
             verify = (type & kPeerBvTypes) && (flags & 0x2) ? "peer:bv" : "peer:sn";
         else

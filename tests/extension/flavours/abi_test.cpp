@@ -220,6 +220,13 @@ struct HelpExceptions {
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm"}, {}};
+    // The older drivers' record of !bd_physical_lba names the command by its short name.
+    if (f.name == std::string("o1") || f.name == std::string("o2")) {
+        HelpExceptions older = helpExceptions(Flavour{"n1", 32});
+        older.withoutRecord.insert("bd_physical_lba");
+        older.withoutCommand.insert("bd_pba");
+        return older;
+    }
     return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
              "cawaitsgls", "csm", "cedmsg", "timestamp", "raid_print_schedule_gb", "raid_print_schedule_db", "cachecmds", "cachehw", "prc", "pwc",
              "lgqe_parse", "lgqe_parse_bmR", "lgqe_parse_bmr", "lgsystemlog"},

@@ -42,6 +42,10 @@ TEST_F(ExtensionTest, RaidViewsHaveTheirHelpRecordsInEveryThirtyTwoBitFlavour) {
     testkit::forEachTarget32Flavour([](const brendl::Profile&) {
         for (const auto& c : kRecords) {
             SCOPED_TRACE(c.command);
+            // The older drivers' commands take no switches and have records of their own.
+            bool switches = std::string(c.command) == "raid_ios" || std::string(c.command) == "raid_siots";
+            if (switches && brendl::inFlavours(brendl::kOlderSourceLevel))
+                continue;
             EXPECT_EQ(testkit::run("help", c.command), c.record + "\n");
         }
     });

@@ -89,11 +89,20 @@ TEST_F(RlTest, UnitStartDirtyOpensAtTheUnitsFirstBlock) {
 }
 
 TEST_F(RlTest, EveryThirtyTwoBitFlavourReadsTheSameLog) {
-    diskUnit(100000, 110000);
-    logs[0] = kLog0;
-    testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
-    placeLogs();
-    testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        // The fixture built with the flavour's layouts.
+        struct Flavoured : RlTest {
+            void TestBody() override {}
+            void build(const brendl::Profile& p) {
+                SetUp();
+                brendl::useProfile(&p);  // a load starts from the library's own
+                diskUnit(100000, 110000);
+                logs[0] = kLog0;
+                testkit::rlLogImage(5, true, {0}, {0}).place(host.memory, kLog0);
+                placeLogs();
+            }
+        } flavoured;
+        flavoured.build(p);
         EXPECT_EQ(testkit::run("rl_log", "-f 5"),
                   kLogHead + partitionHead(0, 7, true, false) + "\t\t186A0   \t18BFF   \n-----------\n\n");
     });

@@ -20,6 +20,11 @@ protected:
 
     void SetUp() override {
         LuRaidTest::SetUp();
+        arrange();
+    }
+
+    // The records, laid out by the flavour in force.
+    void arrange() {
         words["VERIDADOR!SimOddFlag"] = 1;
         words["VERIDADOR!log_enabled"] = 1;
         words["VERIDADOR!cm_WriteCacheAllowed"] = 1;
@@ -123,15 +128,27 @@ TEST_F(SpstatTest, StatusOfSpBWithTwoEnclosures) {
     EXPECT_EQ(brendl::admDataAddress, kAdm);
 }
 
-// The array database and the status words read alike under every flavour; the enclosure section
-// from the xPE on follows each flavour's own environment layouts.
+// The array database and the status words, laid out by each flavour's own records, read alike
+// under every flavour; the enclosure section from the xPE on follows each flavour's own layouts.
 TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
     placeAll();
     auto arrayPart = [](const std::string& shown) { return shown.substr(0, shown.find("\nxPE ")); };
     std::string own = arrayPart(testkit::run("spstat"));
     ASSERT_NE(own.find("Requests Complete: 12345\n"), std::string::npos);
-    testkit::forEachTarget32Flavour(
-        [&](const brendl::Profile&) { EXPECT_EQ(arrayPart(testkit::run("spstat")), own); });
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        // The same fixture, built with the flavour's layouts.
+        struct Flavoured : SpstatTest {
+            void TestBody() override {}
+            void build(const brendl::Profile& p) {
+                LuRaidTest::SetUp();
+                brendl::useProfile(&p);  // a load starts from the library's own
+                arrange();
+                placeAll();
+            }
+        } flavoured;
+        flavoured.build(p);
+        EXPECT_EQ(arrayPart(testkit::run("spstat")), own);
+    });
 }
 
 TEST_F(SpstatTest, OnSpAWithoutCachingEveryCountIsZero) {
