@@ -1,15 +1,19 @@
 # Shared build helpers.
 
+# Test sources are compiled without optimisation in every build: the plain build exists to run the
+# optimised libraries and programs, and -O2 on the test sources only doubles their compile time.
+set(SUITE_TEST_OPTIONS -O0)
+
 # GoogleTest and gMock precompiled once per build, for every test program: parsing them is a third
-# of a test source's compile time in the sanitized build. On by default there only: with g++ 12 at
-# -O2 a precompiled libstdc++ loses its system-header status and -Warray-bounds reports its inlined
-# copies in our test sources.
-option(SUITE_TEST_PCH "Precompile the GoogleTest headers once for all test programs" ${SUITE_SANITIZE})
+# of a test source's compile time. The header is compiled with the test sources' options, or g++
+# rejects it.
+option(SUITE_TEST_PCH "Precompile the GoogleTest headers once for all test programs" ON)
 if(SUITE_TEST_PCH)
   # A program, so that the header is compiled with the test programs' -fPIE and not rejected.
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/suite_test_pch.cpp
        CONTENT "// Holds the test programs' precompiled headers.\nint main() { return 0; }\n")
   add_executable(suite_test_pch ${CMAKE_BINARY_DIR}/suite_test_pch.cpp)
+  target_compile_options(suite_test_pch PRIVATE ${SUITE_TEST_OPTIONS})
   target_link_libraries(suite_test_pch PRIVATE GTest::gmock GTest::gtest)
   target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
@@ -19,6 +23,7 @@ endif()
 function(suite_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIONS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   if(SUITE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM suite_test_pch)
