@@ -3,6 +3,7 @@
 // is the cache driver's HiqeLayout (cache/cache_layouts.h), read with its hiqe_read.
 #pragma once
 
+#include "drvobj_trace/process_layouts.h"
 #include "framework/profile.h"
 #include "framework/record.h"
 
@@ -88,6 +89,13 @@ struct DrvObjLayouts {
     // The host command database view's initiators (each of luEntries entries); the driver keeps
     // units entries of the first.
     std::uint32_t initiators;
+    // The process layer, the unit event log, the port driver's traces and the device names.
+    ProcessTableLayouts process;
+    UnitLogLayouts unitLog;
+    HptlLayouts hptl;
+    ClockLayouts clock;
+    PipeLayouts pipes;
+    DeviceNameLayout device;
 };
 
 inline const DrvObjLayouts& drvObjLayouts() { return *target32().drvObj; }

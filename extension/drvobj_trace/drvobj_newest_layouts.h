@@ -89,6 +89,30 @@ inline constexpr DrvObjLayouts kDrvObj = {
     .scanGapEnd = 2048,
     .luEntries = 2086,
     .initiators = 1,
+    .process =
+        {.globalsSize = 24, .headNonPreempt = u32(8), .processChain = u32(16), .sptblSize = 116, .state = u32(0),
+         .waitList = u32(20), .waitingOn = u32(24), .userPtbl = u32(48), .next = u32(56),
+         .numUnschedules = u32(60), .currentPriority = u32(64), .preemptable = u32(76), .threadKey = u32(80),
+         .nextNonPreempt = u32(88), .uptblSize = 36, .name = u32(0), .nameRoom = 64},
+    .unitLog =
+        {.cru = u16(0), .kind = u8(3), .statusByte = u8(4), .code = u16(6), .time = u32(8), .argument = u32(12),
+         .status1 = u32(16), .status2 = u32(20), .pageSize = 516, .records = {0, 24, 21}, .pageIndex = u32(504),
+         .pageStatus = u32(508), .pageAge = u32(512), .pages = 10, .nvImageSize = 86528, .nvNextRecord = 52,
+         .nvRing = 56, .nvRecordSize = 20, .nvSlots = 8},
+    .hptl =
+        {.instances = 16, .entrySize = 12, .cthread = u32(0), .eventQueue = u32(4), .messageQueue = u32(8),
+         .threadType = u32(4), .threadName = 20, .threadNameRoom = 32, .tail = u32(0), .count = u32(4), .ring = 8,
+         .ringSlots = 1024, .eventSize = 8, .eventThread = u32(0), .eventCode = u8(4), .oldState = u8(5),
+         .newState = u8(6), .messageSize = 16},
+    .clock =
+        {.headSize = 8, .headNext = u32(0), .headLast = u32(4), .eventSize = 32, .next = u32(0), .time = u32(8),
+         .function = u32(12), .parm1 = u32(16), .parm2 = u32(20), .psptbl = u32(24), .eventId = u32(28),
+         .shortLists = 128},
+    .pipes =
+        {.msgCtrlSize = 88, .pipeId = u32(0), .firstMessage = u32(4), .semValue = u32(12), .semListHead = u32(16),
+         .status = u32(60), .openCount = u32(64), .name = u32(84), .pipes = 300, .nameRoom = 80,
+         .scoreboardSize = 16, .mask = u32(0), .history = u32(4), .waiting = u32(12), .scoreboardNameRoom = 96},
+    .device = {.size = 60, .name = {4, 32}},
 };
 
 }  // namespace brendl::newest
