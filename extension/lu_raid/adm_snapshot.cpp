@@ -166,9 +166,11 @@ bool loadSpstatSnapshot() {
            copyTargetWord("VERIDADOR!ca_peer_state", &c.peer_state) &&
            copyTargetWord("VERIDADOR!ca_allow_caching", &c.allow_caching) &&
            copyTargetWord("VERIDADOR!cm_WriteCacheAllowed", &c.write_cache_allowed) &&
-           copyGlobal("VERIDADOR!cm_environ_local", enclosureLayout().environLocal.size, true, environLocal) &&
+           // Every bus's environment in one piece.
+           copyGlobal("VERIDADOR!cm_environ_local", enclosureLayout().buses * enclosureLayout().environLocal.size,
+                      true, environLocal) &&
            copyTargetWord("VERIDADOR!ca_ignore_sps_state", &c.ignore_sps_state) &&
-           copyTargetWord("VERIDADOR!ZOV_2_2KwSpsPresent", &c.sps_2_2kw_present) &&
+           (!S.readsTwoKwSps || copyTargetWord("VERIDADOR!ZOV_2_2KwSpsPresent", &c.sps_2_2kw_present)) &&
            copyTargetWord("VERIDADOR!ZOV_CachingStatus", &c.zov_caching_status) &&
            copyTargetWord("VERIDADOR!SpsTestingInfo", &c.sps_testing_info);
 }
@@ -261,8 +263,12 @@ int cm_fru_valid(std::uint32_t n) {
 
 const char* spstat_encl_type_name(std::uint32_t enclosure) {
     const EnclosureLayouts& E = enclosureLayout();
-    // Only bus 0's environment is copied; enclosures of other buses have no descriptor here.
-    View desc = environLocalCopy().element(E.environLocal.descriptors, enclosure);
+    // Position n % 8 of bus n / 8; a bus beyond the copy has no descriptor.
+    constexpr std::uint32_t kEnclosuresPerBus = 8;
+    const std::uint32_t bus = E.environLocal.size;
+    View desc = environLocalCopy()
+                    .part(enclosure / kEnclosuresPerBus * bus, bus)
+                    .element(E.environLocal.descriptors, enclosure % kEnclosuresPerBus);
     switch (desc.word(E.enclDesc.enclType)) {
     case 2: return "VDX2";
     case 3: return "VDX2-ATA";

@@ -92,6 +92,7 @@ struct SnapshotLayout {
     std::uint32_t hardwareInformationSize;
     Field localSpsStatus, peerSpsStatus;  // hardware_information
     Field xpePeerPowerSupplies;  // in the processor-enclosure descriptor (CM_XPE_ENV_DESC)
+    bool readsTwoKwSps;          // whether VERIDADOR!ZOV_2_2KwSpsPresent is copied
 };
 
 // The unit types the flavour's driver knows, as the views compute with them.
@@ -108,6 +109,12 @@ struct UnitTypeRules {
 struct LuRaidBodies {
     // Last disk block of unit n of the snapshot.
     std::uint64_t (*lastDiskLba)(const AdmImage& adm, std::uint32_t n);
+    // The state column of unit n's !lustat line, from its entry, its group's entry and its owner.
+    void (*lustatState)(std::uint32_t n, const View& unit, const View& group, char owner);
+    // The SPS text of the local SP's supply (which 0) or the peer's (1), into 100 bytes.
+    void (*spsText)(int which, char (&text)[100]);
+    // What !spstat prints after the SPS lines: the processor enclosure and the slot map.
+    void (*spstatEnvironment)();
 };
 
 struct LuRaidLayouts {

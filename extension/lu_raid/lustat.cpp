@@ -4,6 +4,7 @@
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
+#include "framework/names.h"
 #include "framework/output.h"
 #include "lu_raid/adm_snapshot.h"
 #include "lu_raid/lu_records.h"
@@ -69,21 +70,15 @@ const char* attributeText(std::uint32_t attributes) {
     return "  ";
 }
 
-struct TypeText {
-    std::uint32_t type;
-    const char* text;
-};
-const TypeText kTypeTexts[] = {
+// The older drivers know the Hi-5 array and log instead of RAID-6.
+const NameRow kTypeTexts[] = {
     {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"}, {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
-    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "}, {0x800000, " RAID-6 "},
+    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "},
+    {0x200000, "  Hi-5  ", kOlderSourceLevel}, {0x400000, "  Log   ", kOlderSourceLevel},
+    {0x800000, " RAID-6 ", kAllFlavours & ~kOlderSourceLevel},
 };
 
-const char* typeText(std::uint32_t type) {
-    for (const TypeText& row : kTypeTexts)
-        if (row.type == type)
-            return row.text;
-    return "BAD TYPE";
-}
+const char* typeText(std::uint32_t type) { return nameOf(kTypeTexts, type, "BAD TYPE"); }
 
 // The states whose text is printed unchanged; 2 and 3 are cells, 1 depends on the flags.
 struct StateText {
@@ -130,7 +125,9 @@ void printCache(const View& u, std::uint32_t state) {
     out("%s   ", cache);
 }
 
-void printState(std::uint32_t n, const View& u, const View& r, char owner) {
+}  // namespace
+
+void newest_lustat_state(std::uint32_t n, const View& u, const View& r, char owner) {
     const LuRaidLayouts& L = luRaidLayouts();
     std::uint32_t state = u.word(L.unit.state);
     std::uint32_t flags = u.word(L.unit.flags);
@@ -182,14 +179,17 @@ void printState(std::uint32_t n, const View& u, const View& r, char owner) {
     out("%s", "Unknown");
 }
 
+namespace {
+
 // Data disks of a unit for the progress cells; 0 or less when it has none.
 std::int64_t dataDisks(std::uint32_t type, std::uint32_t width) {
+    const UnitTypeRules& T = luRaidLayouts().types;
     std::int64_t w = width;
     if (type & 0x90000)
         return w / 2;
-    if (type & 0x800000)
+    if (type & T.doubleParity)
         return w - 2;
-    if (type & 0xF01000)
+    if (type & T.parityTypes)
         return w - 1;
     return w;
 }
@@ -244,7 +244,7 @@ void lustat_print_lu(std::uint32_t n, int mode) {
         typeText(u.word(L.unit.unitType)));
     printCapacity(u.get(L.unit.capacity), static_cast<CapacityMode>(mode));
     printCache(u, state);
-    printState(n, u, r, owner);
+    L.bodies.lustatState(n, u, r, owner);
 
     bool held = (r.word(L.group.stateFlags) & kRgExpandingOrDefragmenting) && r.word(L.group.expLun) == n &&
                 (state & 0x7) == 0;

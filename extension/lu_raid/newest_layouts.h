@@ -3,7 +3,10 @@
 #pragma once
 
 #include "lu_raid/lu_layouts.h"
+#include "lu_raid/adm_snapshot.h"
 #include "lu_raid/lu_records.h"
+#include "lu_raid/lustat.h"
+#include "lu_raid/spstat_slots.h"
 #include "lu_raid/service_newest_layouts.h"
 
 namespace brendl::newest {
@@ -139,11 +142,15 @@ inline constexpr LuRaidLayouts kLuRaid = {
             .localSpsStatus = u32(16),
             .peerSpsStatus = u32(20),
             .xpePeerPowerSupplies = u32(180),
+            .readsTwoKwSps = true,
         },
     .services = kLuServices,
     .types = {.parityTypes = 0xF01000, .doubleParity = 0x800000, .typeMask = 0xFFF000,
               .slotFlagTypes = {0x1000, 0x100000, 0}, .readOnlyBvFlag = 0x1000},
-    .bodies = {.lastDiskLba = &newest_lu_last_disk_lba},
+    .bodies = {.lastDiskLba = &newest_lu_last_disk_lba,
+               .lustatState = &newest_lustat_state,
+               .spsText = &spstat_sps_text,
+               .spstatEnvironment = &newest_spstat_environment},
 };
 
 }  // namespace brendl::newest

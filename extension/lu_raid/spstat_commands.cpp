@@ -37,8 +37,9 @@ void printCacheUsage() {
 void printSpsLines() {
     char textA[kSpsTextRoom], textB[kSpsTextRoom];
     int spb = spstat_local_is_spb();
-    spstat_sps_text(spb ? 1 : 0, textA);
-    spstat_sps_text(spb ? 0 : 1, textB);
+    const LuRaidBodies& bodies = luRaidLayouts().bodies;
+    bodies.spsText(spb ? 1 : 0, textA);
+    bodies.spsText(spb ? 0 : 1, textB);
     out("SPS A: %s\n", textA);
     out("SPS B: %s", textB);
 }
@@ -56,6 +57,13 @@ void printXpe() {
 
 }  // namespace
 
+void newest_spstat_environment() {
+    printXpe();
+    static SpstatEncl enclosures[kSpstatEnclosures];
+    spstat_build_encl_table(enclosures);
+    spstat_print_slot_map(enclosures);
+}
+
 namespace cmd {
 
 void spstat(const Call&) {
@@ -70,16 +78,13 @@ void spstat(const Call&) {
     printCacheUsage();
     out("Requests Complete: %d\n", spstatCopies.requests_complete);
     printSpsLines();
-    printXpe();
-    static SpstatEncl enclosures[kSpstatEnclosures];
-    spstat_build_encl_table(enclosures);
-    spstat_print_slot_map(enclosures);
+    luRaidLayouts().bodies.spstatEnvironment();
 }
 
 void spsinfo(const Call&) {
     out(spstat_local_is_spb() ? "Information on SPS for SPB\n" : "Information on SPS for SPA\n");
     char text[kSpsTextRoom];
-    spstat_sps_text(0, text);
+    luRaidLayouts().bodies.spsText(0, text);
     out("  State/Configuration  : %s\n", text);
     out("ZOV Caching Status - ");
     print_zov_caching_status(spstatCopies.zov_caching_status);

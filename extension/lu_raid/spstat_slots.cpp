@@ -15,7 +15,7 @@
 namespace brendl {
 namespace {
 
-constexpr std::uint32_t kHotSpare = 0x20000, kRaid5 = 0x1000, kRaid3 = 0x100000;
+constexpr std::uint32_t kHotSpare = 0x20000;
 constexpr std::uint32_t kRgExpanding = 0x4, kRgDefragmenting = 0x8;
 
 // The slot labels, tested in this order: a code equal to value, or one that has any of its bits.
@@ -122,7 +122,7 @@ void spstat_slot_status(SpstatSlot& slot) {
         if (spare == kNoEntry) {
             if (slot.luns[0] != kNoEntry) {
                 slot.first_type = unitType(slot.luns[0]);
-                if ((slot.first_type & 0xFFF000) == kHotSpare && (slot.code & kEnabled))
+                if ((slot.first_type & L.types.typeMask) == kHotSpare && (slot.code & kEnabled))
                     slot.code = 0x4000;
             }
         } else {
@@ -151,68 +151,70 @@ void spstat_slot_status(SpstatSlot& slot) {
             break;
         }
 
-    bool parityUnit = slot.first_type == kRaid5 || slot.first_type == kRaid3;
+    bool parityUnit = false;
+    for (std::uint32_t type : L.types.slotFlagTypes)
+        parityUnit = parityUnit || (type != 0 && slot.first_type == type);
     slot.candidate = cm_fru_valid(n) && ((slot.code & 0x40) || (parityUnit && slot.code <= 1)) ? 1 : 0;
     slot.num_luns = f.word(L.fru.numLuns);
     fru_to_encl_slot(n, &slot.enclosure, &slot.slot);
     slot.valid = 1;
 }
 
-void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]) {
+void spstat_fill_encl(const View& d, std::uint32_t e, SpstatEncl& r) {
     const EnclosureLayouts& E = enclosureLayout();
     const EnclDescLayout& D = E.enclDesc;
     const LccReadLayout& R = E.lccRead;
     const StatusWords& s = status_word_table;
-    View env = environLocalCopy();
-    for (int e = 0; e < kSpstatEnclosures; ++e) {
-        SpstatEncl& r = table[e];
-        View d = env.element(E.environLocal.descriptors, e);
-        View read = d.part(D.readState, d.size());
-        std::uint32_t state = d.word(D.state);
-        if (state == 0) {
-            r.present = 0;
-            continue;
-        }
-        r.position = d.word(D.position);
-        r.present = 1;
-        r.state = encl_state_abbrev(state);
-        r.fault_symptom = encl_fault_symptom_abbrev(d.word(D.faultSymptom));
-        r.speed = d.word(D.currentEnclSpeed);
-        r.fan_count = read.flag(R.dpeEncl) ? 1 : 2;
-        r.ps_count = 2;
+    View read = d.part(D.readState, d.size());
+    std::uint32_t state = d.word(D.state);
+    r.present = state != 0 ? 1 : 0;
+    if (state == 0)
+        return;
+    r.position = d.word(D.position);
+    r.state = encl_state_abbrev(state);
+    r.fault_symptom = encl_fault_symptom_abbrev(d.word(D.faultSymptom));
+    r.speed = d.word(D.currentEnclSpeed);
+    r.fan_count = read.flag(R.dpeEncl) ? 1 : 2;
+    r.ps_count = 2;
 
-        bool presentA = read.flag(R.psPresentA), presentB = read.flag(R.psPresentB);
-        bool singleA = read.flag(R.singleFanFaultA), singleB = read.flag(R.singleFanFaultB);
-        if (presentA && presentB) {
-            unsigned index = (singleA << 3) | (singleB << 2) | (read.flag(R.multFanFaultA) << 1) |
-                             unsigned(read.flag(R.multFanFaultB));
-            r.fans[0] = kFanStatus[index].a;
-            r.fans[1] = kFanStatus[index].b;
-        } else {
-            r.fans[0] = singleA ? s.flt : s.ok;
-            r.fans[1] = singleA && !singleB ? s.ok : s.flt;
-        }
-        if (!presentA)
-            r.fans[0] = s.dashes;
-        if (!presentB)
-            r.fans[1] = s.dashes;
-
-        r.power_supplies[0] = !presentA ? s.dashes
-                              : read.flag(R.psFaultA) || read.flag(R.psShutA) || read.flag(R.thermalFaultA) ? s.flt
-                                                                                                            : s.ok;
-        r.power_supplies[1] = !presentB ? s.dashes
-                              : read.flag(R.psFaultB) || read.flag(R.psShutB) || read.flag(R.thermalFaultB) ? s.flt
-                                                                                                            : s.ok;
-
-        for (int k = 0; k < SpstatEncl::kSlots; ++k) {
-            SpstatSlot& slot = r.slots[k];
-            slot.drive = static_cast<std::uint32_t>(e * SpstatEncl::kSlots + k);
-            std::memset(slot.text, 0, sizeof slot.text);
-            spstat_slot_status(slot);
-            slot.label = slotLabel(slot);
-            slotText(slot, slot.drive);
-        }
+    bool presentA = read.flag(R.psPresentA), presentB = read.flag(R.psPresentB);
+    bool singleA = read.flag(R.singleFanFaultA), singleB = read.flag(R.singleFanFaultB);
+    if (presentA && presentB) {
+        unsigned index = (singleA << 3) | (singleB << 2) | (read.flag(R.multFanFaultA) << 1) |
+                         unsigned(read.flag(R.multFanFaultB));
+        r.fans[0] = kFanStatus[index].a;
+        r.fans[1] = kFanStatus[index].b;
+    } else {
+        r.fans[0] = singleA ? s.flt : s.ok;
+        r.fans[1] = singleA && !singleB ? s.ok : s.flt;
     }
+    if (!presentA)
+        r.fans[0] = s.dashes;
+    if (!presentB)
+        r.fans[1] = s.dashes;
+
+    r.power_supplies[0] = !presentA ? s.dashes
+                          : read.flag(R.psFaultA) || read.flag(R.psShutA) || read.flag(R.thermalFaultA) ? s.flt
+                                                                                                        : s.ok;
+    r.power_supplies[1] = !presentB ? s.dashes
+                          : read.flag(R.psFaultB) || read.flag(R.psShutB) || read.flag(R.thermalFaultB) ? s.flt
+                                                                                                        : s.ok;
+
+    for (std::uint32_t k = 0; k < SpstatEncl::kSlots; ++k) {
+        SpstatSlot& slot = r.slots[k];
+        slot.drive = e * SpstatEncl::kSlots + k;
+        std::memset(slot.text, 0, sizeof slot.text);
+        spstat_slot_status(slot);
+        slot.label = slotLabel(slot);
+        slotText(slot, slot.drive);
+    }
+}
+
+void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]) {
+    const EnclosureLayouts& E = enclosureLayout();
+    View env = environLocalCopy();
+    for (int e = 0; e < kSpstatEnclosures; ++e)
+        spstat_fill_encl(env.element(E.environLocal.descriptors, e), static_cast<std::uint32_t>(e), table[e]);
 }
 
 void spstat_print_slot_map(const SpstatEncl (&table)[kSpstatEnclosures]) {

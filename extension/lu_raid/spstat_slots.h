@@ -2,6 +2,8 @@
 // the snapshot (the ADM_DATA copy, the drive map, CM_LOCAL and the local environment).
 #pragma once
 
+#include "framework/record.h"
+
 #include <cstdint>
 
 namespace brendl {
@@ -43,7 +45,12 @@ constexpr int kSpstatEnclosures = 8;
 
 // Fills every field of slot but drive from the snapshot.
 void spstat_slot_status(SpstatSlot& slot);
+// Enclosure e's entry from its descriptor d: absent without a state, else its supplies, fans and
+// the slot records of its drives with their labels and texts.
+void spstat_fill_encl(const View& d, std::uint32_t e, SpstatEncl& r);
 void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]);
 void spstat_print_slot_map(const SpstatEncl (&table)[kSpstatEnclosures]);
+// The newest target's processor-enclosure lines and slot map of !spstat.
+void newest_spstat_environment();
 
 }  // namespace brendl

@@ -61,6 +61,7 @@ constexpr LuRaidLayouts luRaid() {
     // The group views of the older drivers show no attributes.
     L.group.rgAttributes = kNoField;
     L.bodies.lastDiskLba = &older_source::lastDiskLba;
+    L.bodies.lustatState = &older_source::lustatState;
     return L;
 }
 

@@ -29,6 +29,9 @@ constexpr LuRaidLayouts luRaid() {
     L.snapshot.writeCacheTableSize = 733584;
     L.snapshot.cmLocalSize = 940;
     L.services.rb.shownDrives = 480;
+    L.snapshot.readsTwoKwSps = false;
+    L.bodies.spsText = &second_platform::spsText;
+    L.bodies.spstatEnvironment = &second_platform::spstatEnvironment;
     return L;
 }
 

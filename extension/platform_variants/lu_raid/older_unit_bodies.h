@@ -16,6 +16,10 @@ namespace brendl::older_source {
 // "panic(CM_PANIC_BAD_UNIT_TYPE,0x%x)\n" with the type and gives the start address less one.
 std::uint64_t lastDiskLba(const AdmImage& adm, std::uint32_t n);
 
+// The state column of a !lustat line: the older expansion texts and the eight-character broken
+// and ready cells.
+void lustatState(std::uint32_t n, const View& unit, const View& group, char owner);
+
 // !raid_ios: every minor's queues without an argument, else the queues of the minor it names.
 void raidIos(const Call& call);
 // !raid_siots: every minor's requests without an argument, else the SIOTS it names.

@@ -8,6 +8,7 @@
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/older_first_layouts.h"
+#include "platform_variants/lu_raid/second_platform_status.h"
 
 namespace brendl::second_platform {
 
@@ -53,6 +54,10 @@ constexpr LuRaidLayouts luRaid() {
     L.services.rb.shownDrives = 480;
     // No read-only background verify.
     L.types.readOnlyBvFlag = 0;
+    // No 2.2 KW supply; the SPS states, processor enclosure and slot map of the second platform.
+    L.snapshot.readsTwoKwSps = false;
+    L.bodies.spsText = &spsText;
+    L.bodies.spstatEnvironment = &spstatEnvironment;
     return L;
 }
 

@@ -101,6 +101,9 @@ public:
         host.resolve("VERIDADOR!hardware_information", kHardwareInformation);
         hardware.place(host.memory, kHardwareInformation);
         host.resolve("VERIDADOR!cm_environ_local", kEnvironLocal);
+        // Bus 0's record as built; the records of the further buses, where the flavour has them, empty.
+        const brendl::EnclosureLayouts& E = testkit::enclosureLayouts();
+        host.memory.map(kEnvironLocal, std::uint64_t(E.buses) * E.environLocal.size);
         env.place(host.memory, kEnvironLocal);
         writeCache.place(host.memory, kWriteCache);
         peerWriteCache.place(host.memory, kPeerWriteCache);

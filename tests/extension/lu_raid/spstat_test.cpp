@@ -1,6 +1,7 @@
 // !spstat and !spsinfo over a small array: the snapshot load, its failures and breaks, and the
 // status lines and drive-slot map decoded from it.
 #include "framework/abort.h"
+#include "framework/flavour_sets.h"
 #include "lu_raid/adm_snapshot.h"
 #include "lu_raid/status_shared.h"
 #include "lu_raid_fixture.h"
@@ -132,8 +133,13 @@ TEST_F(SpstatTest, StatusOfSpBWithTwoEnclosures) {
 // under every flavour; the enclosure section from the xPE on follows each flavour's own layouts.
 TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
     placeAll();
-    auto arrayPart = [](const std::string& shown) { return shown.substr(0, shown.find("\nxPE ")); };
-    std::string own = arrayPart(testkit::run("spstat"));
+    // Up to the SPS lines; the line breaks before the processor enclosure are the flavour's.
+    auto arrayPart = [](const std::string& shown) {
+        std::string part = shown.substr(0, shown.find("\nxPE "));
+        return part.substr(0, part.find_last_not_of('\n') + 1);
+    };
+    std::string whole = testkit::run("spstat");
+    std::string own = arrayPart(whole);
     ASSERT_NE(own.find("Requests Complete: 12345\n"), std::string::npos);
     testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
         // The same fixture, built with the flavour's layouts.
@@ -147,7 +153,11 @@ TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
             }
         } flavoured;
         flavoured.build(p);
-        EXPECT_EQ(arrayPart(testkit::run("spstat")), own);
+        std::string shown = testkit::run("spstat");
+        EXPECT_EQ(arrayPart(shown), own);
+        // The first platform's older driver shows the same map from its shorter drive entries.
+        if (brendl::inFlavours(brendl::kFirstPlatform))
+            EXPECT_EQ(shown, whole);
     });
 }
 
