@@ -6,6 +6,7 @@
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
+#include "framework/names.h"
 #include "framework/output.h"
 #include "framework/target.h"
 #include "lu_raid/adm_snapshot.h"
@@ -36,22 +37,14 @@ constexpr std::uint32_t kRgSniffVerify = 0x2, kRgBackgroundVerify = 0x1, kRgPeer
 constexpr std::uint32_t kReadOnlyBvTypes = 0x79B000, kPeerBvTypes = 0xF9B000;
 constexpr std::uint32_t kSniffRateHotSpare = 254, kSniffRateGeneral = 10;
 
-struct TypeText {
-    std::uint32_t type;
-    const char* text;
-};
-const TypeText kTypeTexts[] = {
+// The older drivers have no RAID-6.
+const NameRow kTypeTexts[] = {
     {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"},  {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
     {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "}, {0x200000, "  Hi-5  "},
-    {0x400000, "  Log   "}, {0x800000, " RAID-6 "},
+    {0x400000, "  Log   "}, {0x800000, " RAID-6 ", kAllFlavours & ~kOlderSourceLevel},
 };
 
-const char* typeText(std::uint32_t type) {
-    for (const TypeText& row : kTypeTexts)
-        if (row.type == type)
-            return row.text;
-    return "BAD TYPE";
-}
+const char* typeText(std::uint32_t type) { return nameOf(kTypeTexts, type, "BAD TYPE"); }
 
 const VerifyLayouts& layouts() { return luRaidLayouts().services.vp; }
 
@@ -174,7 +167,7 @@ void vpstat_print_lu(std::uint32_t n, bool mb) {
         else if (vpFlags & kRgBackgroundVerify)
             verify = (type & kReadOnlyBvTypes) && (flags & 0x2) && (flags & L.types.readOnlyBvFlag) ? "BV (RO)" : "BV";
         else if ((vpFlags & kRgPeerBv) && (vpFlags & kRgPeerVerify))
-            verify = (type & kPeerBvTypes) && (flags & 0x2) ? "peer:bv" : "peer:sn";
+            verify = (type & kPeerBvTypes & L.types.typeMask) && (flags & 0x2) ? "peer:bv" : "peer:sn";
         else
             running = false;
         if (running)

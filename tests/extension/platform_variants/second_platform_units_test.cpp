@@ -169,4 +169,24 @@ TYPED_TEST(SecondPlatformUnitTest, VerifyTypeWithoutReadOnly) {
     EXPECT_EQ(shown.find("(RO)"), std::string::npos) << shown;
 }
 
+// The older drivers' verify line knows no RAID-6: such a unit's type reads "BAD TYPE", and its
+// peer verify is a sniff.
+TYPED_TEST(OlderGroupTest, VerifyLineWithoutRaidSix) {
+    const brendl::LuRaidLayouts& L = this->L;
+    const brendl::VerifyLayouts& V = testkit::serviceLayouts().vp;
+    testkit::bindUnit(this->adm, 4, 0x800000, 2097152, {10, 11, 12, 13});
+    RecordImage u = this->adm.unit(4);
+    u.set(L.unit.state, 5).set(L.unit.groupId, 2).set(L.unit.flags, 0x2);
+    this->adm.group(2).set(L.group.stateFlags, 2).set(L.group.lunList, 4).set(L.group.numLuns, 1);
+    this->adm.group(2).set(L.group.vpLun, 4).set(L.group.vpFlags, 0xC);
+    this->placeAdm();
+    this->host.resolve("VERIDADOR!vp_db", 0x90300000);
+    this->host.resolve("VERIDADOR!vp_perf_sniff_verify_rate", 0x90310000);
+    RecordImage(V.dbSize).place(this->host.memory, 0x90300000);
+    this->host.memory.put32(0x90310000, 0);
+    std::string shown = testkit::run("vpstat");
+    EXPECT_NE(shown.find("   4     2  BAD TYPE "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("peer:sn"), std::string::npos) << shown;
+}
+
 }  // namespace
