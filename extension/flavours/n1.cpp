@@ -1,5 +1,6 @@
 // Profile of the first-platform, newest flavour.
 #include "cache/newest_layouts.h"
+#include "cmdb/cmdb_newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "enclosure/variants.h"
@@ -31,6 +32,7 @@ const Profile n1 = {
             .drvObj = &newest::kDrvObj,
             .raidDriver = &newest::kRaidDriver,
             .diskServices = &newest::kDiskServices,
+            .cmdb = &newest::kCmdb,
         },
 };
 

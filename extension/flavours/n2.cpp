@@ -1,5 +1,6 @@
 // Profile of the second-platform flavour.
 #include "cache/newest_layouts.h"
+#include "cmdb/cmdb_newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
@@ -13,6 +14,8 @@
 namespace brendl::flavours {
 namespace {
 constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 160, .logicalUnitTable = 152, .fruTable = 156};
+// sp_info in ADM_DATA, the FRUs !cmrequests walks, the last disk enclosure of !getprominfo.
+constexpr CmdbLayouts kCmdb = newest::cmdbWith(744, 480, 31);
 }  // namespace
 
 const Profile n2 = {
@@ -34,6 +37,7 @@ const Profile n2 = {
             .drvObj = &newest::kDrvObj,
             .raidDriver = &second_platform::kRaidDriver,
             .diskServices = &second_platform::kDiskServices,
+            .cmdb = &kCmdb,
         },
 };
 

@@ -1,5 +1,6 @@
 // Profile of the first-platform, older flavour.
 #include "cache/newest_layouts.h"
+#include "cmdb/cmdb_newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
@@ -13,6 +14,8 @@
 namespace brendl::flavours {
 namespace {
 constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 176, .logicalUnitTable = 168, .fruTable = 172};
+// sp_info in ADM_DATA, the FRUs !cmrequests walks, the last disk enclosure of !getprominfo.
+constexpr CmdbLayouts kCmdb = newest::cmdbWith(3416, 120, 7);
 }  // namespace
 
 const Profile o1 = {
@@ -34,6 +37,7 @@ const Profile o1 = {
             .drvObj = &newest::kDrvObj,
             .raidDriver = &older_first::kRaidDriver,
             .diskServices = &older_first::kDiskServices,
+            .cmdb = &kCmdb,
         },
 };
 

@@ -1,5 +1,6 @@
 // Profile of the second-platform, older flavour.
 #include "cache/newest_layouts.h"
+#include "cmdb/cmdb_newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
@@ -13,6 +14,8 @@
 namespace brendl::flavours {
 namespace {
 constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 0x9C, .logicalUnitTable = 0x94, .fruTable = 0x98};
+// sp_info in ADM_DATA, the FRUs !cmrequests walks, the last disk enclosure of !getprominfo.
+constexpr CmdbLayouts kCmdb = newest::cmdbWith(740, 480, 31);
 }  // namespace
 
 const Profile o2 = {
@@ -34,6 +37,7 @@ const Profile o2 = {
             .drvObj = &newest::kDrvObj,
             .raidDriver = &older_second::kRaidDriver,
             .diskServices = &older_second::kDiskServices,
+            .cmdb = &kCmdb,
         },
 };
 

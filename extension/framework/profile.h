@@ -32,6 +32,7 @@ struct CacheLayouts;      // cache/cache_layouts.h
 struct DrvObjLayouts;     // drvobj_trace/drvobj_layouts.h
 struct RaidDriverLayouts;  // lu_raid/raid_layouts.h
 struct DiskServiceLayouts;  // lu_raid/bd_layouts.h
+struct CmdbLayouts;        // cmdb/cmdb_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -65,6 +66,8 @@ struct Target32 {
     const RaidDriverLayouts* raidDriver;
     // The on-disk database service, bind-driver and clean/dirty table records.
     const DiskServiceLayouts* diskServices;
+    // The configuration-manager request, state and resume-PROM records and their walk bounds.
+    const CmdbLayouts* cmdb;
 };
 
 struct Profile {

@@ -1,0 +1,114 @@
+// The configuration-manager records of a 32-bit target as the views read them, with the bounds of
+// their walks. Each 32-bit-target profile points at one CmdbLayouts (cmdb/cmdb_newest_layouts.h for
+// the newest first-platform target); the FRU entries are the array database's (LuRaidLayouts::fru).
+#pragma once
+
+#include "framework/profile.h"
+#include "framework/record.h"
+
+#include <cstdint>
+
+namespace brendl {
+
+// CM_REQUEST; db* is the database operation u.db_op (its DB_ACTION first).
+struct CmRequestLayout {
+    std::uint32_t size;
+    Field next, prev, op, state, group, lun, fru, errorCode;
+    Field dbWakeup, dbParam1, dbBufPtr, dbCommand, dbType, dbIndex, dbFru, dbSize, dbData;
+    Field cmQueueId, requestBlock, senderInfo;  // the last two in the PIO transaction xaction
+    Field subRequestCount, subRequestComplete, failureCount, totalTransferCount;
+    Table statusData;
+    Field extId, lccRequest, chain, flags, creationTimestamp;
+};
+
+// REQUEST_BLOCK, the host-interface request block of a request.
+struct RequestBlockLayout {
+    std::uint32_t size;
+    Field flags1, flags, opcode;
+};
+
+// QUEUE_HEADER.
+struct QueueHeaderLayout {
+    std::uint32_t size;
+    Field first, count;
+};
+
+// CM_DB_OP and the DB_ACTION of a database operation.
+struct CmDbOpLayout {
+    std::uint32_t size;
+    std::uint32_t activeQueue, busyQueue, reservationQueue;  // QUEUE_HEADERs
+    std::uint32_t actionSize;
+    Field actionWakeup, actionParam1, actionBufPtr;
+};
+
+// The ring of CM_RG_BUSY_LOG_T records and the bound of a record's source path text.
+struct BusyLogLayout {
+    Table records;  // offset 0 of the ring
+    Field line, action, group, unit, path;
+    std::uint32_t pathRoom;
+};
+
+// CM_LOCAL; the scoreboards, queues and the lock show their first word.
+struct CmLocalLayout {
+    std::uint32_t size;
+    Field state, cmRevision, peerState, peerCmRevision, peerDeathReason, cacheState, peerDeathMessage;
+    Field flags, chassisType, hoursSinceLastResend, maxFruNum, numValidFrus, numDbFrus;
+    Table dbFruNumbers;
+    Field frusSpinningUp, frusPoweringUp, apluFrusPoweringUp, frusCoreReq, frusInitRemoved, maxEnclAllowed;
+    Field origSysconfig;
+    Field peerSniffTimeoutCnt, peerSniffTimeoutId, peerSniffActiveCount, peerSniffActiveMax;
+    Field environSniffTimeoutCnt, environSniffTimeoutId, environUnsolTimeoutCnt, environUnsolTimeoutId;
+    Field fruSniffTimeoutCnt, fruSniffTimeoutId, clockUpdateTimeoutCnt, clockUpdateTimeoutId;
+    Field cmScoreboard, oneshotScoreboard, beReplyScoreboard, hostRequestQueue, peerMessageQueue, peerQueueLock;
+    Field r3mFd, pioFd, zovFd, aepFd, bemFd, cmiFd, cmFd, cmInitFd;
+    Field sysCacheVid, sysDsaVid, sysLogVid, ddMsVid, peerInitingFlags;
+};
+
+// One printed field of a CM_RESUME_PROM_INFO image: a text of width characters, or a number
+// (width 0: the byte or word field).
+struct PromLine {
+    const char* format;
+    std::uint32_t offset;
+    std::uint32_t width;
+    Field number;
+};
+
+// The resume-PROM records of the disk enclosures and of the processor enclosure.
+struct ResumePromLayout {
+    std::uint32_t enclosureRecordSize;  // CM_VDX_RESUME_PROM
+    Table enclosureSlots;               // CM_RESUME_PROM_DESC by PROM id
+    std::uint32_t peRecordSize;         // CM_PE_RESUME_PROM
+    Table peSlots;
+    Field status;          // error_code of a slot
+    std::uint32_t image;   // rp_info of a slot
+    std::uint32_t imageSize;
+    const PromLine* lines;  // CM_RESUME_PROM_INFO, in print order
+    std::uint32_t lineCount;
+    std::int32_t lastEnclosure;  // the disk enclosures are 0 to this
+};
+
+// ADM_DYNAMIC_SP_INFO inside ADM_DATA, and the CMI SP id record.
+struct SpInfoLayout {
+    std::uint32_t admOffset;
+    std::uint32_t size;
+    Field spId;
+    std::uint32_t cmiSize;
+    Table cmiNode;  // node.bytes
+    Field cmiEngine, cmiSignature;
+};
+
+struct CmdbLayouts {
+    CmRequestLayout request;
+    RequestBlockLayout requestBlock;
+    QueueHeaderLayout queue;
+    CmDbOpLayout dbOp;
+    BusyLogLayout busyLog;
+    CmLocalLayout local;
+    ResumePromLayout prom;
+    SpInfoLayout spInfo;
+    std::uint32_t fruWalk;  // FRU entries !cmrequests visits
+};
+
+inline const CmdbLayouts& cmdbLayouts() { return *target32().cmdb; }
+
+}  // namespace brendl

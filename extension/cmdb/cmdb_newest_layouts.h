@@ -1,0 +1,196 @@
+// The configuration-manager records of the newest first-platform target. The other 32-bit-target
+// flavours start from these and change what their targets lay out otherwise (cmdbWith).
+#pragma once
+
+#include "cmdb/cmdb_layouts.h"
+
+#include <iterator>
+
+namespace brendl::newest {
+
+inline constexpr PromLine kPromLines[] = {
+    {"Zentha TLA Part Number      : %.16s\n", 0, 16, kNoField},
+    {"Zentha TLA Artwork Revision : %.3s\n", 16, 3, kNoField},
+    {"Zentha TLA Assembly Revision: %.3s\n", 19, 3, kNoField},
+    {"Zentha TLA Serial Number    : %.16s\n", 32, 16, kNoField},
+    {"Vendor Part Number        : %.32s\n", 128, 32, kNoField},
+    {"Vendor Artwork Revision   : %.3s\n", 160, 3, kNoField},
+    {"Vendor Assembly Revision  : %.3s\n", 163, 3, kNoField},
+    {"Vendor Serial Number      : %.32s\n", 176, 32, kNoField},
+    {"Vendor Name               : %.32s\n", 256, 32, kNoField},
+    {"Manfacture Location       : %.32s\n", 288, 32, kNoField},
+    {"Year of Manufacture       : %.4s\n", 320, 4, kNoField},
+    {"Month of Manufacture      : %.2s\n", 324, 2, kNoField},
+    {"Day of Manufacture        : %.2s\n", 326, 2, kNoField},
+    {"Assembly Name             : %.32s\n", 336, 32, kNoField},
+    {"Num. of Progammables      : %d\n", 0, 0, u8(512)},
+    {"\tProg. Name           : %.8s\n", 528, 8, kNoField},
+    {"\tProg. Revision       : %.4s\n", 536, 4, kNoField},
+    {"\tProg. Name           : %.8s\n", 544, 8, kNoField},
+    {"\tProg. Revision       : %.4s\n", 552, 4, kNoField},
+    {"\tProg. Name           : %.8s\n", 560, 8, kNoField},
+    {"\tProg. Revision       : %.4s\n", 568, 4, kNoField},
+    {"WWN Seed                 : 0x%08x\n", 0, 0, u32(1884)},
+    {"PCBA Part Number         : %.16s\n", 1909, 16, kNoField},
+    {"PCBA Assembly Revision   : %.3s\n", 1925, 3, kNoField},
+    {"PCBA Serial Number       : %.16s\n", 1928, 16, kNoField},
+    {"Blade Family Type        : 0x%02x\n", 0, 0, u8(1946)},
+    {"Zentha Alternate MB Part #  : %.16s\n", 1950, 16, kNoField},
+    {"Channel Speed            : 0x%02x\n", 0, 0, u8(1970)},
+    {"SAN vs NAS               : 0x%02x\n", 0, 0, u8(1972)},
+    {"Zentha Part Number           : %.16s\n", 1992, 16, kNoField},
+    {"Zentha Artwork Revision      : %.3s\n", 2008, 3, kNoField},
+    {"Zentha Assembly Revision     : %.3s\n", 2011, 3, kNoField},
+    {"Zentha Serial Number         : %.16s\n", 2014, 16, kNoField},
+};
+
+inline constexpr CmdbLayouts kCmdb = {
+    .request =
+        {
+            .size = 216,
+            .next = u32(0),
+            .prev = u32(4),
+            .op = u32(8),
+            .state = u32(12),
+            .group = u32(16),
+            .lun = u32(20),
+            .fru = u32(24),
+            .errorCode = u32(28),
+            .dbWakeup = u32(32),
+            .dbParam1 = u32(36),
+            .dbBufPtr = u32(40),
+            .dbCommand = u32(44),
+            .dbType = u32(48),
+            .dbIndex = u32(52),
+            .dbFru = u32(56),
+            .dbSize = u32(60),
+            .dbData = u32(64),
+            .cmQueueId = u32(120),
+            .requestBlock = u32(124),
+            .senderInfo = u32(140),
+            .subRequestCount = u32(156),
+            .subRequestComplete = u32(160),
+            .failureCount = u32(164),
+            .totalTransferCount = u32(168),
+            .statusData = {172, 4, 4},
+            .extId = u32(188),
+            .lccRequest = u32(196),
+            .chain = u32(200),
+            .flags = u32(204),
+            .creationTimestamp = u32(212),
+        },
+    .requestBlock = {.size = 68, .flags1 = u8(8), .flags = u8(9), .opcode = u32(20)},
+    .queue = {.size = 12, .first = u32(0), .count = u32(8)},
+    .dbOp =
+        {
+            .size = 1960,
+            .activeQueue = 4,
+            .busyQueue = 16,
+            .reservationQueue = 28,
+            .actionSize = 12,
+            .actionWakeup = u32(0),
+            .actionParam1 = u32(4),
+            .actionBufPtr = u32(8),
+        },
+    .busyLog =
+        {
+            .records = {0, 16, 4096},
+            .line = u32(0),
+            .action = u32(4),
+            .group = u16(8),
+            .unit = u16(10),
+            .path = u32(12),
+            .pathRoom = 200,
+        },
+    .local =
+        {
+            .size = 992,
+            .state = u32(0),
+            .cmRevision = u32(4),
+            .peerState = u32(8),
+            .peerCmRevision = u32(12),
+            .peerDeathReason = u32(16),
+            .cacheState = u32(20),
+            .peerDeathMessage = u8(24),
+            .flags = u32(28),
+            .chassisType = u32(32),
+            .hoursSinceLastResend = u32(36),
+            .maxFruNum = u32(40),
+            .numValidFrus = u32(44),
+            .numDbFrus = u32(528),
+            .dbFruNumbers = {532, 4, 8},
+            .frusSpinningUp = u32(564),
+            .frusPoweringUp = u32(568),
+            .apluFrusPoweringUp = u32(572),
+            .frusCoreReq = u32(576),
+            .frusInitRemoved = u32(580),
+            .maxEnclAllowed = u32(584),
+            .origSysconfig = u32(588),
+            .peerSniffTimeoutCnt = u32(592),
+            .peerSniffTimeoutId = u32(596),
+            .peerSniffActiveCount = u32(600),
+            .peerSniffActiveMax = u32(604),
+            .environSniffTimeoutCnt = u32(608),
+            .environSniffTimeoutId = u32(612),
+            .environUnsolTimeoutCnt = u32(616),
+            .environUnsolTimeoutId = u32(620),
+            .fruSniffTimeoutCnt = u32(624),
+            .fruSniffTimeoutId = u32(628),
+            .clockUpdateTimeoutCnt = u32(632),
+            .clockUpdateTimeoutId = u32(636),
+            .cmScoreboard = u32(640),
+            .oneshotScoreboard = u32(656),
+            .beReplyScoreboard = u32(672),
+            .hostRequestQueue = u32(676),
+            .peerMessageQueue = u32(688),
+            .peerQueueLock = u32(700),
+            .r3mFd = u32(708),
+            .pioFd = u32(712),
+            .zovFd = u32(716),
+            .aepFd = u32(724),
+            .bemFd = u32(744),
+            .cmiFd = u32(748),
+            .cmFd = u32(752),
+            .cmInitFd = u32(756),
+            .sysCacheVid = u32(728),
+            .sysDsaVid = u32(732),
+            .sysLogVid = u32(736),
+            .ddMsVid = u32(740),
+            .peerInitingFlags = u32(760),
+        },
+    .prom =
+        {
+            .enclosureRecordSize = 12368,
+            .enclosureSlots = {0, 2052, 6},
+            .peRecordSize = 30848,
+            .peSlots = {60, 2052, 15},
+            .status = u32(0),
+            .image = 4,
+            .imageSize = 2048,
+            .lines = kPromLines,
+            .lineCount = static_cast<std::uint32_t>(std::size(kPromLines)),
+            .lastEnclosure = 7,
+        },
+    .spInfo =
+        {
+            .admOffset = 4048,
+            .size = 156,
+            .spId = u32(12),
+            .cmiSize = 16,
+            .cmiNode = {0, 1, 8},
+            .cmiEngine = u32(8),
+            .cmiSignature = u32(12),
+        },
+    .fruWalk = 120,
+};
+
+// The newest layouts with another ADM_DATA position of sp_info, FRU walk and last disk enclosure.
+constexpr CmdbLayouts cmdbWith(std::uint32_t spInfoOffset, std::uint32_t fruWalk, std::int32_t lastEnclosure) {
+    CmdbLayouts layouts = kCmdb;
+    layouts.spInfo.admOffset = spInfoOffset;
+    layouts.fruWalk = fruWalk;
+    layouts.prom.lastEnclosure = lastEnclosure;
+    return layouts;
+}
+
+}  // namespace brendl::newest
