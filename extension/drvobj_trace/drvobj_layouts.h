@@ -3,6 +3,7 @@
 // is the cache driver's HiqeLayout (cache/cache_layouts.h), read with its hiqe_read.
 #pragma once
 
+#include "drvobj_trace/backend_layouts.h"
 #include "drvobj_trace/process_layouts.h"
 #include "framework/profile.h"
 #include "framework/record.h"
@@ -96,6 +97,11 @@ struct DrvObjLayouts {
     ClockLayouts clock;
     PipeLayouts pipes;
     DeviceNameLayout device;
+    // The back-end driver's lock manager, named pipes, device table and buffer manager.
+    LockLayouts lock;
+    NpLayouts np;
+    DeviceTableLayouts devices;
+    BmLayouts bm;
 };
 
 inline const DrvObjLayouts& drvObjLayouts() { return *target32().drvObj; }

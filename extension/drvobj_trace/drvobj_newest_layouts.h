@@ -6,6 +6,25 @@
 
 namespace brendl::newest {
 
+// The buffer manager's groups as the group views list them, labels as printed.
+inline constexpr BmGroupRow kBmGroups[] = {
+    {"ctl SM       ", "VERIDADOR!bm_small_group_ptr"},
+    {"ctl SECTOR   ", "VERIDADOR!bm_sector_group_ptr"},
+    {"ctl 16KB      ", "VERIDADOR!bm_16kb_group_ptr"},
+    {"data 16KB      ", "VERIDADOR!bm_data_16kb_group_ptr"},
+    {"SG-1     ", "VERIDADOR!BM_SG_1_ID"},
+    {"SG-9     ", "VERIDADOR!BM_SG_9_ID"},
+    {"SG-33    ", "VERIDADOR!BM_SG_33_ID"},
+    {"SG-129   ", "VERIDADOR!BM_SG_129_ID"},
+    {"SIOTS   ", "VERIDADOR!BM_SUBIOTS_ID"},
+    {"FRUTS   ", "VERIDADOR!BM_FRUTS_ID"},
+    {"BM-Req   ", "VERIDADOR!BM_PEND_REQ_ID"},
+    {"SCB      ", "VERIDADOR!BM_SCB_ID"},
+    {"MCB      ", "VERIDADOR!BM_MCB_ID"},
+    {"HIRB     ", "VERIDADOR!BM_HIRB_ID"},
+    {"HISB     ", "VERIDADOR!BM_HISB_ID"},
+};
+
 inline constexpr DrvObjLayouts kDrvObj = {
     .irp =
         {.size = 112, .cancel = u8(36), .currentStackLocation = u32(96), .listEntry = 88, .stackSize = 36,
@@ -113,6 +132,30 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .status = u32(60), .openCount = u32(64), .name = u32(84), .pipes = 300, .nameRoom = 80,
          .scoreboardSize = 16, .mask = u32(0), .history = u32(4), .waiting = u32(12), .scoreboardNameRoom = 96},
     .device = {.size = 60, .name = {4, 32}},
+    .lock =
+        {.requestSize = 104, .qElement = u32(0), .sptbl = u32(8), .vid = u32(12), .lun = u32(16), .flags = u16(24),
+         .start = u64(32), .midEnd = u64(40), .midStart = u64(48), .end = u64(56), .message = 64, .headerSize = 12,
+         .headerFirst = u32(0), .units = 2086},
+    .np =
+        {.dataSize = 1636, .minor = {8, 4, 400}, .freeMsgCount = u32(1612), .totalMessages = u32(1616),
+         .reloadMessages = u32(1620), .reloadCount = u32(1624), .npSize = u32(1628), .msgSizeInWords = u32(1632),
+         .cntlSize = 240, .pipeName = {0, 40}, .process = u32(40), .processPending = u32(44), .readQueue = u32(176),
+         .writeQueue = u32(184), .readIrp = u32(196), .devIndex = u32(224), .deviceObject = u32(228),
+         .messageSize = 16, .flink = u32(0), .length = u32(4), .dataPtr = u32(8)},
+    .devices =
+        {.devices = 8034, .driver = u32(0), .type = u32(36), .mode = u32(40), .minor = u32(44),
+         .openCount = u32(48), .registration = u32(52), .nextDevice = u32(56), .driverSize = 44,
+         .entryPoints = {0, 4, 11}},
+    .bm =
+        {.groupSize = 64, .groupList = u32(8), .groupFree = u32(12), .reqHead = u32(20), .reqTail = u32(24),
+         .desired = {28, 4, 3}, .count = {40, 4, 3}, .lowWater = {52, 4, 3}, .vectorSize = 32,
+         .vectorFree = u32(0), .vectorList = u32(4), .isAllocated = u8(12), .priority = u8(13), .region = u8(14),
+         .process = u32(16), .groupPtr = u32(20), .memoryPtr = u32(28), .requestSize = 72, .next = u32(0),
+         .type = u32(12), .typeArgument = u32(16), .bytes = u32(20), .requestPriority = u16(24),
+         .quantity = u32(28), .callback = u32(32), .arg1 = u32(36), .arg2 = u32(40), .requestProcess = u32(44),
+         .origQuantity = u32(48), .origCallback = u32(52), .origArg1 = u32(56), .origArg2 = u32(60),
+         .firstVector = u32(64), .ownerRoom = 80, .groups = kBmGroups, .controlGroups = 4, .idGroups = 11,
+         .progressEvery = 100},
 };
 
 }  // namespace brendl::newest
