@@ -222,13 +222,20 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
             std::uint32_t length = reply.fieldSize;
             if (field->BufferSize != 0) length = std::min(length, field->BufferSize);
             JtReadMemory(reply.fieldAddress, field->pBuffer, length, nullptr);
+            // A bit field: its own value in place of its storage unit.
+            if (reply.fieldOffset != 0 && length <= sizeof(std::uint64_t)) {
+                std::uint64_t unit = 0;
+                std::memcpy(&unit, field->pBuffer, length);
+                unit = fieldBitsValue(unit, reply.fieldOffset);
+                std::memcpy(field->pBuffer, &unit, length);
+            }
         }
     } else if (fieldOptions & extapi::DBG_DUMP_FIELD_RETURN_ADDRESS) {
         if (fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) field->address = reply.fieldOffset;
     } else if ((fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) && reply.fieldAddress != 0) {
         std::uint64_t value = 0;
         JtReadMemory(reply.fieldAddress, &value, std::min<std::uint32_t>(reply.fieldSize, sizeof value), nullptr);
-        field->address = value;
+        field->address = fieldBitsValue(value, reply.fieldOffset);
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace testkit {
 namespace {
@@ -90,7 +91,15 @@ std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size)
         // A field larger than the buffer is not copied; the asker sees its size.
         if (reply.fieldAddress == 0 || reply.fieldSize > field->BufferSize) return kJtSuccess;
         if (!field->pBuffer) return kJtBadRequest;
-        return space.read(reply.fieldAddress, field->pBuffer, reply.fieldSize) ? kJtSuccess : kFieldReadFailed;
+        if (!space.read(reply.fieldAddress, field->pBuffer, reply.fieldSize)) return kFieldReadFailed;
+        // A bit field reads as its own value, as the console host gives it.
+        if (reply.fieldOffset != 0 && reply.fieldSize <= sizeof(std::uint64_t)) {
+            std::uint64_t unit = 0;
+            std::memcpy(&unit, field->pBuffer, reply.fieldSize);
+            unit = fieldBitsValue(unit, reply.fieldOffset);
+            std::memcpy(field->pBuffer, &unit, reply.fieldSize);
+        }
+        return kJtSuccess;
     }
     if (options & kFieldReturnAddress) {
         field->address = reply.fieldOffset;
@@ -100,11 +109,24 @@ std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size)
     if (reply.fieldAddress &&
         !space.read(reply.fieldAddress, &value, std::min<std::size_t>(reply.fieldSize, sizeof value)))
         return kFieldReadFailed;
-    field->address = value;
+    field->address = fieldBitsValue(value, reply.fieldOffset);
     return kJtSuccess;
 }
 
 }  // namespace
+
+TypedAnswers failUnreadableRecords(TypedAnswers answers)
+{
+    return [answers = std::move(answers)](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && size >= sizeof(extapi::SymDumpParam)) {
+            const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+            std::uint8_t byte = 0;
+            if (param->nFields == 0 && param->addr != 0 && !fakeHost().memory.read(param->addr, &byte, 1))
+                return kFieldReadFailed;
+        }
+        return answers(request, data, size);
+    };
+}
 
 TypedAnswers makeTypedAnswers(const std::string& moduleFolder, const std::string& module)
 {

@@ -26,4 +26,8 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 // IG_DUMP_SYMBOL_INFO's result when the field was found but its bytes could not be read.
 constexpr std::uint32_t kFieldReadFailed = 30;
 
+// The answers with one rule more: the record form (no field) at an address whose first byte the
+// fake host's memory cannot read fails with kFieldReadFailed, as a record the host cannot open.
+TypedAnswers failUnreadableRecords(TypedAnswers answers);
+
 }  // namespace testkit

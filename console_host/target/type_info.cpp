@@ -195,6 +195,13 @@ std::uint32_t JtDumpSymbolInfo_serve(const void* request, std::size_t length, Jt
     } else {
         if (!memberSize(scope, member, r.typeName, *form, &size)) return kJtNotFound;
         reply->fieldAddress = r.address + offset;
+        // A bit field's address and size are its storage unit's; its bits go with them.
+        std::uint32_t position = 0;
+        std::uint64_t width = 0;
+        if (symbols::typeBitPosition(scope.handler, scope.imageBase, member, &position) &&
+            symbols::typeLength(scope.handler, scope.imageBase, member, &width) && width != 0 &&
+            position + width <= 64)
+            reply->fieldOffset = fieldBitsWord(position, static_cast<std::uint32_t>(width));
     }
     reply->fieldSize = size;
     return kJtSuccess;

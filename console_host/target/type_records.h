@@ -28,9 +28,27 @@ constexpr std::uint32_t kFieldReturnAddress = 0x1000;
 struct JtFieldReply {
     std::uint64_t fieldAddress;  // record address + field offset
     std::uint32_t fieldSize;
-    std::uint32_t fieldOffset;
+    std::uint32_t fieldOffset;   // offset form: the offset; copy and short forms: fieldBitsWord or 0
 };
 static_assert(sizeof(JtFieldReply) == 16);
+
+// A bit-field member in the copy and short forms: its address and size are those of its storage
+// unit, and the offset word carries its bit position and width under a mark. An instance that
+// does not send them leaves the word 0, and the unit is read whole as before.
+constexpr std::uint32_t kFieldBitsMark = 0x80000000;
+constexpr std::uint32_t fieldBitsWord(std::uint32_t position, std::uint32_t width)
+{
+    return kFieldBitsMark | (width & 0xFF) << 8 | (position & 0xFF);
+}
+// The member's own value from its storage unit (little-endian, at most 8 bytes); the unit itself
+// when word carries no bit field or one that does not fit 64 bits.
+constexpr std::uint64_t fieldBitsValue(std::uint64_t unit, std::uint32_t word)
+{
+    std::uint32_t position = word & 0xFF, width = (word >> 8) & 0xFF;
+    if (!(word & kFieldBitsMark) || width == 0 || position + width > 64) return unit;
+    std::uint64_t value = unit >> position;
+    return width == 64 ? value : value & ((std::uint64_t{1} << width) - 1);
+}
 
 // IOCTL_JTRACE_GET_SYMBOL_TYPE request; the reply to kind 0 is this record filled in.
 struct JtSymbolTypeHandle {

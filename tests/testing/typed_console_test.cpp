@@ -27,7 +27,7 @@ std::string hex(std::uint64_t v)
 }
 
 // The probe's lines for one record: "<type> @ <address>: <size> bytes", then per field its offset
-// and its value as a number (a bit field's whole storage unit).
+// and its value as a number (a bit field's own value).
 std::string probeLines(const testkit::RecordBuilder& r, const std::string& type, std::uint32_t size,
                        const std::vector<std::pair<std::string, std::uint64_t>>& fields)
 {
@@ -62,8 +62,6 @@ TEST(TypedConsole, ARecordBuiltByPathsReadsBackThroughTheConsoleHost)
     ASSERT_TRUE(target.writeImage(image, &error)) << error;
 
     const std::uint64_t port2 = scb.at("ports[2]");
-    const testkit::Placement level = scb.place("level");
-    const std::uint64_t unit = (std::uint64_t{0xABC} << level.bitPosition) | 5;
     testkit::RecordBuilder port(target.module("veridador"), "PORT_INFO", port2, memory);
     hosttest::Outcome r = hosttest::runLocalConsole(
         TRELVO_PROGRAM, dir, image,
@@ -83,10 +81,10 @@ TEST(TypedConsole, ARecordBuiltByPathsReadsBackThroughTheConsoleHost)
                            {"dead_info.retry_limit", 7},
                            {"u.word", 0xA1B2C3D4},
                            {"raw", 0xBEEF0000},
-                           {"level", unit},
+                           {"level", 0xABC},
                            {"next", kHeap}}) +
         "> " + probeLines(port, "PORT_INFO", 40, {{"speed", 0x1234}}) +
-        "> " + probeLines(heap, "SCB_TAG", 160, {{"sparing", std::uint64_t{1} << heap.place("sparing").bitPosition}}) +
+        "> " + probeLines(heap, "SCB_TAG", 160, {{"sparing", 1}}) +
         "> " + probeLines(dead, "SCB.DEAD_INFO_TAG", 4, {{"retry_limit", 9}}) +
         "> " + probeLines(pool, "CMM!CMM_POOL", 32, {{"pool_id", 0x77}}) +
         // An array read as a number gives its first eight bytes.

@@ -171,16 +171,20 @@ TEST_F(TypedKit, ARecordBuiltByPathsReadsBackThroughTheTypedReads)
     ASSERT_EQ(GetFieldData(at + ports + GetTypeSize("PORT_INFO"), "_PORT_INFO", "name", sizeof name, name), 0u);
     EXPECT_STREQ(name, "port1");
 
-    // Bit fields: the host gives their storage unit; each field's bits are where the builder put
-    // them, and setting one left the others.
+    // Bit fields: each reads as its own value, its neighbours in the storage unit set, in the
+    // short-field and the copy forms; setting one left the others.
     ASSERT_EQ(GetShortField(at, "SCB", kShortRecord), 0u);
-    std::uint64_t unit = GetShortField(0, "level", kShortField);
-    const testkit::Placement level = scb.place("level"), state = scb.place("state");
-    EXPECT_EQ((unit >> level.bitPosition) & 0xFFF, 0xABCu);
-    EXPECT_EQ((unit >> state.bitPosition) & 0x7, 5u);
-    EXPECT_EQ((unit >> scb.place("sparing").bitPosition) & 1, 1u);
+    EXPECT_EQ(GetShortField(0, "level", kShortField), 0xABCu);
+    EXPECT_EQ(GetShortField(0, "state", kShortField), 5u);
+    EXPECT_EQ(GetShortField(0, "sparing", kShortField), 1u);
+    EXPECT_EQ(field<std::uint32_t>(at, "SCB", "level"), 0xABCu);
+    EXPECT_EQ(field<std::uint32_t>(at, "SCB", "sparing"), 1u);
+    std::uint32_t levelOffset = 0;
+    ASSERT_EQ(GetFieldOffset("SCB", "level", &levelOffset), 0u);
+    EXPECT_EQ(levelOffset, scb.place("level").offset);  // the offset form: the unit's byte offset
     ASSERT_EQ(GetShortField(kHeap, "SCB_TAG", kShortRecord), 0u);
-    EXPECT_EQ(GetShortField(0, "level", kShortField), std::uint64_t{0xFFF} << level.bitPosition);
+    EXPECT_EQ(GetShortField(0, "level", kShortField), 0xFFFu);
+    EXPECT_EQ(GetShortField(0, "sparing", kShortField), 0u);
     EXPECT_EQ(host.output, "");
 }
 

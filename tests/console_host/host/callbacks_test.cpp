@@ -495,6 +495,57 @@ TEST_F(Callbacks, FieldRequestsByTheirOptions)
     EXPECT_TRUE(back.requests.empty());
 }
 
+TEST_F(Callbacks, BitFieldsAnswerTheirOwnValue)
+{
+    // The unit 0xA1B2C3D4 holds a 3-bit field at bit 4 (value 5) and a 1-bit field at bit 31.
+    const std::uint32_t unit = 0xA1B2C3D4;
+    std::uint32_t word = 0;
+    back.answer = [&](const Request& r, std::uint8_t* reply) -> std::uint32_t {
+        if (r.code == jtrace::IOCTL_JTRACE_READ_MEMORY) {
+            std::memcpy(reply, &unit, memRequest(r).length);
+            return memRequest(r).length;
+        }
+        trelvo::JtFieldReply a{0xFFFFF80001000120ULL, 4, word};
+        std::memcpy(reply, &a, sizeof a);
+        return sizeof a;
+    };
+    struct Case {
+        std::uint32_t word;     // the offset word of the reply
+        std::uint64_t value;    // what both forms answer
+    };
+    const Case cases[] = {
+        {trelvo::fieldBitsWord(4, 3), 5},
+        {trelvo::fieldBitsWord(31, 1), 1},
+        {trelvo::fieldBitsWord(0, 32), unit},
+        {0, unit},                              // an instance that sends no bits: the unit as before
+        {trelvo::fieldBitsWord(60, 8), unit},   // bits beyond 64 are no bit field
+    };
+    for (const Case& c : cases) {
+        word = c.word;
+        for (std::uint32_t options : {0x1028u, 0x8u}) {
+            std::uint32_t data = 0xEEEEEEEE;
+            extapi::FieldInfo field{};
+            field.fName = "flags";
+            field.fOptions = options;
+            field.pBuffer = &data;
+            field.BufferSize = sizeof data;
+            extapi::SymDumpParam param{};
+            param.size = extapi::kSymDumpParamSize;
+            param.sName = "CA_CAQE_FLAGS";
+            param.addr = 0xFFFFF80001000100ULL;
+            param.nFields = 1;
+            param.Fields = &field;
+            trelvo::JtIoctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param);
+            if (options == 0x1028) {
+                EXPECT_EQ(data, c.value) << std::hex << c.word;
+                EXPECT_EQ(field.size, 4u);
+            } else {
+                EXPECT_EQ(field.address, c.value) << std::hex << c.word;
+            }
+        }
+    }
+}
+
 TEST_F(Callbacks, FieldDataNeverOverrunsTheBuffer)
 {
     std::vector<std::uint8_t> bigField(64, 0xEE);

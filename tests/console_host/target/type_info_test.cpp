@@ -149,6 +149,11 @@ TEST_P(TypeRequests, FieldAnswers)
         {"DRIVE", "size", kOffsetForm, {0, 4, 4}},
         {"DRIVE", "slot", kDataForm, {at + 8, 4, 0}},
         {"VERIDADOR!HEADER", "size", kShortForm, {at + 4, 4, 0}},
+        // A bit field: its storage unit, with its position and width in the copy and short forms.
+        {"FLAG_WORD", "first", kDataForm, {at, 4, fieldBitsWord(0, 1)}},
+        {"FLAG_WORD", "middle", kShortForm, {at, 4, fieldBitsWord(1, 3)}},
+        {"FLAG_WORD", "rest", kDataForm, {at, 4, fieldBitsWord(4, 28)}},
+        {"FLAG_WORD", "middle", kOffsetForm, {0, 4, 0}},
     };
     for (const Case& c : cases) {
         JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
