@@ -219,7 +219,9 @@ struct HelpExceptions {
 };
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
-        return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm"}, {}};
+        return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum",
+                 "caheaps", "cawaitsgls"},
+                {}};
     // The older drivers' record of !bd_physical_lba names the command by its short name.
     if (f.name == std::string("o1") || f.name == std::string("o2")) {
         HelpExceptions older = helpExceptions(Flavour{"n1", 32});

@@ -1,0 +1,196 @@
+// !hostcmds of the 64-bit-target flavour: the command and execute queues of one initiator and
+// unit of the I-T-L queue database, the first elements of each, read by field offset and by the
+// sizes of the target's named types.
+#include "target64/cache/hostcmds64.h"
+
+#include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command.h"
+#include "framework/help.h"
+#include "framework/host.h"
+#include "framework/output.h"
+#include "framework/profile.h"
+#include "framework/state.h"
+#include "framework/walk.h"
+#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_read.h"
+
+#include <algorithm>
+
+namespace brendl {
+namespace t64 {
+namespace {
+
+const HelpRecord kHelp[] = {
+    {"!hostcmds <initiator> <LUN> \n  Print out the SFE ITLQ for specified initiator and LUN including HIQE and CAQE\n",
+     flavourBit(Flavour::t64)},
+};
+const HelpRegistration registerHelp(kHelp);
+
+constexpr const char* kHiqeType = "HI_QUEUE_ELEMENT";
+constexpr const char* kHeaderType = "HI_QUEUE_HEADER";
+constexpr const char* kItlqType = "SFE_ITLQ_DB";
+// The largest LUN number the range message names.
+constexpr std::uint32_t kLastLunShown = 0x1025;
+
+struct BitText {
+    std::uint32_t bit;
+    const char* text;
+};
+
+// The opcode's class bits, in print order, and the operation in its low byte.
+const BitText kOpcodeClasses[] = {
+    {0x80000000, "WRITE "}, {0x40000000, "READ "}, {0x20000000, "FE-Xfer "}, {0x10000000, "BE-Xfer "},
+    {0x4000000, "SJACK "},  {0x2000000, "DIAG "},  {0x1000000, "RNAL "},
+};
+const BitText kOperations[] = {
+    {0x01, "ReadOp "},       {0x02, "WriteOp "}, {0x03, "SyncOp "},      {0x04, "PrefetchOp "},
+    {0x05, "SkipReadOp "},   {0x06, "SkipWriteOp "}, {0x07, "WriteSameOp "}, {0x08, "VerifyOp "},
+    {0x10, "CorruptCRCOp "}, {0x11, "PanicOp "}, {0x20, "RNALOp "},
+};
+
+// One text per flag bit, bit 0 first, as the driver's listing spells them (bit 10 without blank).
+const char* const kFlagTexts[32] = {
+    "UNTAGGED ", "SIMPLE_TAG ", "OREDERED_TAG ", "HEADQ_TAG ", "FED_CC_ERR ", "CONDITION_MET_STATUS ",
+    "IMMEDIATE_STATUS ", "FUA ", "REORDERING_OK ", "LINKED_CDB ", "0x400", "0x800 ", "AEP_CMD ", "SJ_REQ ",
+    "TRACE_READ_HIQE ", "0x8000 ", "LDA_LOCK ", "PENDED_WAITING_FOR_LOCK ", "REQUEST_LOGGGED ",
+    "DRV_REQ_OUTSTANDING ", "ABORTING_HIQE ", "VD_REQ FAILED ", "VD_REQ DROPPED ", "SFE_DETECTED_CC ",
+    "WAITING_FOR_BUSY_DRIVER ", "SJ_SUBREQ_ACTIVE ", "RESTARTED_AFTER_LOCK ", "RESTARTED_AFTER_BUSY ",
+    "RESTARTED_AFTER_AUTO_ASSIGN ", "RESTARTED_AFTER_WAITING_FOR_HIQE ", "0x40000000 ", "HIQE_INVALID ",
+};
+
+// The HIQE fields the printer reads, with their offsets and the sizes of their types; kept for the
+// rest of the load once every lookup succeeded.
+enum HiqeField { kInitiator, kLuNum, kScsiError, kStatusSent, kOpcode, kFlags, kLda, kTransfer, kHiqeFields };
+const char* const kHiqeFieldNames[kHiqeFields] = {"initiator",  "lu_num",    "scsi_error_info",  "auto_status_sent",
+                                                  "sfe_opcode", "sfe_flags", "sfe_starting_lda", "sfe_transfer_count"};
+const char* const kHiqeFieldTypes[kHiqeFields] = {"UINT_32", "UINT_32", "UINT_32", "BOOL",
+                                                  "UINT_32", "BITS_32", "LBA_T",   "UINT_32"};
+
+struct HiqeLookups {
+    std::uint32_t offsets[kHiqeFields] = {};
+    std::uint32_t sizes[kHiqeFields] = {};
+    bool kept = false;
+} hiqeLookups;
+
+const ResetHook resetHiqeLookups([] { hiqeLookups = {}; });
+
+bool lookUpHiqeFields() {
+    if (hiqeLookups.kept)
+        return true;
+    HiqeLookups fresh;
+    for (int f = 0; f < kHiqeFields; ++f)
+        if (!fieldOffset(kHiqeType, kHiqeFieldNames[f], &fresh.offsets[f]))
+            return false;
+    for (int f = 0; f < kHiqeFields; ++f)
+        fresh.sizes[f] = GetTypeSize(kHiqeFieldTypes[f]);
+    fresh.kept = true;
+    hiqeLookups = fresh;
+    return true;
+}
+
+// size bytes (at most 8) at address as a number; false after "Read %s @ 0x%p failed.\n".
+bool readSized(std::uint64_t address, std::uint32_t size, const char* name, std::uint64_t& value) {
+    value = 0;
+    return readBytes(address, name, &value, std::min<std::uint32_t>(size, sizeof value));
+}
+
+bool hiqeField(std::uint64_t hiqe, HiqeField f, std::uint64_t& value) {
+    return readSized(hiqe + hiqeLookups.offsets[f], hiqeLookups.sizes[f], kHiqeType, value);
+}
+
+// One queue: its counts, then at most five elements; false when the command ends.
+bool printQueue(const char* heading, std::uint64_t header, std::uint32_t lengthOffset, std::uint32_t maxOffset) {
+    std::uint64_t length = 0, most = 0, first = 0;
+    if (!readSized(header + lengthOffset, GetTypeSize("INT_32"), kHeaderType, length) ||
+        !readSized(header + maxOffset, GetTypeSize("UINT_32"), kHeaderType, most))
+        return false;
+    out(heading, low32(length), low32(most));
+    if (!readSized(header, GetTypeSize("ULONG64"), kHeaderType, first))
+        return false;
+    std::uint32_t shown = low32(length);
+    if (shown > kHostQueueShown) {
+        out("Limiting output to %d elements\n", kHostQueueShown);
+        shown = kHostQueueShown;
+    }
+    std::uint32_t nextOffset = 0;
+    if (!fieldOffset(kHiqeType, "sfe_next_hiqe", &nextOffset))
+        return false;
+    WalkGuard walk;
+    std::uint64_t at = first;
+    for (std::uint32_t i = 0; i < shown && at != 0; ++i) {
+        if (!walk.next() || !hostcmds_print_hiqe(at) ||
+            !readSized(at + nextOffset, GetTypeSize("ULONG64"), kHiqeType, at))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool hostcmds_print_hiqe(std::uint64_t address) {
+    if (!lookUpHiqeFields())
+        return true;
+    std::uint64_t iopb = 0;
+    out("\nHIQE at 0x%I64X:\n", address);
+    if (!readSized(address, GetTypeSize("ULONG64"), kHiqeType, iopb))
+        return false;
+    out("\tIOPB: 0x%I64X\n", iopb);
+    std::uint64_t v[kHiqeFields] = {};
+    for (int f = 0; f < kHiqeFields; ++f)
+        if (!hiqeField(address, static_cast<HiqeField>(f), v[f]))
+            return false;
+    out("\tInit: 0x%x Lun: 0x%x\n", low32(v[kInitiator]), low32(v[kLuNum]));
+    out("\tError: 0x%x\t Status Sent: 0x%x\n", low32(v[kScsiError]), low32(v[kStatusSent]));
+    std::uint32_t opcode = low32(v[kOpcode]);
+    out("\tOpcode: 0x%x\t", opcode);
+    for (const BitText& row : kOpcodeClasses)
+        if (opcode & row.bit)
+            out("%s", row.text);
+    for (const BitText& row : kOperations)
+        if ((opcode & 0xFF) == row.bit)
+            out("%s", row.text);
+    std::uint32_t flags = low32(v[kFlags]);
+    out("\n\tFlags: 0x%x\t", flags);
+    for (std::uint32_t bit = 0; bit < 32; ++bit)
+        if (flags & (1u << bit))
+            out("%s", kFlagTexts[bit]);
+    out("\n\tLDA: 0x%I64X\tXferCt: 0x%x\n", v[kLda], low32(v[kTransfer]));
+    return true;
+}
+
+}  // namespace t64
+
+namespace cmd {
+
+void hostcmds(const Call& call) {
+    using namespace t64;
+    std::uint32_t initiator = getArgN(call.args, 1);
+    std::uint32_t lun = getArgN(call.args, 2);
+    clearAbort();
+    out("I-T-L Database for Init 0x%x, Target 0x%x:\n", initiator, lun);
+    if (initiator >= kHostInitiators) {
+        out("Error: Initiator Number greater then 0x%x \n", kHostInitiators - 1);
+        return;
+    }
+    if (lun >= kHostItlqUnits) {
+        out("Error: Luns Number greater then 0x%x \n", kLastLunShown);
+        return;
+    }
+    std::uint32_t entrySize = GetTypeSize(kItlqType);
+    std::uint64_t database = readTargetPointer(host::getExpression("VERIDADOR!sfe_itlq_db"), kItlqType);
+    std::uint32_t byteOffset = (initiator * kHostItlqUnits + lun) * entrySize;
+    std::uint64_t entry = database + byteOffset;
+    std::uint32_t lengthOffset = 0, maxOffset = 0, execqOffset = 0;
+    if (!fieldOffset(kHeaderType, "queue_length", &lengthOffset) ||
+        !fieldOffset(kHeaderType, "max_queue_length", &maxOffset))
+        return;
+    if (!printQueue("\nCMDQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry, lengthOffset, maxOffset))
+        return;
+    if (!fieldOffset(kItlqType, "execq", &execqOffset))
+        return;
+    printQueue("\nEXECQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry + execqOffset, lengthOffset, maxOffset);
+}
+
+}  // namespace cmd
+}  // namespace brendl
