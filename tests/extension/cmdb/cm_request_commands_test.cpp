@@ -111,6 +111,21 @@ TEST_F(CmRequestsTest, UnreadableRecordsEndTheCommandOrTheirWalk) {
     EXPECT_EQ(run("cmrequests"), "Read QUEUE_HEADER @ 0x80200100 failed.\n");
 }
 
+// The database-operation queues of the report: a ring stops at the walk bound, a break ends it.
+TEST_F(CmRequestsTest, DatabaseOperationQueueStopsAtTheBoundAndAtABreak) {
+    placeChain(0, 2, request(0));
+    place(testkit::cmDbOpImage(0, 0, request(0), 0xFFFFFFFF, 0, 0), kDbOp);
+    const std::string head = "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n"
+                             "****************BUSY QUEUE ***************************\n"
+                             "Count: -1\n";
+    brendl::walkStepLimit = 3;
+    EXPECT_EQ(run("cmrequests", "-cmdbop"),
+              head + row(0, 0) + row(1, 1) + row(0, 0) + "List walk stopped after 3 elements.\n");
+    brendl::walkStepLimit = 100000;
+    host.breakAfterPolls(2);  // the CM_DB_OP read polls once, the walk before each row
+    EXPECT_EQ(run("cmrequests", "-cmdbop"), head + row(0, 0));
+}
+
 TEST_F(CmRequestsTest, AdmDataPointerThatDoesNotResolve) {
     host.resolve("VERIDADOR!adm_data_ptr", 0);
     EXPECT_EQ(run("cmrequests", "-cmfru"), "GetExpression(VERIDADOR!adm_data_ptr) failed.\n");
