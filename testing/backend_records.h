@@ -1,6 +1,7 @@
 // Builders of the back-end driver's records (lock requests and queue headers, the named-pipe
-// driver's data, pipes and messages, device drivers, buffer-manager request blocks), laid out by
-// the active flavour's profile. The buffer manager's groups and vectors are raid_records.h's.
+// driver's data, pipes and messages, device drivers, buffer-manager request blocks, the device
+// handler's disks, request blocks and SCBs, the memory map), laid out by the active flavour's
+// profile. The buffer manager's groups, vectors and SG elements are raid_records.h's.
 #pragma once
 
 #include "drvobj_trace/drvobj_layouts.h"
@@ -17,5 +18,11 @@ RecordImage npipeCntlImage();
 RecordImage npMessageImage();
 RecordImage deviceDriverImage();
 RecordImage bmRequestImage();
+RecordImage ddDevInfoImage();
+RecordImage ddrbImage();
+RecordImage scbImage();
+RecordImage memDataImage();
+RecordImage memoryLinksImage();
+RecordImage memoryImage();
 
 }  // namespace testkit

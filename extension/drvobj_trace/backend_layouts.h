@@ -62,4 +62,65 @@ struct BmLayouts {
     std::uint32_t progressEvery;            // vectors between the search's progress lines
 };
 
+// One retry counter of a disk's dead information: its format, and the limit it is shown against
+// (none for hasLimit false).
+struct DhCounterRow {
+    Field counter;
+    const char* format;
+    std::uint32_t limit;
+    bool hasLimit;
+};
+
+// DD_DEV_INFO, one entry of the device handler's per-disk array.
+struct DdDevInfoLayout {
+    std::uint32_t size;
+    Field devId, ddFlags, capacity, alive, sparingSuggested, queueHold, logPtr, runningQ;
+    Table waitingQ;
+    Field reservedQ, suspendedQ, waitingCount, runningCount, reservedCount, suspendedCount, recoveredErrors,
+        unrecoveredErrors, writeFaultHealth, readHardErrors, deadDdrb, deadQueueStatus, deadFlags, deadExtStatus,
+        deadReqState, deadOpcode, runningDepth;
+    const DhCounterRow* counters;
+    std::uint32_t counterRows;
+    std::uint32_t writeFaultLimit;  // shown with the write-fault health
+    std::uint32_t dhFrus, iosFrus;  // entries !dh -1 and !dh_ios look at
+};
+
+// DDRB, a device-handler request block.
+struct DdrbLayout {
+    std::uint32_t size;
+    Field fru, opcode, lba, blocks, flags, sender, reqId, buffer, priority, age, extra, scb, lastDhCode, reqTiming,
+        scbTiming, sg, nextState, timer1, timer2, next;
+};
+
+// SCB, the back end's SCSI control block.
+struct ScbLayout {
+    std::uint32_t size;
+    Field bus, target, cmiFlag, sgAddr, tagType, freeNext, direction, xferCt, xferFlag, xferTimeout, errorFlag,
+        errorCode, badLba, notifyFunction, notifyArg1, notifyArg2;
+};
+
+// A region of the memory map with a free region of its own, and where its bounds lie.
+struct MemFreeRegionRow {
+    std::uint32_t region;
+    Field begin, end;
+};
+
+// MemData, its region descriptors, MEMORY_LINKS and MEMORY; with the MCB's disk address and buffer
+// (an MCB is a FED_IOPB, IopbLayout).
+struct MemMapLayouts {
+    std::uint32_t dataSize;
+    Field beginKernel, endKernel, beginNcExtended, endNcExtended, beginExtended, endExtended;
+    Table regions;
+    Field allocatedFirst, totalAllocations, freeSpaceFirst, freeSpaceChunks, freeListFirst, freeListChunks,
+        allocatedDescriptors;
+    const MemFreeRegionRow* freeRegions;
+    std::uint32_t freeRegionRows;
+    std::uint32_t linksSize;
+    Field linkNext, linkElement;
+    std::uint32_t memorySize;
+    Field start, end, size;
+    Field mcbBuff, mcbPda;
+    std::uint32_t progressEvery;  // MCBs between the search's progress marks
+};
+
 }  // namespace brendl

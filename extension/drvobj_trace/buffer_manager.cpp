@@ -1,5 +1,6 @@
 // !bm, !bmcount, !findbmreq, !findbmreqnext and !findbmreqinuse: the buffer manager's groups with
 // their pending requests and the holders of their memory, and the search of the request-block group.
+#include "drvobj_trace/buffer_manager.h"
 #include "drvobj_trace/drvobj_layouts.h"
 #include "drvobj_trace/process_table.h"
 #include "framework/abort.h"
@@ -191,13 +192,8 @@ enum class BmSearch { all, freeList, inUse };
 void findbmreq_search(const Call& call, BmSearch search) {
     const BmLayouts& L = layouts();
     clearAbort();
-    const char* symbol = "VERIDADOR!BM_PEND_REQ_ID";
-    std::uint64_t at = resolveSymbol(symbol);
-    std::uint32_t groupAt = 0;
-    if (at == 0 || !readTargetRecord(at, symbol, &groupAt, sizeof groupAt))
-        return;
     Record group(L.groupSize);
-    if (!group.readOnce(groupAt, "BM_MEMORY_GROUP"))
+    if (!bm_read_group("VERIDADOR!BM_PEND_REQ_ID", group))
         return;
     std::uint32_t filter = getArgN(call.args, 1);
     bool freeList = search == BmSearch::freeList;
@@ -223,6 +219,14 @@ void findbmreq_search(const Call& call, BmSearch search) {
 }
 
 }  // namespace
+
+bool bm_read_group(const char* symbol, Record& group) {
+    std::uint64_t at = resolveSymbol(symbol);
+    std::uint32_t groupAt = 0;
+    if (at == 0 || !readTargetRecord(at, symbol, &groupAt, sizeof groupAt))
+        return false;
+    return group.readOnce(groupAt, "BM_MEMORY_GROUP");
+}
 
 namespace cmd {
 

@@ -102,6 +102,12 @@ struct DrvObjLayouts {
     NpLayouts np;
     DeviceTableLayouts devices;
     BmLayouts bm;
+    // The device handler's disks, request blocks and SCBs.
+    DdDevInfoLayout ddDevInfo;
+    DdrbLayout ddrb;
+    ScbLayout scb;
+    // The driver's memory map and the MCB search.
+    MemMapLayouts memMap;
 };
 
 inline const DrvObjLayouts& drvObjLayouts() { return *target32().drvObj; }

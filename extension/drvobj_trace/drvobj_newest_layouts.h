@@ -25,6 +25,36 @@ inline constexpr BmGroupRow kBmGroups[] = {
     {"HISB     ", "VERIDADOR!BM_HISB_ID"},
 };
 
+// A disk's dead-information retry counters in the order shown.
+inline constexpr DhCounterRow kDhCounters[] = {
+    {u16(236), "\nDev busy count \t\t\t%d out of %d", 30, true},
+    {u16(238), "\nDev reserved count \t\t%d out of %d", 100, true},
+    {u16(240), "\nNot ready count \t\t%d out of %d", 5, true},
+    {u16(242), "\nBecoming ready count \t\t%d out of %d", 140, true},
+    {u16(244), "\nAborted command error count \t\t%d out of %d", 10, true},
+    {u16(246), "\nGen firmware error count \t\t%d out of %d", 2, true},
+    {u16(248), "\nHardware error no spare count \t\t%d out of %d", 1, true},
+    {u16(250), "\nMedia error write error count \t\t%d out of %d", 1, true},
+    {u16(252), "\nInvalid request error count \t\t%d out of %d", 2, true},
+    {u16(254), "\nDev detected error count \t%d out of %d", 5, true},
+    {u16(256), "\nhardware write fault count \t%d out of %d", 5, true},
+    {u16(258), "\ninternal target failure count \t%d out of %d", 5, true},
+    {u16(260), "\nScsi timeout count \t\t%d out of %d", 10, true},
+    {u16(262), "\nBus reset count \t\t%d out of %d", 10, true},
+    {u16(264), "\nScsi protocol count \t\t%d out of %d", 4, true},
+    {u16(266), "\nScsi selection count \t\t%d out of %d", 4, true},
+    {u16(268), "\nOther count \t\t\t%d", 0, false},
+    {u16(272), "\nRemaps this request count \t%d out of %d", 8, true},
+    {u16(270), "\nModify disk cache retry count \t%d out of %d", 10, true},
+};
+
+// The memory map's regions with a free region of their own.
+inline constexpr MemFreeRegionRow kMemFreeRegions[] = {
+    {0, u32(32), u32(36)},
+    {1, u32(40), u32(44)},
+    {4, u32(48), u32(52)},
+};
+
 inline constexpr DrvObjLayouts kDrvObj = {
     .irp =
         {.size = 112, .cancel = u8(36), .currentStackLocation = u32(96), .listEntry = 88, .stackSize = 36,
@@ -156,6 +186,35 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .origQuantity = u32(48), .origCallback = u32(52), .origArg1 = u32(56), .origArg2 = u32(60),
          .firstVector = u32(64), .ownerRoom = 80, .groups = kBmGroups, .controlGroups = 4, .idGroups = 11,
          .progressEvery = 100},
+    .ddDevInfo =
+        {.size = 304, .devId = u32(0), .ddFlags = u32(4), .capacity = u32(16), .alive = u32(24),
+         .sparingSuggested = u32(28), .queueHold = u32(32), .logPtr = u32(40), .runningQ = u32(52),
+         .waitingQ = {56, 4, 4}, .reservedQ = u32(72), .suspendedQ = u32(76), .waitingCount = u16(130),
+         .runningCount = u16(132), .reservedCount = u16(134), .suspendedCount = u16(136),
+         .recoveredErrors = u16(144), .unrecoveredErrors = u16(146), .writeFaultHealth = u32(148),
+         .readHardErrors = u64(152), .deadDdrb = u32(160), .deadQueueStatus = u32(164), .deadFlags = u32(168),
+         .deadExtStatus = u32(180), .deadReqState = u32(184), .deadOpcode = u32(232), .runningDepth = u32(280),
+         .counters = kDhCounters, .counterRows = sizeof kDhCounters / sizeof kDhCounters[0],
+         .writeFaultLimit = 7833000, .dhFrus = 240, .iosFrus = 120},
+    .ddrb =
+        {.size = 296, .fru = u32(0), .opcode = u32(8), .lba = u64(16), .blocks = u32(24), .flags = u32(28),
+         .sender = u32(32), .reqId = u32(36), .buffer = u32(40), .priority = u32(48), .age = u32(52),
+         .extra = u32(60), .scb = u32(64), .lastDhCode = u32(116), .reqTiming = u64(128), .scbTiming = u64(144),
+         .sg = u32(180), .nextState = u32(272), .timer1 = u32(280), .timer2 = u32(284), .next = u32(288)},
+    .scb =
+        {.size = 120, .bus = u32(8), .target = u32(12), .cmiFlag = u32(16), .sgAddr = u32(20), .tagType = u8(24),
+         .freeNext = u32(28), .direction = u32(32), .xferCt = u32(44), .xferFlag = u32(48), .xferTimeout = u32(52),
+         .errorFlag = u32(56), .errorCode = u32(60), .badLba = u32(76), .notifyFunction = u32(84),
+         .notifyArg1 = u32(88), .notifyArg2 = u32(92)},
+    .memMap =
+        {.dataSize = 396, .beginKernel = u32(0), .endKernel = u32(4), .beginNcExtended = u32(8),
+         .endNcExtended = u32(12), .beginExtended = u32(24), .endExtended = u32(28), .regions = {72, 52, 6},
+         .allocatedFirst = u32(0), .totalAllocations = u32(12), .freeSpaceFirst = u32(16),
+         .freeSpaceChunks = u32(28), .freeListFirst = u32(32), .freeListChunks = u32(44),
+         .allocatedDescriptors = u32(48), .freeRegions = kMemFreeRegions,
+         .freeRegionRows = sizeof kMemFreeRegions / sizeof kMemFreeRegions[0], .linksSize = 12,
+         .linkNext = u32(0), .linkElement = u32(8), .memorySize = 28, .start = u32(0), .end = u32(4),
+         .size = u32(12), .mcbBuff = u32(180), .mcbPda = u32(248), .progressEvery = 100},
 };
 
 }  // namespace brendl::newest

@@ -231,8 +231,9 @@ HelpExceptions helpExceptions(const Flavour& f) {
     }
     return {{"devstack", "features", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum", "caheaps",
              "cawaitsgls", "csm", "cedmsg", "timestamp", "raid_print_schedule_gb", "raid_print_schedule_db", "cachecmds", "cachehw", "prc", "pwc",
-             "lgqe_parse", "lgqe_parse_bmR", "lgqe_parse_bmr", "lgsystemlog"},
-            {}};
+             "lgqe_parse", "lgqe_parse_bmR", "lgqe_parse_bmr", "lgsystemlog", "findmcbrangenext"},
+            // The record of !findmcbrangenext names the command findmcbmcbrangenext.
+            {"findmcbmcbrangenext"}};
 }
 
 // !help -l names help's record first, then every other in name order, each in "%-20s", four to a
