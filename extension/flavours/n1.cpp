@@ -19,7 +19,8 @@ const Profile n1 = {
     .flavour = Flavour::n1,
     .name = "n1",
     .argBackquote = false,
-    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf,
+               .peerAlive = &cm_peer_alive},
     .target32 =
         {
             .admTables = &kAdmTables,

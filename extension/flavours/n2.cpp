@@ -22,7 +22,8 @@ const Profile n2 = {
     .flavour = Flavour::n2,
     .name = "n2",
     .argBackquote = false,
-    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf,
+               .peerAlive = &cm_peer_alive},
     .target32 =
         {
             .admTables = &kAdmTables,

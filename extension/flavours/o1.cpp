@@ -22,7 +22,8 @@ const Profile o1 = {
     .flavour = Flavour::o1,
     .name = "o1",
     .argBackquote = false,
-    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf,
+               .peerAlive = &cm_peer_alive},
     .target32 =
         {
             .admTables = &kAdmTables,

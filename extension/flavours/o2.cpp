@@ -22,7 +22,8 @@ const Profile o2 = {
     .flavour = Flavour::o2,
     .name = "o2",
     .argBackquote = false,
-    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf},
+    .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf,
+               .peerAlive = &cm_peer_alive},
     .target32 =
         {
             .admTables = &kAdmTables,

@@ -9,7 +9,8 @@ const Profile t64 = {
     .flavour = Flavour::t64,
     .name = "t64",
     .argBackquote = true,
-    .bodies = {.loadInit = &t64::loadInit, .what = &t64::what, .redirectOutput = &t64::redirectDprintf},
+    .bodies = {.loadInit = &t64::loadInit, .what = &t64::what, .redirectOutput = &t64::redirectDprintf,
+               .peerAlive = &t64::cm_peer_alive},
     .target32 = {},
 };
 

@@ -42,6 +42,7 @@ struct Bodies {
     void (*loadInit)();                              // the load-time caches
     void (*what)(const Call& call);                  // !what
     void (*redirectOutput)(const char* format, ...);  // Output while !redirect has a file open
+    int (*peerAlive)();                              // 1 when the peer SP is alive (the status views)
 };
 
 // What the 32-bit-target families read through the profile: record layouts, table offsets and the

@@ -7,6 +7,7 @@
 #include "framework/state.h"
 #include "framework/target.h"
 #include "lu_raid/lu_records.h"
+#include "lu_raid/slot_map_words.h"
 #include "lu_raid/status_shared.h"
 
 #include <algorithm>
@@ -184,13 +185,6 @@ int cm_peer_alive() {
     return state == 1 || state == 7 ? 1 : 0;
 }
 
-const char* spstat_peer_sp_state_name() {
-    const StatusWords& s = status_word_table;
-    if (!spstat_peer_configured())
-        return s.none;
-    return cm_peer_alive() ? s.present : s.removed;
-}
-
 int peer_write_cache_present() { return peerWriteCache.present ? 1 : 0; }
 
 std::uint32_t peer_write_cache_total() {
@@ -269,13 +263,7 @@ const char* spstat_encl_type_name(std::uint32_t enclosure) {
     View desc = environLocalCopy()
                     .part(enclosure / kEnclosuresPerBus * bus, bus)
                     .element(E.environLocal.descriptors, enclosure % kEnclosuresPerBus);
-    switch (desc.word(E.enclDesc.enclType)) {
-    case 2: return "VDX2";
-    case 3: return "VDX2-ATA";
-    case 4: return "VDX2S";
-    case 5: return "VDX4S";
-    default: return "Unknown Encl type";
-    }
+    return spstat_encl_type_text(desc.word(E.enclDesc.enclType));
 }
 
 }  // namespace brendl

@@ -6,6 +6,7 @@
 
 #include "framework/record.h"
 #include "lu_raid/adm_image.h"
+#include "lu_raid/status_shared.h"
 
 #include <cstdint>
 
@@ -34,16 +35,10 @@ View hardwareInformationCopy();
 
 // 1 when the copied CM_LOCAL peer_state is CM_PEER_ALIVE (1) or CM_PEER_ASYNC_READY (7).
 int cm_peer_alive();
-// "NONE" without a configured peer, else "PRESENT" or "REMOVED" by cm_peer_alive.
-const char* spstat_peer_sp_state_name();
 // Whether the peer's write-cache table was copied, and its total_number_of_pages (0 without).
 int peer_write_cache_present();
 std::uint32_t peer_write_cache_total();
 
-// One line of the write-cache usage.
-struct SpstatPageCounts {
-    std::uint32_t percent, total, dirty;
-};
 void spstat_cache_page_counts(SpstatPageCounts* a, SpstatPageCounts* b, SpstatPageCounts* u);
 
 // The SPS status text of the local SPS (which 0) or the peer's (1) into text; "--" for any other.

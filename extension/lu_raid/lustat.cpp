@@ -4,14 +4,13 @@
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
-#include "framework/names.h"
 #include "framework/output.h"
 #include "lu_raid/adm_snapshot.h"
 #include "lu_raid/lu_records.h"
 #include "lu_raid/lustat.h"
+#include "lu_raid/lustat_columns.h"
 #include "lu_raid/status_shared.h"
 #include "lu_raid/unit_listing.h"
-#include "msfmt/msfmt.h"
 
 #include <string_view>
 
@@ -26,14 +25,9 @@ const HelpRegistration registerHelp(kHelp);
 constexpr const char* kCommand = "lustat";
 constexpr const char* kUsage = "%s [-mb] [-sp [a|b]] [-rg [GROUP]] [-c]\n";
 
-// lu_attributes
-constexpr std::uint32_t kLuGeneral = 0x100000, kLuSpOnly = 0x200000, kLuDravelOnly = 0x400000;
+constexpr std::uint32_t kLuGeneral = 0x100000;
 constexpr std::uint32_t kOwnerBits = 0xFFFF;
-// flags
-constexpr std::uint32_t kLuExpanding = 0x40000, kBindQueued = 0x4000, kBackgroundZeroing = 0x20000000;
-// RAID-group state_flags and status_flags
-constexpr std::uint32_t kRgExpandingOrDefragmenting = 0xC, kExpansionHalted = 0x1;
-constexpr std::uint32_t kBgZeroComplete = 255;
+constexpr std::uint32_t kLuExpanding = 0x40000;
 constexpr std::uint32_t kInvalidUnit = 0xFFFFFFFF;
 
 enum class CapacityMode { Automatic, Megabytes, Gigabytes, Terabytes };
@@ -60,126 +54,20 @@ bool parseOptions(std::string_view text, Options& o) {
 
 View unitView(std::uint32_t n) { return admMirror().unit(n); }
 
-const char* attributeText(std::uint32_t attributes) {
-    if (attributes & kLuGeneral)
-        return "G ";
-    if (attributes & kLuSpOnly)
-        return "S ";
-    if (attributes & kLuDravelOnly)
-        return "F ";
-    return "  ";
-}
-
-// The older drivers know the Hi-5 array and log instead of RAID-6.
-const NameRow kTypeTexts[] = {
-    {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"}, {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
-    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "},
-    {0x200000, "  Hi-5  ", kOlderSourceLevel}, {0x400000, "  Log   ", kOlderSourceLevel},
-    {0x800000, " RAID-6 ", kAllFlavours & ~kOlderSourceLevel},
-};
-
-const char* typeText(std::uint32_t type) { return nameOf(kTypeTexts, type, "BAD TYPE"); }
-
-// The states whose text is printed unchanged; 2 and 3 are cells, 1 depends on the flags.
-struct StateText {
-    std::uint32_t state;
-    const char* text;
-};
-const StateText kStateTexts[] = {
-    {0, " UNBOUND "},       {4, " ->ENA  "},     {5, "  ENA   "},      {6, "  DEG   "},
-    {7, "SHDWFL "},         {8, "SHDWTP "},      {9, "SHDWUNBD "},     {11, " ->UNB  "},
-    {12, " ->BIND:PEER  "}, {13, " ->ASSG:PEER"}, {14, "ENA:PEER"},    {15, "DEG:PEER"},
-    {16, "SHDWFL:PEER"},    {17, "SHDWTP:PEER"}, {18, "SHDWUNBD:PEER"}, {20, " ->UNB:PEER  "},
-};
-
-void printCapacity(std::uint64_t capacity, CapacityMode mode) {
-    std::uint64_t m = capacity / 2048;
-    enum { Mb, Gb, Tb } unit;
-    switch (mode) {
-    case CapacityMode::Automatic: unit = m < 1024 ? Mb : m < 1048576 ? Gb : Tb; break;
-    case CapacityMode::Megabytes: unit = m < 1048576 ? Mb : Gb; break;
-    case CapacityMode::Gigabytes: unit = m < 1024 ? Mb : Gb; break;
-    default: unit = m < 1024 ? Mb : Tb; break;
-    }
-    if (unit == Mb)
-        out("%8d MB  ", static_cast<std::uint32_t>(m));
-    else if (unit == Gb)
-        out("%6d.%d GB  ", static_cast<std::uint32_t>((m + 50) / 1024), static_cast<std::uint32_t>((m + 50) % 1024 / 103));
-    else
-        out("%6d.%d TB  ", static_cast<std::uint32_t>((m + 50000) / 1048576),
-            static_cast<std::uint32_t>((m + 50000) % 1048576 / 103000));
-}
-
-void printCache(const View& u, std::uint32_t state) {
-    const LogicalUnitLayout& U = luRaidLayouts().unit;
-    std::uint32_t flags = u.word(U.cacheFlags);
-    char cache[] = "---";
-    if (flags & 0x1)
-        cache[0] = 'R';
-    if (flags & 0x2) {
-        bool writable = state == 5 || state == 6 || state == 14 || state == 15 || u.word(U.cacheDirtyWord) == 0;
-        cache[1] = writable ? 'W' : 'D';
-    }
-    if (flags & 0x10)
-        cache[2] = 'L';
-    out("%s   ", cache);
-}
-
-}  // namespace
-
-void newest_lustat_state(std::uint32_t n, const View& u, const View& r, char owner) {
+// What the state column reads of unit n and its group.
+LustatStateInputs stateInputs(std::uint32_t n, const View& u, const View& r, char owner) {
     const LuRaidLayouts& L = luRaidLayouts();
-    std::uint32_t state = u.word(L.unit.state);
-    std::uint32_t flags = u.word(L.unit.flags);
-    bool halted = r.word(L.group.statusFlags) & kExpansionHalted;
-    if (flags & kLuExpanding) {
-        switch (state) {
-        case 5: case 6:
-            if (halted) {
-                lustat_print_cell(owner, "EXP:HALTED");
-            } else {
-                std::uint64_t capacity = u.get(L.unit.capacity);
-                std::uint64_t percent = capacity == 0 ? 0 : r.get(L.group.logicalExpChkpt) * 100 / capacity;
-                char text[16];
-                msfmt::format(text, sizeof text, "EXP:%2d%% ", static_cast<std::uint32_t>(percent));
-                lustat_print_cell(owner, text);
-            }
-            return;
-        case 14: case 15:
-            lustat_print_cell(owner, halted ? "EXP:HALTED" : "EXP:RDY");
-            return;
-        case 2:
-            lustat_print_cell(owner, "EXP:BRK");
-            return;
-        default:
-            lustat_print_cell(owner, "EXP:RDY");
-            return;
-        }
-    }
-    if ((r.word(L.group.stateFlags) & kRgExpandingOrDefragmenting) && r.word(L.group.expLun) == n) {
-        out("%s", state == 5 || state == 6 ? "EXP:HALTED" : "EXP:HLTRDY");
-        return;
-    }
-    if (state == 1) {
-        if (flags & kBindQueued)
-            out("%s", "BIN:Q'D ");
-        else
-            out("BIN:%02d%% ", 0);
-        return;
-    }
-    if (state == 2 || state == 3) {
-        lustat_print_cell(owner, state == 2 ? "BRK" : "RDY");
-        return;
-    }
-    for (const StateText& row : kStateTexts)
-        if (row.state == state) {
-            out("%s", row.text);
-            return;
-        }
-    out("%s", "Unknown");
+    return {n,
+            u.word(L.unit.state),
+            u.word(L.unit.flags),
+            r.word(L.group.statusFlags),
+            r.word(L.group.stateFlags),
+            r.word(L.group.expLun),
+            u.get(L.unit.capacity),
+            r.get(L.group.logicalExpChkpt),
+            owner,
+            false};
 }
-
-namespace {
 
 // Data disks of a unit for the progress cells; 0 or less when it has none.
 std::int64_t dataDisks(std::uint32_t type, std::uint32_t width) {
@@ -195,6 +83,10 @@ std::int64_t dataDisks(std::uint32_t type, std::uint32_t width) {
 }
 
 }  // namespace
+
+void newest_lustat_state(std::uint32_t n, const View& u, const View& r, char owner) {
+    lustat_print_state(stateInputs(n, u, r, owner));
+}
 
 std::uint32_t lustat_progress_percent(std::uint32_t n, std::uint32_t width, std::uint64_t offset,
                                       std::uint64_t checkpoint) {
@@ -240,14 +132,16 @@ void lustat_print_lu(std::uint32_t n, int mode) {
     std::uint32_t attributes = u.word(L.unit.luAttributes);
     char owner = attributes & kOwnerBits ? 'B' : 'A';
     std::uint32_t state = u.word(L.unit.state);
-    out("%4d   %3d      %s    SP-%c    %s", n, u.word(L.unit.groupId), attributeText(attributes), owner,
-        typeText(u.word(L.unit.unitType)));
-    printCapacity(u.get(L.unit.capacity), static_cast<CapacityMode>(mode));
-    printCache(u, state);
+    out("%4d   %3d      %s    SP-%c    %s", n, u.word(L.unit.groupId), lustat_attribute_text(attributes), owner,
+        lustat_type_text(u.word(L.unit.unitType)));
+    lustat_print_capacity(u.get(L.unit.capacity), mode);
+    std::uint32_t cacheFlags = u.word(L.unit.cacheFlags);
+    lustat_print_cache(cacheFlags,
+                       state == 5 || state == 6 || state == 14 || state == 15 || u.word(L.unit.cacheDirtyWord) == 0);
+    LustatStateInputs column = stateInputs(n, u, r, owner);
     L.bodies.lustatState(n, u, r, owner);
 
-    bool held = (r.word(L.group.stateFlags) & kRgExpandingOrDefragmenting) && r.word(L.group.expLun) == n &&
-                (state & 0x7) == 0;
+    bool held = lustat_progress_held(column);
     std::uint32_t positions = u.word(L.unit.numFrus);
     if (positions > L.unit.fruInfo.count)
         positions = L.unit.fruInfo.count;
@@ -272,39 +166,10 @@ void lustat_print_lu(std::uint32_t n, int mode) {
                 d = static_cast<std::uint32_t>(q);
             }
         }
-        std::uint32_t c = fru_display_state(adm, d);
-        if (c & 0x400) {
-            if (held)
-                out("(EQZ:*)");
-            else
-                out("(EQZ:%d%%)", lustat_fru_progress(n, p));
-        } else if (c & 0x20000) {
-            if (held)
-                out("(PC:*)");
-            else
-                out("(PC:%d%%)", lustat_fru_progress(n, p));
-        } else if (c & 0x200) {
-            if (held)
-                out("(REB:*)");
-            else if (adm.fru(d).word(L.fru.fruFlags) & 0x800)
-                out("(REB:DB)");
-            else
-                out("(REB:%d%%)", lustat_fru_progress(n, p));
-        } else if (c == 0) {
-            out("(OFF)");
-        } else if (c & 0x1) {
-            out("(DEAD)");
-        } else if (c & 0x2) {
-            out("(PUP)");
-        } else if (c & 0x10) {
-            out("(FMT)");
-        } else if (c & 0x10000) {
-            out("(PROB)");
-        }
+        lustat_print_drive_note(fru_display_state(adm, d), held, adm.fru(d).word(L.fru.fruFlags) & 0x800,
+                                [n, p] { return lustat_fru_progress(n, p); });
     }
-    std::uint32_t zeroed = u.word(L.unit.bgZeroPercent);
-    if ((u.word(L.unit.flags) & kBackgroundZeroing) && zeroed != kBgZeroComplete)
-        out("(BZR:%d%%)", zeroed);
+    lustat_print_zeroing(u.word(L.unit.flags), u.word(L.unit.bgZeroPercent));
     out("\n");
 }
 
@@ -330,17 +195,7 @@ void lustat(const Call& call) {
     Options o;
     if (!parseOptions(call.args, o))
         return;
-    out("Logical Unit Summary: \n\n");
-    if (o.count)
-        out("     ");
-    out("       RAID   LUN    Dflt.     Unit                                         \n");
-    if (o.count)
-        out("Count");
-    out(" LUN   Group  Attr.  Owner     Type    Capacity   Cache  State   ");
-    out(" FRUs       \n");
-    if (o.count)
-        out("-----");
-    out(" ----  -----  -----  ------   -------  --------   -----  -----  -------------\n");
+    lustat_print_header(o.count);
 
     ListUnit list = lister(o);
     if (o.last != 0) {

@@ -23,14 +23,7 @@ const HelpRegistration registerHelp(kHelp);
 void printCacheUsage() {
     SpstatPageCounts a{}, b{}, u{};
     spstat_cache_page_counts(&a, &b, &u);
-    if (spstat_local_is_spb()) {
-        out("A: TOTAL %04d \n", a.total);
-        out("B: DP %02d%% TOTAL %04d DIRTY %04d\n", b.percent, b.total, b.dirty);
-    } else {
-        out("A: DP %02d%% TOTAL %04d DIRTY %04d\n", a.percent, a.total, a.dirty);
-        out("B: TOTAL %04d\n", b.total);
-    }
-    out("U: DP %02d%% TOTAL %04d\n", u.percent, u.total);
+    spstat_print_page_counts(a, b, u);
 }
 
 // SP A's SPS first: the local one on SP A, the peer's on SP B.

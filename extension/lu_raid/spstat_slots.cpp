@@ -6,6 +6,7 @@
 #include "framework/profile.h"
 #include "lu_raid/adm_snapshot.h"
 #include "lu_raid/lu_records.h"
+#include "lu_raid/slot_map_words.h"
 #include "lu_raid/status_shared.h"
 #include "msfmt/msfmt.h"
 
@@ -18,33 +19,7 @@ namespace {
 constexpr std::uint32_t kHotSpare = 0x20000;
 constexpr std::uint32_t kRgExpanding = 0x4, kRgDefragmenting = 0x8;
 
-// The slot labels, tested in this order: a code equal to value, or one that has any of its bits.
-struct LabelRow {
-    bool equal;
-    std::uint32_t value;
-    const char* label;
-};
-const LabelRow kLabels[] = {
-    {true, 1, "REM"},        {true, 0, "OFF"},       {true, 2, "POW"},        {true, 0x40, "UNB"},
-    {true, 0x800, "UNS"},    {true, 0x10, "FMT"},    {true, 0x1000, "UNF"},   {false, 0x8000, "ZER"},
-    {false, 0x200, "REB"},   {false, 0x400, "EQZ"},  {false, 0x20000, "PC"},  {false, 0x2000, "EXP"},
-    {false, 0x20, "BIN"},    {false, 0x100, "ENA"},  {false, 0x80, "RDY"},    {false, 0x4000, "HSR"},
-    {false, 0x10000, "PROB"},
-};
 constexpr std::uint32_t kEnabled = 0x100;
-
-// Fan texts while both power supplies are present, by the single fan faults of A and B and the
-// multiple fan faults of A and B (bits 3 to 0 of the index).
-struct FanRow {
-    const char* a;
-    const char* b;
-};
-const FanRow kFanStatus[16] = {
-    {"OK", "OK"},   {"OK", "FLT"},  {"FLT", "OK"},  {"FLT", "FLT"},   // no single fan fault
-    {"OK", "FLT"},  {"FLT", "FLT"}, {"FLT", "FLT"}, {"OK", "FLT"},    // B's
-    {"FLT", "OK"},  {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "OK"},    // A's
-    {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "FLT"}, {"FLT", "FLT"},  // both
-};
 
 const EnclosureLayouts& enclosureLayout() { return *target32().enclosure; }
 
@@ -60,16 +35,12 @@ void partitionLuns(const View& f, std::int32_t (&luns)[SpstatSlot::kLuns]) {
 }
 
 const char* slotLabel(const SpstatSlot& slot) {
-    for (const LabelRow& row : kLabels) {
-        if (!(row.equal ? slot.code == row.value : (slot.code & row.value) != 0))
-            continue;
-        if (row.value == kEnabled)
-            for (std::int32_t g : slot.groups)
-                if (g != kNoEntry && rg_flags_test(admMirror(), g, kRgDefragmenting))
-                    return "DFR";
-        return row.label;
-    }
-    return "***";
+    return slot_state_label(slot.code, [&slot] {
+        for (std::int32_t g : slot.groups)
+            if (g != kNoEntry && rg_flags_test(admMirror(), g, kRgDefragmenting))
+                return true;
+        return false;
+    });
 }
 
 void slotText(SpstatSlot& slot, std::uint32_t drive) {
@@ -160,11 +131,22 @@ void spstat_slot_status(SpstatSlot& slot) {
     slot.valid = 1;
 }
 
+namespace {
+
+void fillSlot(SpstatSlot& slot, std::uint32_t drive) {
+    slot.drive = drive;
+    std::memset(slot.text, 0, sizeof slot.text);
+    spstat_slot_status(slot);
+    slot.label = slotLabel(slot);
+    slotText(slot, drive);
+}
+
+}  // namespace
+
 void spstat_fill_encl(const View& d, std::uint32_t e, SpstatEncl& r) {
     const EnclosureLayouts& E = enclosureLayout();
     const EnclDescLayout& D = E.enclDesc;
     const LccReadLayout& R = E.lccRead;
-    const StatusWords& s = status_word_table;
     View read = d.part(D.readState, d.size());
     std::uint32_t state = d.word(D.state);
     r.present = state != 0 ? 1 : 0;
@@ -178,36 +160,15 @@ void spstat_fill_encl(const View& d, std::uint32_t e, SpstatEncl& r) {
     r.ps_count = 2;
 
     bool presentA = read.flag(R.psPresentA), presentB = read.flag(R.psPresentB);
-    bool singleA = read.flag(R.singleFanFaultA), singleB = read.flag(R.singleFanFaultB);
-    if (presentA && presentB) {
-        unsigned index = (singleA << 3) | (singleB << 2) | (read.flag(R.multFanFaultA) << 1) |
-                         unsigned(read.flag(R.multFanFaultB));
-        r.fans[0] = kFanStatus[index].a;
-        r.fans[1] = kFanStatus[index].b;
-    } else {
-        r.fans[0] = singleA ? s.flt : s.ok;
-        r.fans[1] = singleA && !singleB ? s.ok : s.flt;
-    }
-    if (!presentA)
-        r.fans[0] = s.dashes;
-    if (!presentB)
-        r.fans[1] = s.dashes;
+    EnclFanTexts fans = encl_fan_texts(presentA, presentB, read.flag(R.singleFanFaultA), read.flag(R.singleFanFaultB),
+                                       read.flag(R.multFanFaultA), read.flag(R.multFanFaultB));
+    r.fans[0] = fans.a;
+    r.fans[1] = fans.b;
+    r.power_supplies[0] = encl_ps_text(presentA, read.flag(R.psFaultA) || read.flag(R.psShutA) || read.flag(R.thermalFaultA));
+    r.power_supplies[1] = encl_ps_text(presentB, read.flag(R.psFaultB) || read.flag(R.psShutB) || read.flag(R.thermalFaultB));
 
-    r.power_supplies[0] = !presentA ? s.dashes
-                          : read.flag(R.psFaultA) || read.flag(R.psShutA) || read.flag(R.thermalFaultA) ? s.flt
-                                                                                                        : s.ok;
-    r.power_supplies[1] = !presentB ? s.dashes
-                          : read.flag(R.psFaultB) || read.flag(R.psShutB) || read.flag(R.thermalFaultB) ? s.flt
-                                                                                                        : s.ok;
-
-    for (std::uint32_t k = 0; k < SpstatEncl::kSlots; ++k) {
-        SpstatSlot& slot = r.slots[k];
-        slot.drive = e * SpstatEncl::kSlots + k;
-        std::memset(slot.text, 0, sizeof slot.text);
-        spstat_slot_status(slot);
-        slot.label = slotLabel(slot);
-        slotText(slot, slot.drive);
-    }
+    for (std::uint32_t k = 0; k < SpstatEncl::kSlots; ++k)
+        fillSlot(r.slots[k], e * SpstatEncl::kSlots + k);
 }
 
 void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]) {
@@ -218,22 +179,13 @@ void spstat_build_encl_table(SpstatEncl (&table)[kSpstatEnclosures]) {
 }
 
 void spstat_print_slot_map(const SpstatEncl (&table)[kSpstatEnclosures]) {
-    out("\nSlot 0    1    2    3    4    5    6    7    8    9   10   11   12   13   14\n");
+    print_slot_map_columns();
     for (int e = 0; e < kSpstatEnclosures; ++e) {
         const SpstatEncl& r = table[e];
         if (!r.present)
             continue;
-        out("%s %d (Bus %d, Pos %d) - EnclState: %s - %s\n", spstat_encl_type_name(e), e, e / 8, r.position, r.state,
-            r.fault_symptom);
-        out("PS's A/B: ");
-        for (std::uint32_t k = 0; k < r.ps_count && k < 2; ++k)
-            out("%4.4s ", r.power_supplies[k]);
-        out("  Fans A/B: ");
-        for (std::uint32_t k = 0; k < r.fan_count && k < 2; ++k)
-            out("%4.4s ", r.fans[k]);
-        out("  Speeds : ");
-        out(r.speed == 2 ? " ENC-2G " : r.speed == 4 ? " ENC-4G " : " ENC-UNK ");
-        out("\n");
+        print_encl_heading({spstat_encl_type_name(e), static_cast<std::uint32_t>(e), r.position, r.state, r.fault_symptom,
+                            r.ps_count, r.power_supplies, r.fan_count, r.fans, r.speed});
         out("  ");
         for (const SpstatSlot& slot : r.slots)
             out("%4.3s ", slot.label);

@@ -1,6 +1,7 @@
 #include "lu_raid/status_shared.h"
 
 #include "framework/output.h"
+#include "framework/profile.h"
 #include "framework/state.h"
 
 #include <cstring>
@@ -77,6 +78,9 @@ const StatusWords status_word_table = {
     .unbound = "UNBOUND",
     .unformatted = "UNFORMATTED",
     .zeroing = "ZEROING",
+    .empty = "EMPTY",
+    .yes = "YES",
+    .no = "NO",
 };
 
 int spstat_local_is_spb() { return sim_odd_flag_copy != 0 ? 1 : 0; }
@@ -99,6 +103,13 @@ int spstat_peer_configured() {
     if ((w & 0x3) == 0)
         return 1;
     return spstat_local_is_spb() ? (w & 0x1) : ((w >> 1) & 0x1);
+}
+
+const char* spstat_peer_sp_state_name() {
+    const StatusWords& s = status_word_table;
+    if (!spstat_peer_configured())
+        return s.none;
+    return profile().bodies.peerAlive() ? s.present : s.removed;
 }
 
 const char* spstat_write_cache_state_name() {
@@ -155,6 +166,17 @@ const char* sps_state_word(std::uint32_t status, bool local) {
     if (status == 0x20000)
         return s.dashes;
     return status & 0x1010C ? s.flt : s.nr;
+}
+
+void spstat_print_page_counts(const SpstatPageCounts& a, const SpstatPageCounts& b, const SpstatPageCounts& u) {
+    if (spstat_local_is_spb()) {
+        out("A: TOTAL %04d \n", a.total);
+        out("B: DP %02d%% TOTAL %04d DIRTY %04d\n", b.percent, b.total, b.dirty);
+    } else {
+        out("A: DP %02d%% TOTAL %04d DIRTY %04d\n", a.percent, a.total, a.dirty);
+        out("B: TOTAL %04d\n", b.total);
+    }
+    out("U: DP %02d%% TOTAL %04d\n", u.percent, u.total);
 }
 
 const char* sps_local_suffix() {

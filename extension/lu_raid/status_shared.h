@@ -60,6 +60,8 @@ struct StatusWords {
     const char *blankSlot, *starSlot;
     // cache views
     const char *poweringUp, *unbound, *unformatted, *zeroing;
+    // processor-enclosure parts of the 64-bit-target view
+    const char *empty, *yes, *no;
 };
 extern const StatusWords status_word_table;
 
@@ -73,12 +75,21 @@ std::uint32_t ca_effective_cache_state();
 // Whether the peer SP is configured, from the copied system_config word: 1 when neither SP's bit
 // is set, else the peer's bit.
 int spstat_peer_configured();
+// "NONE" without a configured peer, else "PRESENT" or "REMOVED" by the flavour's peerAlive body.
+const char* spstat_peer_sp_state_name();
 const char* spstat_write_cache_state_name();
 const char* spstat_read_cache_state_name();
 // Enclosure n / 15 and slot n mod 15 of drive n; returns 1.
 int fru_to_encl_slot(std::uint32_t n, std::uint32_t* enclosure, std::uint32_t* slot);
 // "%s*  " when letter ('A' or 'B') names the local SP, else "%s  ".
 void lustat_print_cell(char letter, const char* text);
+
+// One line of the write-cache usage of !spstat: SP A, SP B or the unassigned pages.
+struct SpstatPageCounts {
+    std::uint32_t percent, total, dirty;
+};
+// The three usage lines: the local SP's in full, the peer's total only.
+void spstat_print_page_counts(const SpstatPageCounts& a, const SpstatPageCounts& b, const SpstatPageCounts& u);
 
 // The state word of an SPS status code: OK with its cable note (from the copied SpsTestingInfo,
 // the local SP's bits or the peer's), TE, -- , FLT or NR.

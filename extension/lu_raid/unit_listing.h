@@ -37,6 +37,9 @@ using OwnSwitch = std::function<bool(std::string_view token)>;
 // usage.
 bool parseUnitSwitches(std::string_view text, const char* command, const char* usage, UnitSwitches& o,
                        const OwnSwitch& own);
+// The same with the flavour's last group number.
+bool parseUnitSwitchesUpTo(std::string_view text, const char* command, const char* usage, std::uint32_t lastGroup,
+                           UnitSwitches& o, const OwnSwitch& own);
 
 // Group g's units through its chain, each that passes the filter listed (or reported when it is
 // unbound), with the chain's error lines and the inconsistent-state line. False when the listing

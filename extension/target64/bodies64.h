@@ -13,5 +13,7 @@ void what(const Call& call);
 void redirectDprintf(const char* format, ...);
 // A load starts afresh: the next redirectDprintf asks the pointer width again.
 void markRedirectLoad();
+// 1 when CM_LOCAL's peer_state says the peer SP is alive (target64/lu_raid/spstat_readers64.cpp).
+int cm_peer_alive();
 
 }  // namespace brendl::t64

@@ -3,6 +3,8 @@
 // the write-cache page counts and the SPS texts. None of them polls for a break.
 #pragma once
 
+#include "lu_raid/status_shared.h"
+
 #include <cstdint>
 
 namespace brendl::t64 {
@@ -23,11 +25,8 @@ std::uint32_t spstat_local_dirty_pages();
 std::uint32_t spstat_unassigned_pages();
 std::uint32_t spstat_peer_total_pages();
 
-struct spstat_page_counts {
-    std::uint32_t percent;  // dirty percent
-    std::uint32_t total;
-    std::uint32_t dirty;
-};
+// Dirty percent, total and dirty pages (lu_raid/status_shared.h).
+using spstat_page_counts = SpstatPageCounts;
 // SP A, SP B and the unassigned pages.
 void spstat_cache_page_counts(spstat_page_counts* a, spstat_page_counts* b, spstat_page_counts* u);
 

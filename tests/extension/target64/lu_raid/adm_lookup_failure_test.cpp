@@ -5,6 +5,8 @@
 
 #include "extension_kit.h"
 #include "target64/lu_raid/adm_access64.h"
+#include "target64/lu_raid/lustat_helpers64.h"
+#include "target64/lu_raid/slot_status64.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,37 @@ TEST_F(AdmLookupFailure, AFailedLookupIsAskedAgain)
     EXPECT_EQ(adm_fru_partition_lun(kAdmA, 1, 0), 0u);
     EXPECT_EQ(host.output, "");
     EXPECT_TRUE(host.writes.empty());
+    host.typedReads = nullptr;
+}
+
+TEST_F(AdmLookupFailure, StatusHelpersStopAtAMissingField)
+{
+    // The sample layout has no unit cache parameters, no drive group numbers and no CM_LOCAL.
+    testkit::TypedTable table;
+    table.types = admTypes();
+    table.install();
+    placeDatabases(host.memory);
+    brendl::admDataAddress = kAdmA;
+    host.clearLogs();
+
+    EXPECT_FALSE(lustat_cache_tables());
+    EXPECT_EQ(host.output, "Error in reading unit_cache_params offset of LOGICAL_UNIT \n");
+    EXPECT_EQ(lustat_table_cache.unitTable, 0u) << "no table of an earlier fill is left";
+
+    host.clearLogs();
+    SlotStatusRecord record{};
+    record.drive = 3;
+    record.code = 0x55;
+    EXPECT_EQ(spstat_slot_status(&record), 0u);
+    EXPECT_EQ(host.output, "Error in reading group_id offset of FRU \n");
+    EXPECT_EQ(record.code, 0x55u) << "the record stays as the caller prepared it";
+    EXPECT_EQ(record.filled, 0u);
+
+    host.clearLogs();
+    EXPECT_EQ(cm_local_fru_valid(3), 0u);
+    EXPECT_EQ(host.output, "Error in reading valid_frus offset of CM_LOCAL \n");
+    EXPECT_TRUE(host.writes.empty());
+    brendl::admDataAddress = 0;
     host.typedReads = nullptr;
 }
 
