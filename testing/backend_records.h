@@ -1,7 +1,8 @@
 // Builders of the back-end driver's records (lock requests and queue headers, the named-pipe
 // driver's data, pipes and messages, device drivers, buffer-manager request blocks, the device
-// handler's disks, request blocks and SCBs, the memory map), laid out by the active flavour's
-// profile. The buffer manager's groups, vectors and SG elements are raid_records.h's.
+// handler's disks, request blocks and SCBs, the memory map, the NT back end's contexts and
+// queues), laid out by the active flavour's profile. The buffer manager's groups, vectors and SG
+// elements are raid_records.h's.
 #pragma once
 
 #include "drvobj_trace/drvobj_layouts.h"
@@ -24,5 +25,7 @@ RecordImage scbImage();
 RecordImage memDataImage();
 RecordImage memoryLinksImage();
 RecordImage memoryImage();
+RecordImage ntbeContextImage();
+RecordImage dualQueueImage();
 
 }  // namespace testkit

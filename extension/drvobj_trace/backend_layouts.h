@@ -97,6 +97,19 @@ struct ScbLayout {
     std::uint32_t size;
     Field bus, target, cmiFlag, sgAddr, tagType, freeNext, direction, xferCt, xferFlag, xferTimeout, errorFlag,
         errorCode, badLba, notifyFunction, notifyArg1, notifyArg2;
+    Field queueNext, tagNumber, devReset, driverFlags, tcbPtr;
+    std::uint32_t cdb, cdbBytes;
+};
+
+// NTBE_IO_CONTEXT and the dual queue records of the back end's pending and done queues.
+struct NtbeLayouts {
+    std::uint32_t contextSize;
+    Field pendingNext, allNext, inUse, pscb;
+    std::uint32_t dualSize;
+    Field dualHead[2];     // queue 0, queue 1
+    std::uint32_t buses;   // dual queue records of the pending table
+    std::uint32_t allDmrbsSize;
+    std::uint32_t ports;   // entries of the SCSI-port-to-bus map
 };
 
 // A region of the memory map with a free region of its own, and where its bounds lie.

@@ -8,4 +8,12 @@ namespace brendl {
 // One LOCK_REQUEST flag bit.
 const char* lock_flag_name(std::uint32_t bit);
 
+// An SCB's direction (its letter in the one-line form), device reset flag, transfer flag, one
+// driver flag bit and error code.
+const char* scb_dir_name(std::uint32_t direction, bool brief);
+const char* scb_dev_reset_name(std::uint32_t flag);
+const char* scb_xfer_flag_name(std::uint32_t flag);
+const char* scb_driver_flag_name(std::uint32_t bit);
+const char* scb_error_name(std::uint32_t code);
+
 }  // namespace brendl

@@ -108,6 +108,8 @@ struct DrvObjLayouts {
     ScbLayout scb;
     // The driver's memory map and the MCB search.
     MemMapLayouts memMap;
+    // The NT back end's I/O contexts and queues.
+    NtbeLayouts ntbe;
 };
 
 inline const DrvObjLayouts& drvObjLayouts() { return *target32().drvObj; }

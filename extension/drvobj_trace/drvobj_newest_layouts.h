@@ -205,7 +205,8 @@ inline constexpr DrvObjLayouts kDrvObj = {
         {.size = 120, .bus = u32(8), .target = u32(12), .cmiFlag = u32(16), .sgAddr = u32(20), .tagType = u8(24),
          .freeNext = u32(28), .direction = u32(32), .xferCt = u32(44), .xferFlag = u32(48), .xferTimeout = u32(52),
          .errorFlag = u32(56), .errorCode = u32(60), .badLba = u32(76), .notifyFunction = u32(84),
-         .notifyArg1 = u32(88), .notifyArg2 = u32(92)},
+         .notifyArg1 = u32(88), .notifyArg2 = u32(92), .queueNext = u32(0), .tagNumber = u8(25),
+         .devReset = u32(36), .driverFlags = u32(40), .tcbPtr = u32(108), .cdb = 64, .cdbBytes = 12},
     .memMap =
         {.dataSize = 396, .beginKernel = u32(0), .endKernel = u32(4), .beginNcExtended = u32(8),
          .endNcExtended = u32(12), .beginExtended = u32(24), .endExtended = u32(28), .regions = {72, 52, 6},
@@ -215,6 +216,9 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .freeRegionRows = sizeof kMemFreeRegions / sizeof kMemFreeRegions[0], .linksSize = 12,
          .linkNext = u32(0), .linkElement = u32(8), .memorySize = 28, .start = u32(0), .end = u32(4),
          .size = u32(12), .mcbBuff = u32(180), .mcbPda = u32(248), .progressEvery = 100},
+    .ntbe =
+        {.contextSize = 1752, .pendingNext = u32(0), .allNext = u32(4), .inUse = u32(8), .pscb = u32(12),
+         .dualSize = 128, .dualHead = {u32(120), u32(56)}, .buses = 10, .allDmrbsSize = 8, .ports = 10},
 };
 
 }  // namespace brendl::newest
