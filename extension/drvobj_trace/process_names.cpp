@@ -1,12 +1,41 @@
 #include "drvobj_trace/process_names.h"
 
+#include "framework/output.h"
+
 namespace brendl {
 namespace {
 
 const char* const kStateNames[kProcessStates] = {"INACTIVE", "CREATED", "ACTIVE", "ACTIVE3", "WAIT",
                                                  "WAIT5",    "WAIT6",   "WAIT7",  "SLEEP"};
 
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
 }  // namespace
+
+HprocSwitches hproc_switches(const char* p) {
+    HprocSwitches s;
+    while (*p == '-') {
+        char letter = p[1];
+        if (letter == 'a')
+            s.showAll = true;
+        else if (letter == 'p')
+            s.preemptOnly = true;
+        else
+            out("unrecognized switch '%c'\n", letter);
+        ++p;
+        while (*p != '\0' && !isBlank(*p))
+            ++p;
+        while (isBlank(*p))
+            ++p;
+    }
+    const char* end = p;
+    while (*end != '\0' && !isBlank(*end))
+        ++end;
+    s.word.assign(p, end);
+    if (!s.word.empty())
+        s.showAll = false;
+    return s;
+}
 
 const char* process_state_name(std::int32_t state) {
     return state >= 0 && state < kProcessStates ? kStateNames[state] : "*BAD*";

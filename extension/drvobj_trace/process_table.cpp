@@ -168,27 +168,12 @@ void hproc(const Call& call) {
     const char* p = call.args;
     while (isBlank(*p))
         ++p;
-    while (*p == '-') {
-        char letter = p[1];
-        if (letter == 'a')
-            filter.showAll = true;
-        else if (letter == 'p')
-            filter.preemptOnly = true;
-        else
-            out("unrecognized switch '%c'\n", letter);
-        ++p;
-        while (*p != '\0' && !isBlank(*p))
-            ++p;
-        while (isBlank(*p))
-            ++p;
-    }
-    if (*p != '\0') {
-        const char* end = p;
-        while (*end != '\0' && !isBlank(*end))
-            ++end;
-        filter.word.assign(p, end);
-        filter.showAll = false;
-        if (*p == '0') {
+    HprocSwitches switches = hproc_switches(p);
+    filter.showAll = switches.showAll;
+    filter.preemptOnly = switches.preemptOnly;
+    filter.word = switches.word;
+    if (!filter.word.empty()) {
+        if (filter.word[0] == '0') {
             filter.search = Search::address;
             filter.address = getArgN(filter.word.c_str(), 1);
         } else {

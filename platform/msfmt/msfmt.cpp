@@ -166,6 +166,9 @@ Size readSize(const char*& p, PointerWidth pointer) {
     Size pointerSize = pointer == PointerWidth::Bits64 ? Size::Bits64 : Size::Bits32;
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
         p += 3;
+        // "%I64lx" is one 64-bit conversion too: the trace formats write it so.
+        if (p[0] == 'l')
+            ++p;
         return Size::Bits64;
     }
     if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {

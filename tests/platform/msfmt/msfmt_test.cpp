@@ -42,6 +42,8 @@ TEST(Msfmt, Conversions) {
         {fmt32("%I64X", big), "123456789ABCDEF0"},
         {fmt32("%I64d", static_cast<std::int64_t>(-5)), "-5"},
         {fmt32("%llx", big), "123456789abcdef0"},
+        // "%I64lx" takes one 64-bit argument; the next conversion gets its own.
+        {fmt32("%I64lx %s", big, "next"), "123456789abcdef0 next"},
         // "l" is 32 bits: a following argument must not be swallowed.
         {fmt32("%lu %lu", 4000000000u, 7u), "4000000000 7"},
         {fmt32("%ld", -3), "-3"},
