@@ -2,6 +2,7 @@
 
 #include "cache/cache_layouts.h"
 #include "cache/caqe_records.h"
+#include "cache/page_lock_names.h"
 #include "framework/abort.h"
 #include "framework/output.h"
 #include "framework/profile.h"
@@ -83,18 +84,6 @@ std::uint32_t ca_page_shift(std::uint32_t pageSize) {
 
 namespace {
 
-struct LockText {
-    std::uint32_t bit;
-    const char* text;
-};
-constexpr LockText kLockTexts[] = {
-    {0x80000000, "Flsh "}, {0x40000000, "Wrte "}, {0x20000000, "Read "}, {0x10000000, "Bfil "},
-    {0x08000000, "Rsvd "}, {0x04000000, "SP-A "}, {0x02000000, "SP-B "}, {0x01000000, "Swap "},
-    {0x00200000, "PreF "}, {0x00100000, "Prio "}, {0x00080000, "Exmt "}, {0x00040000, "Finl "},
-    {0x00020000, "FPrf "}, {0x00010000, "Abrt "}, {0x00008000, "PFPg "}, {0x00004000, "Wtch "},
-    {0x00002000, "SwpA "}, {0x00001000, "SwIQ "}, {0x00000800, "SortC "}, {0x00000400, "SortU "},
-};
-
 // The sector masks have one bit a sector, bit 31 for sector 0: the dump ends after sector 31.
 constexpr std::uint32_t kMaskSectors = 32;
 constexpr std::uint32_t kSectorBytes = 520;
@@ -150,9 +139,7 @@ void ca_print_cache_page(const View& page, std::uint32_t verbosity) {
     out(write ? "WC " : "RC ");
     out("Pg 0x%08x: Lun 0x%04x  Lda 0x%08x  Locks(0x%x): ", page.word(P.pageNumber), page.word(P.lun),
         page.word(P.lda), flags);
-    for (const LockText& lock : kLockTexts)
-        if (flags & lock.bit)
-            out("%s", lock.text);
+    ca_print_page_locks(flags);
     out("\n");
     if (verbosity < 2)
         return;

@@ -1,6 +1,7 @@
 // The cache's request-queue and wait-queue views: !cachecmds (a unit's request queue and its
 // CAQEs), !ca_pgq (an LRU queue of cache pages) and !ca_queuestats (the wait queues).
 #include "cache/caqe_records.h"
+#include "cache/page_lock_names.h"
 #include "cache/page_records.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -108,21 +109,7 @@ void ca_pgq_walk(const View& lru, std::uint32_t verbose, std::uint32_t link) {
         out("Found %d pages owned by %s on the LRU\n", found, wantSpb ? "SP-B" : "SP-A");
 }
 
-struct WaitQueue {
-    const char* symbol;
-    const char* title;
-};
-// In print order; the write cache's five, then the read cache's two.
-constexpr WaitQueue kWaitQueues[] = {
-    {"VERIDADOR!ca_waiting_for_sgl_queue", "\nca_waiting_for_sgl_queue \n"},
-    {"VERIDADOR!ca_waiting_for_pages_queue", "\nca_waiting_for_pages_queue \n"},
-    {"VERIDADOR!ca_waiting_for_flush_sgl_queue", "\nca_waiting_for_flush_sgl_queue \n"},
-    {"VERIDADOR!ca_waiting_for_fed_queue", "\nca_waiting_for_fed_queue \n"},
-    {"VERIDADOR!ca_waiting_for_flushes_queue", "\nca_waiting_for_flushes_queue \n"},
-    {"VERIDADOR!ca_waiting_read_sgl_queue", "\nca_waiting_read_sgl_queue \n"},
-    {"VERIDADOR!ca_waiting_for_read_cache_pages_queue", "\nca_waiting_for_read_cache_pages_queue \n"},
-};
-constexpr std::uint32_t kWriteWaitQueues = 5;
+const CacheWaitQueue (&kWaitQueues)[kCacheWaitQueues] = kCacheWaitQueueTable;
 // The order the queues are read in: sgl, flush sgl, flushes, pages, read-cache pages, read sgl, fed.
 constexpr std::uint32_t kReadOrder[] = {0, 2, 4, 1, 6, 5, 3};
 
