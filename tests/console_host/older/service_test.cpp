@@ -212,7 +212,10 @@ TEST_F(Service, AnObserversWriteEnableLiftsOnlyItsOwnGate)
                      "    Trelvo is A-OK otherwise\n"
                      "> # Trelvo -- write to memory failed\n"
                      "# Trelvo -- Exiting...\n");
+    // The service listens again only once the observer's link is closed.
+    ASSERT_TRUE(nettest::waitFor([&] { return nettest::listening(port); }));
     RawClient c(port);
+    ASSERT_TRUE(c.connected());
     EXPECT_EQ(oldertest::imageWord(image, monitorYields(c)), 0x1234ABCDu);
 }
 
