@@ -102,6 +102,18 @@ TEST_F(BmTest, AVectorLoopStopsAtTheBound) {
                              labels(1, 15, BM.groups));
 }
 
+TEST_F(BmTest, ABreakInAPendingChainEndsItsWalksButNotTheCounts) {
+    testkit::bmRequestImage().set(BM.next, request(1)).place(host.memory, request(0));
+    testkit::bmRequestImage().place(host.memory, request(1));
+    placeGroup(0, 1, request(0), 0);
+    placeGroup(5, 7, request(0), 0);
+    host.breakAfterPolls(1);
+    // The counts lines of the later groups still come; their chains stop at once.
+    EXPECT_EQ(run("bmcount"), BM.groups[0].label + counts(1, request(0)) + f("PEND: 0x%x \n", request(0)) +
+                                  labels(1, 5, BM.groups) + BM.groups[5].label + counts(7, request(0)) +
+                                  labels(6, 15, BM.groups));
+}
+
 // The request-block group with n vectors; vector i holds request i, whose callback is callback(i).
 class FindBmReqTest : public BmTest {
 protected:

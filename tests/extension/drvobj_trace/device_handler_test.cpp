@@ -159,6 +159,17 @@ TEST_F(DhTest, DhIosOneFruAllFrusAndNone) {
     EXPECT_EQ(run("dh_ios", "-1"), "\nFru 0x77(119) has ddrbs\n" + queues);
 }
 
+TEST_F(DhTest, ABreakEndsTheDiskScanWithoutItsClosingLine) {
+    ddrb(0, ddrbAt(1));
+    ddrb(1, 0);
+    testkit::ddDevInfoImage().set(DI.runningQ, ddrbAt(0)).place(host.memory, entry(2));
+    // Polls: disks 0, 1, 2, then the ring's first DDRB and its second.
+    host.breakAfterPolls(4);
+    EXPECT_EQ(run("dh_ios", ""), "\nFru 0x2(2) has ddrbs\n\nRunning queue has 0x0 (Queue depth = 0x0)\n" +
+                                     shown(0, ddrbAt(1)) + "Waiting queue has 0x0 \nSuspended queue has 0x0 \n" +
+                                     "Reserved queue has 0x0 \n");
+}
+
 TEST_F(DhTest, ARingThatNeverReturnsStopsAtTheBound) {
     ddrb(0, ddrbAt(1));
     ddrb(1, ddrbAt(2));

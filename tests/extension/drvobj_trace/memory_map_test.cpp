@@ -113,6 +113,14 @@ TEST_F(EmemTest, FailuresAndALoopEndTheCommand) {
     EXPECT_EQ(run("emem", "3"), bounds() + plain(3) + readFailed("MEMORY", kElements));
 }
 
+TEST_F(EmemTest, ABreakEndsTheListWalk) {
+    data.element(MM.regions, 4).set(MM.allocatedFirst, kNodes);
+    data.place(host.memory, kMemData);
+    list(kNodes, 3);
+    host.breakAfterPolls(1);
+    EXPECT_EQ(run("emem", "4"), bounds() + plain(4) + lines(kNodes, 1, "NULL"));
+}
+
 constexpr std::uint32_t kMcbId = 0x83000000, kMcbGroup = 0x83000100, kVectors = 0x83100000, kMcbs = 0x83200000,
                         kSg = 0x83400000;
 
