@@ -1,5 +1,6 @@
 // !ca_trace: the cache driver's state-machine trace, the last COUNT slots of its circular buffer.
 #include "drvobj_trace/trace_clock.h"
+#include "enclosure/flavour_rows.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -55,7 +56,9 @@ const NameRow kPathNameRows[] = {
     {13, "CA_WRITE_XFER_OK"}, {14, "CA_WAITING_FOR_CACHE_DIRTY"}, {15, "CA_INSERT_WRITE_PAGES"},
     {17, "CA_CACHE_WRITE_DONE"}, {18, "CA_START_WRITE_THRU"}, {20, "CA_WAITING_FOR_WRITE_THRU"},
     {21, "CA_WRITE_THRU_OK"}, {22, "CA_WRITE_THRU_UPDATE_BITMAP"}, {23, "CA_WRITE_THRU_DONE"},
-    {24, "CA_DATAMOVE_START_READ"}, {25, "CA_DATAMOVE_START_WRITE"}, {26, "CA_DATAMOVE_ABORTED"},
+    // Only the newest driver moves data.
+    {24, "CA_DATAMOVE_START_READ", kNewestRows}, {25, "CA_DATAMOVE_START_WRITE", kNewestRows},
+    {26, "CA_DATAMOVE_ABORTED", kNewestRows},
     {50, "CA_START_FLUSH"}, {51, "CA_START_FORCED_FLUSH"}, {52, "CA_FLUSH_START_FILL"},
     {53, "CA_FLUSH_WAITING_FOR_FILL"}, {54, "CA_FLUSH_FILL_OK"}, {55, "CA_FLUSH_START_WRITE"},
     {59, "CA_FLUSH_WAITING_FOR_WRITE"}, {60, "CA_FLUSH_WRITE_OK"}, {61, "CA_FLUSH_UPDATE_BITMAP"},

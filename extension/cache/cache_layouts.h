@@ -67,12 +67,32 @@ struct CacheMessageLayouts {
     Field edHead, edCount;
     std::uint32_t cmbSize;
     Field cmbFirstElement;
-    std::uint32_t virtualSgSize;
+    std::uint32_t virtualSgSize;  // the element a CMB points at, named so in read failures
     Field virtualSgData;
+    const char* virtualSgName;
     std::uint32_t mdbSize;
     std::uint32_t mdbSgList;  // the embedded BM_SG_ELEMENT list
     std::uint32_t cacheRecordSize;
     Field recordAction, recordLun, recordLda, recordGetPages, recordPage, recordPeerDirty;
+};
+
+struct CacheBodies;  // cache/cache_bodies.h
+
+// What the driver's source level and platform change in the cache views' steps and texts.
+struct CacheForms {
+    // The flags bit of a page-move CAQE; 0 where the driver knows no data-movement requests.
+    std::uint32_t pageMoveFlag;
+    // Data-movement requests are counted and their count line printed.
+    bool dataMovement;
+    // ca_caqe has -x, the vault-transfer CAQE.
+    bool vaultCaqe;
+    // SYSCONFIG holds the cache sizes in bytes (shift to MB), else in MB (0).
+    std::uint32_t cacheSizeShift;
+    // ca_pwc's "Dirty Units", "WC Table" and "PWC Table" headings begin with an empty line.
+    bool pwcHeadingBreaks;
+    // pmsg without an address prints its usage line, and only a cache flag of 1 turns the cache
+    // decode on; else address 0 is read and any non-zero flag decodes.
+    bool pmsgUsage;
 };
 
 struct CacheLayouts {
@@ -94,6 +114,8 @@ struct CacheLayouts {
     std::uint32_t pdeCount;
     // The page records, page tables and memory tables.
     CachePageLayouts pages;
+    CacheForms forms;
+    const CacheBodies* bodies;
 };
 
 }  // namespace brendl

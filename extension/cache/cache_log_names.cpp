@@ -1,5 +1,6 @@
 #include "cache/cache_log_names.h"
 
+#include "enclosure/flavour_rows.h"
 #include "framework/names.h"
 
 #include <iterator>
@@ -81,18 +82,26 @@ const char* const kSmEvents[] = {
     "WAIT_FOR_PEER_RESP_TIMEDOUT",
     "CA_BACKUP_ABORTED",
     "CA_PEER_BACKUP_ABORTED",
-    "CA_WC_SIZE_REQUEST",
-    "CA_WC_SIZE_RETURN",
-    "CA_VAULT_IMG_XFERED",
-    "CA_VAULT_IMG_XFERED_ACK",
-    "CA_VAULT_IMG_XFER_ABORTED",
-    "CA_VAULT_IMG_XFER_COMM_ERR",
-    "CA_VAULT_IMG_XFER_SW_REV_ERR",
-    "CA_VAULT_IMG_XFER_WC_SIZE_ERR",
-    "CA_VAULT_IMG_XFER_ENABLED",
-    "CA_VAULT_IMG_XFER_DISABLED",
 };
-static_assert(std::size(kSmEvents) == 78);
+static_assert(std::size(kSmEvents) == 68);
+
+// The events after the rows every driver has: the newest driver's ten, the second-platform
+// driver's three; the older driver has none.
+const NameRow kLaterSmEvents[] = {
+    {68, "CA_WC_SIZE_REQUEST", kNewestRows},
+    {69, "CA_WC_SIZE_RETURN", kNewestRows},
+    {70, "CA_VAULT_IMG_XFERED", kNewestRows},
+    {71, "CA_VAULT_IMG_XFERED_ACK", kNewestRows},
+    {72, "CA_VAULT_IMG_XFER_ABORTED", kNewestRows},
+    {73, "CA_VAULT_IMG_XFER_COMM_ERR", kNewestRows},
+    {74, "CA_VAULT_IMG_XFER_SW_REV_ERR", kNewestRows},
+    {75, "CA_VAULT_IMG_XFER_WC_SIZE_ERR", kNewestRows},
+    {76, "CA_VAULT_IMG_XFER_ENABLED", kNewestRows},
+    {77, "CA_VAULT_IMG_XFER_DISABLED", kNewestRows},
+    {68, "CA_CACHE_ENABLED", flavourBit(Flavour::n2)},
+    {69, "CA_CACHE_DISABLED", flavourBit(Flavour::n2)},
+    {70, "CA_CACHE_DISABLING", flavourBit(Flavour::n2)},
+};
 
 const NameRow kHwStates[] = {
     {4, "Shtdwn Imm\n"},
@@ -114,7 +123,9 @@ const char* row(const char* const (&table)[N], std::uint32_t code) {
 }  // namespace
 
 const char* ca_wc_state_name(std::uint32_t state) { return row(kWcStates, state); }
-const char* ca_sm_event_name(std::uint32_t event) { return row(kSmEvents, event); }
+const char* ca_sm_event_name(std::uint32_t event) {
+    return event < std::size(kSmEvents) ? kSmEvents[event] : nameOf(kLaterSmEvents, event, kUnknown);
+}
 const char* ca_hw_state_text(std::uint32_t state) { return nameOf(kHwStates, state, "  ......  \n"); }
 const char* ca_rc_state_name(std::uint32_t state) { return nameOf(kRcStates, state, "CA_CACHE_DISABLING"); }
 

@@ -6,7 +6,8 @@
 
 namespace brendl {
 
-// Write-cache states 0-9 and state-machine events 0-77; "UNKNOWN" beyond the tables.
+// Write-cache states 0-9 and the state-machine events of the flavour's driver (0-77 newest, 0-70
+// second platform, 0-67 older); "UNKNOWN" beyond them.
 const char* ca_wc_state_name(std::uint32_t state);
 const char* ca_sm_event_name(std::uint32_t event);
 // The text that ends a state-machine log line for its hardware state byte, with its line end.

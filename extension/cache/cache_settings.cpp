@@ -114,9 +114,21 @@ void unitListing(const View& table, std::uint32_t base) {
     }
 }
 
+// A cache size of SYSCONFIG in MB, whether the driver keeps it in bytes or in MB.
+std::uint32_t cacheMegabytes(const Record& sysconfig, Field size) {
+    return sysconfig.word(size) >> cacheLayouts().forms.cacheSizeShift;
+}
+
+// The empty line before a heading of ca_pwc, where the driver's level prints one.
+void headingBreak() {
+    if (cacheLayouts().forms.pwcHeadingBreaks)
+        out("\n");
+}
+
 bool dirtyUnits() {
     const CachePageLayouts& P = cachePageLayouts();
-    out("\nDirty Units:\n");
+    headingBreak();
+    out("Dirty Units:\n");
     out("\tDCUa Glut\n");
     out("\t---- ----\n");
     std::uint32_t adm = 0;
@@ -169,13 +181,15 @@ bool ca_cache_summary(const Record& sysconfig) {
     const char* readLabel = "Read cache size: \t\t\t";
     if (a && b) {
         out("\t\t         \t\t\t  SP-A \t\t  SP-B\n");
-        out("%s %3d MB \t %3d MB\n", writeLabel, sysconfig.word(S.writeCacheSize), sysconfig.word(S.writeCacheSize));
-        out("%s %3d MB \t %3d MB\n", readLabel, sysconfig.word(S.spaReadCacheSize), sysconfig.word(S.spbReadCacheSize));
+        std::uint32_t write = cacheMegabytes(sysconfig, S.writeCacheSize);
+        out("%s %3d MB \t %3d MB\n", writeLabel, write, write);
+        out("%s %3d MB \t %3d MB\n", readLabel, cacheMegabytes(sysconfig, S.spaReadCacheSize),
+            cacheMegabytes(sysconfig, S.spbReadCacheSize));
         return true;
     }
     out(a ? "\t\t\t \t\t\t SP-A (SP-B not configured)\n" : "\t\t\t\t\t SP-B (SP-A not configured)\n");
-    out("%s %3d MB\n", writeLabel, sysconfig.word(S.writeCacheSize));
-    out("%s %3d MB\n", readLabel, sysconfig.word(spb ? S.spbReadCacheSize : S.spaReadCacheSize));
+    out("%s %3d MB\n", writeLabel, cacheMegabytes(sysconfig, S.writeCacheSize));
+    out("%s %3d MB\n", readLabel, cacheMegabytes(sysconfig, spb ? S.spbReadCacheSize : S.spaReadCacheSize));
     return true;
 }
 
@@ -216,7 +230,8 @@ void ca_prc(const Call&) {
     Record sysconfig(S.size);
     if (!readSysconfig(sysconfig))
         return;
-    out("RC MC-Current Size: %d MB", sysconfig.word(spstat_local_is_spb() ? S.spbReadCacheSize : S.spaReadCacheSize));
+    Field size = spstat_local_is_spb() ? S.spbReadCacheSize : S.spaReadCacheSize;
+    out("RC MC-Current Size: %d MB", cacheMegabytes(sysconfig, size));
     out(", Pg Size %d KB\n", sysconfig.word(S.cachePageSize) / 2);
     TableLoad load = ca_load_read_table();
     if (load == TableLoad::null)
@@ -253,7 +268,8 @@ void ca_pwc(const Call& call) {
     if (!readSysconfig(sysconfig) || !readUnit(cacheLayouts().units, unit))
         return;
     out("\n\nCache SessionId=%d\n", unit.word(luRaidLayouts().unit.sessionId));
-    out("\n WC Size: %d MB, Pg Size %d KB\n", sysconfig.word(S.writeCacheSize), sysconfig.word(S.cachePageSize) / 2);
+    out("\n WC Size: %d MB, Pg Size %d KB\n", cacheMegabytes(sysconfig, S.writeCacheSize),
+        sysconfig.word(S.cachePageSize) / 2);
     std::uint32_t word = 0;
     if (!ca_symbol_word("VERIDADOR!ca_peer_channel_open", word))
         return;
@@ -286,7 +302,8 @@ void ca_pwc(const Call& call) {
         return;
     if (load == TableLoad::loaded) {
         View t = tableCopy(TableCopy::write).view();
-        out("\nWC Table %08x:\n", local);
+        headingBreak();
+        out("WC Table %08x:\n", local);
         out("   Tot # pgs: %d,  Tot Usgn Pgs: %d\n", t.word(W.totalPages), t.word(W.unassignedPages));
         out("   Max pgs per SP: %d\n", t.word(W.maxPagesPerSp));
         out("   FreeList: %d pages\n", lruAt(t, W.freelist).word(Q().queueLength));
@@ -296,14 +313,15 @@ void ca_pwc(const Call& call) {
             unitListing(t, local);
         if (!unitLruLines(t, "   Unit %d UnitLru: %6d pages\n"))
             return;
-        out("   TempWriteAside: %d blocks\n", 0u);
+        out("   TempWriteAside: %d blocks\n", t.word(W.tempWriteAside));
     }
     load = ca_load_peer_write_table(&peer);
     if (load == TableLoad::failed)
         return;
     if (load == TableLoad::loaded) {
         View t = tableCopy(TableCopy::write).view();
-        out("\nPWC Table:\n");
+        headingBreak();
+        out("PWC Table:\n");
         out("   Tot # pgs: 0x%x,  Tot Usgn Pgs: 0x%x\n", t.word(W.totalPages), t.word(W.unassignedPages));
         out("   Max pgs per SP: 0x%x\n", t.word(W.maxPagesPerSp));
         out("   FreeList: %d pages\n", lruAt(t, W.freelist).word(Q().queueLength));

@@ -13,31 +13,37 @@
 namespace brendl {
 namespace {
 
+// The newest flavour's record with its vault lines; the others' record ends after "-l".
+#define CA_CAQE_HELP                                                                                       \
+    "!ca_caqe [-s|-t|-v] [-u] <unit number>\n"                                                              \
+    "  Display information on all *IN USE* CAQEs [ SGList | terse | verbose ]\n"                            \
+    "  Filter by unit number\n"                                                                             \
+    "!ca_caqe [-s] <CAQE pointer>\n"                                                                        \
+    "  Display information on the specified CAQE\n"                                                         \
+    "  Show SG lists if -s is present.\n"                                                                   \
+    "!ca_caqe [-s] -h <HIQE pointer>\n"                                                                     \
+    "  Display information on the CAQE containing the specified HIQE.\n"                                    \
+    "  Show SG lists if -s is present.\n"                                                                   \
+    "!ca_caqe -l [<CAQE pointer> <link_name>] [caqe_pool|caqe_ipool|freeze_queue|request_queue]\n"          \
+    "  Show all caqes linked by <link_name> starting by CAQE pointer \n"                                     \
+    "  Show all caqes in caqe_pool,caqe_internal_pool, freeze_queue, request_queue \n"
+
 const HelpRecord kHelp[] = {
-    {"!ca_caqe [-s|-t|-v] [-u] <unit number>\n"
-     "  Display information on all *IN USE* CAQEs [ SGList | terse | verbose ]\n"
-     "  Filter by unit number\n"
-     "!ca_caqe [-s] <CAQE pointer>\n"
-     "  Display information on the specified CAQE\n"
-     "  Show SG lists if -s is present.\n"
-     "!ca_caqe [-s] -h <HIQE pointer>\n"
-     "  Display information on the CAQE containing the specified HIQE.\n"
-     "  Show SG lists if -s is present.\n"
-     "!ca_caqe -l [<CAQE pointer> <link_name>] [caqe_pool|caqe_ipool|freeze_queue|request_queue]\n"
-     "  Show all caqes linked by <link_name> starting by CAQE pointer \n"
-     "  Show all caqes in caqe_pool,caqe_internal_pool, freeze_queue, request_queue \n"
+    {CA_CAQE_HELP
      "!ca_caqe -x [-s]\n"
      "  Display information on Vault CAQE\n"
      "  Show verbose SG lists if -s is present.\n\n",
-     kTarget32Flavours},
+     kNewestFlavour},
+    {CA_CAQE_HELP "\n", kEitherSwitch},
     {"!ca_caqesum\n  Display summary information on all *IN USE* CAQEs\n", kTarget32Flavours},
 };
 const HelpRegistration registerHelp(kHelp);
 
+#undef CA_CAQE_HELP
+
 constexpr std::uint32_t kAnyUnit = 0xFFFFFFFFu;
 constexpr std::uint32_t kAdditionalCaqe = 1u << 0;
 constexpr std::uint32_t kFlushCaqe = 1u << 14;
-constexpr std::uint32_t kDmOpMove = 1u << 29;
 
 struct Options {
     std::uint32_t requestId = 0;
@@ -49,7 +55,8 @@ struct Options {
 Options readOptions(const char* args) {
     Options o;
     for (;;) {
-        int c = strOpt(args, "h:u:stvlpnx");
+        // Without a vault CAQE, -x is a switch like any other unknown one: passed over.
+        int c = strOpt(args, cacheLayouts().forms.vaultCaqe ? "h:u:stvlpnx" : "h:u:stvlpn");
         if (c == -1)
             break;
         switch (c) {
@@ -158,7 +165,8 @@ void ca_caqe(const Call& call) {
     printMinorCounters(t.readMinor);
     out("Host Write CAQEs = %d\n", t.hostWrites);
     out("Flush CAQEs = %d\n", t.flushes);
-    out("Data Movement requests = %d\n", t.dataMovements);
+    if (cacheLayouts().forms.dataMovement)
+        out("Data Movement requests = %d\n", t.dataMovements);
     out("Write minor states:\n");
     printMinorCounters(t.writeMinor);
 }
@@ -186,7 +194,7 @@ void ca_caqesum(const Call& call) {
         std::uint32_t opcode = caqe.word(L.caqe.opcode);
         caqe_op_name(opcode, caqe.word(L.caqe.requestId));
         caqe_minor_state_name(caqe.word(L.caqe.minorState), static_cast<std::int32_t>(opcode));
-        if (opcode != 14 && (caqe.word(L.caqe.flags) & kDmOpMove))
+        if (L.forms.dataMovement && opcode != 14 && (caqe.word(L.caqe.flags) & L.forms.pageMoveFlag))
             ++caqe_tallies().dataMovements;
     }
     const CaqeTallies& t = caqe_tallies();
@@ -196,7 +204,8 @@ void ca_caqesum(const Call& call) {
     out("Host Write CAQEs = %d\n", t.hostWrites);
     out("Write minor states:\n");
     printMinorCounters(t.writeMinor);
-    out("Data Movement requests = %d\n", t.dataMovements);
+    if (L.forms.dataMovement)
+        out("Data Movement requests = %d\n", t.dataMovements);
 }
 
 void caqe(const Call& call) { ca_caqe(call); }

@@ -1,5 +1,6 @@
 #include "cache/caqe_names.h"
 
+#include "enclosure/flavour_rows.h"
 #include "framework/names.h"
 #include "framework/output.h"
 
@@ -13,6 +14,7 @@ namespace {
 struct OpName {
     const char* shortName;
     const char* longName;
+    FlavourSet flavours = kAllFlavours;
 };
 
 const OpName kOps[kCaqeOpCodes] = {
@@ -23,7 +25,8 @@ const OpName kOps[kCaqeOpCodes] = {
     {"Rebld", "IORB_OP_REBUILD"},      {"Verfy", "IORB_OP_VERIFY"},
     {"CData", "IORB_OP_CORRUPT_DATA"}, {"Remap", "IORB_OP_READ_REMAP"},
     {"VBlks", "IORB_OP_VERIFY_BLOCKS"}, {"Zero ", "IORB_OP_ZERO"},
-    {"DMove", "IORB_OP_DATAMOVE"},
+    // The older driver has no data-movement operation.
+    {"DMove", "IORB_OP_DATAMOVE", kBesideOlderSourceLevel},
 };
 
 constexpr const char* kUnknownMinor = "Unknown CAQE minor state";
@@ -31,6 +34,7 @@ constexpr const char* kUnknownMinor = "Unknown CAQE minor state";
 struct MinorName {
     const char* longName;
     const char* shortName;
+    FlavourSet flavours = kAllFlavours;  // elsewhere the state has neither name
 };
 
 const MinorName kMinorStates[] = {
@@ -55,7 +59,7 @@ const MinorName kMinorStates[] = {
     {kUnknownMinor, "Unknown"},
     {"WAITING_FOR_MCB", "WT_MCB"},
     {"WAITING_FOR_SG", "WT_SG"},
-    {"WAITING_FOR_READ_SG", "Unknown"},
+    {"WAITING_FOR_READ_SG", "Unknown", kBesideOlderSourceLevel},
     {"WAITING_FOR_CCM", "WT_CCM"},
     {"WAITING_FOR_CMI", "WT_CMI"},
     {"WAITING_FOR_FED", "WT_FED"},
@@ -83,18 +87,22 @@ const MinorName kMinorStates[] = {
     {"WAITING_FOR_DEADLOCK_AVOIDANCE_FLUSH", "WT_DEADLK_AVD_FL"},
     {"WAITING_FOR_DEADLOCK_AVOIDANCE_READ", "WT_DEADLK_AVD_RD"},
     {"WAITING_FOR_ZERO", "WT_ZERO"},
-    {"WAITING_FOR_RD_PIPELINE", "Unknown"},
-    {"CA_IMG_XFER_META", "XF_META"},
-    {"CA_IMG_XFER_BITMAP", "XF_BITMAP"},
-    {"CA_IMG_XFER_HEADER", "XF_HEADER"},
-    {"CA_IMG_XFER_DATA", "XF_DATA"},
+    {"WAITING_FOR_RD_PIPELINE", "Unknown", kBesideSecondPlatform},
+    {"CA_IMG_XFER_META", "XF_META", kNewestRows},
+    {"CA_IMG_XFER_BITMAP", "XF_BITMAP", kNewestRows},
+    {"CA_IMG_XFER_HEADER", "XF_HEADER", kNewestRows},
+    {"CA_IMG_XFER_DATA", "XF_DATA", kNewestRows},
 };
 
 struct FlagText {
     std::uint32_t bit;
     const char* longText;
     const char* shortText;  // null: the one-line table shows nothing for the bit
+    FlavourSet flavours = kAllFlavours;
 };
+
+// The second-platform driver keeps its three data-movement bits lower; the older one has none.
+constexpr FlavourSet kSecondPlatformNewer = flavourSet({Flavour::n2});
 
 const FlagText kCaqeFlags[] = {
     {0, "        Additional CAQE\n", "AD:"},
@@ -113,9 +121,12 @@ const FlagText kCaqeFlags[] = {
     {13, "        Synchronized\n", "Synz:"},
     {14, "        Flush CAQE\n", "FL:"},
     {15, "        Request Complete\n", "ReqCmp:"},
-    {27, "        Retain Flushed Pages\n", nullptr},
-    {28, "        SRC/DST Values swapped\n", nullptr},
-    {29, "        DM OP MOVE\n", nullptr},
+    {24, "        Retain Flushed Pages\n", nullptr, kSecondPlatformNewer},
+    {25, "        SRC/DST Values swapped\n", nullptr, kSecondPlatformNewer},
+    {26, "        DM OP MOVE\n", nullptr, kSecondPlatformNewer},
+    {27, "        Retain Flushed Pages\n", nullptr, kNewestRows},
+    {28, "        SRC/DST Values swapped\n", nullptr, kNewestRows},
+    {29, "        DM OP MOVE\n", nullptr, kNewestRows},
 };
 
 const NameRow kRequestIds[] = {
@@ -125,37 +136,43 @@ const NameRow kRequestIds[] = {
 const NameRow kDriverFlags[] = {
     {0x1, "CA_DRIVER_CLOSING"},
     {0x2, "CA_STOPPED"},
-    {0x4, "CA_PERFORMANCE_ENABLED"},
+    {0x4, "CA_PERFORMANCE_ENABLED", kBesideOlderSourceLevel},
 };
 
 char opText[24];
 
+bool opNamed(std::uint32_t opcode) { return opcode < kCaqeOpCodes && inFlavours(kOps[opcode].flavours); }
+
+bool minorNamed(std::uint32_t state) {
+    return state < std::size(kMinorStates) && inFlavours(kMinorStates[state].flavours);
+}
+
 }  // namespace
 
 const char* ca_iorb_op_name(std::uint32_t opcode) {
-    if (opcode < kCaqeOpCodes)
+    if (opNamed(opcode))
         return kOps[opcode].longName;
     std::snprintf(opText, sizeof opText, "OP 0x%x", opcode);
     return opText;
 }
 
 const char* caqe_op_short_name(std::uint32_t opcode) {
-    return opcode < kCaqeOpCodes ? kOps[opcode].shortName : nullptr;
+    return opNamed(opcode) ? kOps[opcode].shortName : nullptr;
 }
 
 const char* caqe_minor_state_long(std::uint32_t state) {
-    return state < std::size(kMinorStates) ? kMinorStates[state].longName : kUnknownMinor;
+    return minorNamed(state) ? kMinorStates[state].longName : kUnknownMinor;
 }
 
 bool caqe_minor_state_named(std::uint32_t state) { return caqe_minor_state_long(state) != kUnknownMinor; }
 
 const char* caqe_minor_state_abbrev(std::uint32_t state) {
-    return state < std::size(kMinorStates) ? kMinorStates[state].shortName : "Unknown";
+    return minorNamed(state) ? kMinorStates[state].shortName : "Unknown";
 }
 
 void ca_print_caqe_flags(std::uint32_t flags) {
     for (const FlagText& f : kCaqeFlags)
-        if (flags & (1u << f.bit))
+        if ((flags & (1u << f.bit)) && inFlavours(f.flavours))
             out("%s", f.longText);
 }
 

@@ -6,13 +6,15 @@
 
 namespace brendl {
 
-// IORB operations 0-14: the long name, or "OP 0x%x" in one static buffer the next call overwrites.
+// IORB operations 0-14 (0-13 where the driver has no data movement): the long name, or
+// "OP 0x%x" in one static buffer the next call overwrites.
 const char* ca_iorb_op_name(std::uint32_t opcode);
-// The five-character short name of operations 0-14; null beyond them.
+// The five-character short name of the named operations; null beyond them.
 const char* caqe_op_short_name(std::uint32_t opcode);
 constexpr std::uint32_t kCaqeOpCodes = 15;
 
-// Minor states: the long name ("Unknown CAQE minor state" for 18 and above 53) and the short name
+// Minor states: the long name ("Unknown CAQE minor state" for 18, above 53 and for the states the
+// flavour's driver lacks: 21 older, 49 second platform, 50-53 both) and the short name
 // of the one-line table ("Unknown" where there is none). A minor state is named when its long
 // name is not the unknown text.
 const char* caqe_minor_state_long(std::uint32_t state);

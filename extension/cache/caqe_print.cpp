@@ -1,5 +1,6 @@
 #include "cache/caqe_print.h"
 
+#include "cache/cache_bodies.h"
 #include "cache/caqe_names.h"
 #include "cache/iorb_flags.h"
 #include "framework/abort.h"
@@ -42,8 +43,9 @@ void physicalText(std::uint64_t v) {
     }
 }
 
-// The first element of the SG list of a BM_MEMORY_VECTOR; false (print ended) when a read failed.
-bool readVector(std::uint32_t id, std::uint32_t& sgPtr) {
+}  // namespace
+
+bool caqe_read_sg_vector(std::uint32_t id, std::uint32_t& sgPtr) {
     const CacheSgLayouts& L = cacheLayouts().sg;
     Record vector(L.vectorSize);
     if (!vector.readOnce(id, "BM_MEMORY_VECTOR"))
@@ -52,10 +54,7 @@ bool readVector(std::uint32_t id, std::uint32_t& sgPtr) {
     return true;
 }
 
-// Walks a BM_SG_ELEMENT list from at while the element's address is not 0. lineEnd: the line of
-// an element as "cnt ... Address" with a line end, else followed by the physical-address text.
-// False when a read failed or a break came (the print ends).
-bool listSgElements(std::uint32_t at, bool withPhysical) {
+bool caqe_list_sg_elements(std::uint32_t at, bool withPhysical) {
     const CacheSgLayouts& L = cacheLayouts().sg;
     Record element(L.elementSize);
     WalkGuard guard;
@@ -74,6 +73,8 @@ bool listSgElements(std::uint32_t at, bool withPhysical) {
         }
     }
 }
+
+namespace {
 
 // The numbered list of the image-transfer states.
 bool listImageElements(std::uint32_t at) {
@@ -127,8 +128,10 @@ bool listBlobElements(std::uint32_t at) {
     }
 }
 
+}  // namespace
+
 // The three SG sections; false when the print ends.
-bool printSgSections(const CaqeBuffer& caqe, bool showSgLists) {
+bool newestCaqeSgSections(const Record& caqe, bool showSgLists) {
     const CaqeLayout& C = cacheLayouts().caqe;
     std::uint32_t minor = caqe.word(C.minorState);
     std::uint32_t size = ca_sg_alloc_size(caqe.word(C.sgLen));
@@ -140,11 +143,11 @@ bool printSgSections(const CaqeBuffer& caqe, bool showSgLists) {
         out("        Size: %d\n", size);
         if (showSgLists) {
             std::uint32_t sgPtr = 0;
-            if (!readVector(dataId, sgPtr))
+            if (!caqe_read_sg_vector(dataId, sgPtr))
                 return false;
             if (sgPtr == 0)
                 out("        Error: ((BM_MEMORY_VECTOR *)data_sg_id)->sg_ptr is NULL.\n");
-            else if (!(image ? listImageElements(sgPtr) : listSgElements(sgPtr, false)))
+            else if (!(image ? listImageElements(sgPtr) : caqe_list_sg_elements(sgPtr, false)))
                 return false;
         }
     }
@@ -155,11 +158,11 @@ bool printSgSections(const CaqeBuffer& caqe, bool showSgLists) {
         out("        Size: %d\n", image ? 64u : size);
         if (showSgLists) {
             std::uint32_t sgPtr = 0;
-            if (!readVector(cacheId, sgPtr))
+            if (!caqe_read_sg_vector(cacheId, sgPtr))
                 return false;
             if (sgPtr == 0)
                 out("        Error: ((BM_MEMORY_VECTOR *)cache_sg_id)->sg_ptr is NULL.\n");
-            else if (!listSgElements(sgPtr, true))
+            else if (!caqe_list_sg_elements(sgPtr, true))
                 return false;
         }
     }
@@ -170,18 +173,20 @@ bool printSgSections(const CaqeBuffer& caqe, bool showSgLists) {
         out("        Size: %d\n", size);
         if (showSgLists) {
             std::uint32_t sgPtr = 0;
-            if (!readVector(blobId, sgPtr))
+            if (!caqe_read_sg_vector(blobId, sgPtr))
                 return false;
             if (image) {
                 if (!listBlobElements(sgPtr))
                     return false;
-            } else if (sgPtr != 0 && !listSgElements(sgPtr, true)) {
+            } else if (sgPtr != 0 && !caqe_list_sg_elements(sgPtr, true)) {
                 return false;
             }
         }
     }
     return true;
 }
+
+namespace {
 
 void printTerse(std::uint32_t address, const CaqeBuffer& caqe) {
     const CaqeLayout& C = cacheLayouts().caqe;
@@ -192,19 +197,11 @@ void printTerse(std::uint32_t address, const CaqeBuffer& caqe) {
         caqe_minor_state_name(caqe.word(C.minorState), static_cast<std::int32_t>(opcode)));
 }
 
-void printLong(std::uint32_t address, const CaqeBuffer& caqe, bool showSgLists) {
+}  // namespace
+
+void caqe_print_request_lines(const Record& caqe) {
     const CaqeLayout& C = cacheLayouts().caqe;
     std::uint32_t opcode = caqe.word(C.opcode);
-    std::uint32_t flags = caqe.word(C.flags);
-    bool pageMove = (flags & (1u << 29)) != 0;
-    bool dataMovement = opcode == 14 || pageMove;
-
-    out("CAQE: 0x%x\n", address);
-    if (dataMovement) {
-        out("Data Movement: %s", pageMove ? "Page Move\n" : "Flush/RAID\n");
-        if (opcode != 14 && pageMove)
-            ++caqe_tallies().dataMovements;
-    }
     out("    State:                %s\n", symbolName(caqe.word(C.state)));
     std::uint32_t minor = caqe.word(C.minorState);
     out("    Minor State:          %d (%s)\n", minor, caqe_minor_state_name(minor, static_cast<std::int32_t>(opcode)));
@@ -220,6 +217,55 @@ void printLong(std::uint32_t address, const CaqeBuffer& caqe, bool showSgLists) 
     out("    Info Flags:           0x%08x\n", infoFlags);
     printFlagBits(8, ca_iorb_flag_name, infoFlags);
     out("    Host Xfer ID:         0x%x\n", caqe.word(C.hostXferId));
+}
+
+void caqe_print_count_lines(const Record& caqe) {
+    const CaqeLayout& C = cacheLayouts().caqe;
+    out("    Total Transfer Count: 0x%x\n", caqe.word(C.totalXferCount));
+    out("    Transfer Count:       0x%x\n", caqe.word(C.transferCount));
+    out("    Blocks Remaining:     0x%x\n", caqe.word(C.blocksRemaining));
+    std::uint32_t cmCode = caqe.word(C.cmRequestCode);
+    out("    CM Request Code:      0x%x (%s)\n", cmCode, caqe_minor_state_name(cmCode, -1));
+    out("    Data Set:             0x%x\n", caqe.word(C.dataSet));
+    out("    Page Count:           %d\n", caqe.word(C.pageCount));
+    out("    Missing Page Count:   %d\n", caqe.word(C.missingPageCount));
+    out("    SG Length:            0x%x\n", caqe.word(C.sgLen));
+}
+
+void caqe_print_flag_lines(const Record& caqe) {
+    const CaqeLayout& C = cacheLayouts().caqe;
+    out("    CAQE Flags:\n");
+    ca_print_caqe_flags(caqe.word(C.flags));
+    out("    Temp Chain:           0x%x\n", caqe.word(C.tempChain));
+    out("    FED VD status:        0x%x\n", caqe.word(C.fedVdError));
+    out("    FED VD ext status:    0x%x\n", caqe.word(C.fedVdExtStatus));
+    out("    Current SGD:          0x%x\n", caqe.word(C.currentSgEntry));
+    out("    Current SGD offset:   0x%x\n", caqe.word(C.currentSgOffset));
+    out("    Error Info:           0x%x\n", caqe.word(C.errorInfo));
+    out("    Ext. Status:          0x%x\n", caqe.word(C.extStatus));
+    out("    Working Page Count:   %d\n", caqe.word(C.workingPageCount));
+    if (std::uint32_t next = caqe.word(C.nextCaqe))
+        out("    next_caqe:            0x%x\n", next);
+    if (std::uint32_t prev = caqe.word(C.prevCaqe))
+        out("    prev_caqe:            0x%x\n", prev);
+    out("\n");
+}
+
+void newestCaqeLongForm(std::uint32_t address, const Record& caqe, bool showSgLists) {
+    const CacheLayouts& L = cacheLayouts();
+    const CaqeLayout& C = L.caqe;
+    std::uint32_t opcode = caqe.word(C.opcode);
+    std::uint32_t flags = caqe.word(C.flags);
+    bool pageMove = (flags & L.forms.pageMoveFlag) != 0;
+    bool dataMovement = L.forms.dataMovement && (opcode == 14 || pageMove);
+
+    out("CAQE: 0x%x\n", address);
+    if (dataMovement) {
+        out("Data Movement: %s", pageMove ? "Page Move\n" : "Flush/RAID\n");
+        if (opcode != 14 && pageMove)
+            ++caqe_tallies().dataMovements;
+    }
+    caqe_print_request_lines(caqe);
 
     if (dataMovement) {
         out("    SRC LU:               %d\n", caqe.word(C.lu));
@@ -236,33 +282,13 @@ void printLong(std::uint32_t address, const CaqeBuffer& caqe, bool showSgLists) 
         ldaLine("    Current LDA:     0x%x%08x\n", "    Current LDA:      0x%x\n", caqe.get(C.currentLda));
         ldaLine("    Transfer LDA:     0x%x%08x\n", "    Transfer LDA:     0x%x\n", caqe.get(C.xferLda));
     }
-    out("    Total Transfer Count: 0x%x\n", caqe.word(C.totalXferCount));
-    out("    Transfer Count:       0x%x\n", caqe.word(C.transferCount));
-    out("    Blocks Remaining:     0x%x\n", caqe.word(C.blocksRemaining));
-    std::uint32_t cmCode = caqe.word(C.cmRequestCode);
-    out("    CM Request Code:      0x%x (%s)\n", cmCode, caqe_minor_state_name(cmCode, -1));
-    out("    Data Set:             0x%x\n", caqe.word(C.dataSet));
-    out("    Page Count:           %d\n", caqe.word(C.pageCount));
-    out("    Missing Page Count:   %d\n", caqe.word(C.missingPageCount));
-    out("    SG Length:            0x%x\n", caqe.word(C.sgLen));
-    if (!printSgSections(caqe, showSgLists))
+    caqe_print_count_lines(caqe);
+    if (!L.bodies->caqeSgSections(caqe, showSgLists))
         return;
-    out("    CAQE Flags:\n");
-    ca_print_caqe_flags(flags);
-    out("    Temp Chain:           0x%x\n", caqe.word(C.tempChain));
-    out("    FED VD status:        0x%x\n", caqe.word(C.fedVdError));
-    out("    FED VD ext status:    0x%x\n", caqe.word(C.fedVdExtStatus));
-    out("    Current SGD:          0x%x\n", caqe.word(C.currentSgEntry));
-    out("    Current SGD offset:   0x%x\n", caqe.word(C.currentSgOffset));
-    out("    Error Info:           0x%x\n", caqe.word(C.errorInfo));
-    out("    Ext. Status:          0x%x\n", caqe.word(C.extStatus));
-    out("    Working Page Count:   %d\n", caqe.word(C.workingPageCount));
-    if (std::uint32_t next = caqe.word(C.nextCaqe))
-        out("    next_caqe:            0x%x\n", next);
-    if (std::uint32_t prev = caqe.word(C.prevCaqe))
-        out("    prev_caqe:            0x%x\n", prev);
-    out("\n");
+    caqe_print_flag_lines(caqe);
 }
+
+namespace {
 
 // Reads the queue header at address; "CA_QUEUE_ELEMENT" is named on failure.
 bool readQueueHeader(std::uint64_t address, Record& header) { return header.readOnce(address, "CA_QUEUE_ELEMENT"); }
@@ -297,7 +323,7 @@ void DeconstructCaqe(std::uint32_t address, bool showSgLists) {
     if (caqe_terse)
         printTerse(address, caqe);
     else
-        printLong(address, caqe, showSgLists);
+        cacheLayouts().bodies->caqeLongForm(address, caqe, showSgLists);
 }
 
 void caqe_print_table_header() {
@@ -319,7 +345,9 @@ void caqe_print_line(std::uint32_t address, const CaqeBuffer& caqe) {
     t.missingPageSum += missing;
     ++t.caqeCount;
     std::uint32_t opcode = caqe.word(C.opcode);
-    const char* op = opcode < kCaqeOpCodes ? caqe_op_short_name(opcode) : ca_iorb_op_name(opcode);
+    const char* op = caqe_op_short_name(opcode);
+    if (op == nullptr)
+        op = ca_iorb_op_name(opcode);
     out("%10x|%22s|%7s|%9d|%8x|", address, stateText, op, caqe.word(C.lu), low(caqe.get(C.startingLda)));
     out("%+9x|%16s|%8s|", caqe.word(C.transferCount), caqe_minor_state_abbrev(caqe.word(C.minorState)), requestText);
     out("%2d,%2d|", pages, missing);

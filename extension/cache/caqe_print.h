@@ -10,6 +10,19 @@ namespace brendl {
 // One CAQE in full (optionally with its SG lists) or, with the terse flag, as one line.
 void DeconstructCaqe(std::uint32_t address, bool showSgLists);
 
+// Pieces of the long form that every flavour's form prints: State to "Host Xfer ID", the counts
+// from "Total Transfer Count" to "SG Length", and "CAQE Flags" to the closing empty line.
+void caqe_print_request_lines(const Record& caqe);
+void caqe_print_count_lines(const Record& caqe);
+void caqe_print_flag_lines(const Record& caqe);
+// The first element of the SG list of the BM_MEMORY_VECTOR at id; false (print ended) when a read
+// failed.
+bool caqe_read_sg_vector(std::uint32_t id, std::uint32_t& sgPtr);
+// Walks a BM_SG_ELEMENT list from at while the element's address is not 0, each element as
+// "cnt ... Address" and, withPhysical, its physical address. False when a read failed or a break
+// came (the print ends).
+bool caqe_list_sg_elements(std::uint32_t at, bool withPhysical);
+
 // The one-line table.
 void caqe_print_table_header();
 void caqe_print_line(std::uint32_t address, const CaqeBuffer& caqe);

@@ -155,7 +155,11 @@ bool ca_in_flush_sg_pool(std::uint32_t address) { return sgPools[1].holds(addres
 bool ca_in_read_sg_pool(std::uint32_t address) { return sgPools[2].holds(address); }
 bool ca_in_prefetch_sg_pool(std::uint32_t address) { return sgPools[3].holds(address); }
 
-std::uint32_t ca_sg_alloc_size(std::uint32_t n) { return 32u * (((16u * n + 47u) >> 5) + 1u); }
+// ((e n + e + 31) >> 5) + 1 blocks of 32 bytes for n elements of e bytes: 16 and 47, or 8 and 39.
+std::uint32_t ca_sg_alloc_size(std::uint32_t n) {
+    std::uint32_t e = cacheLayouts().sg.elementSize;
+    return 32u * (((e * n + e + 31u) >> 5) + 1u);
+}
 
 bool CaqeInUseMaps::inUse(bool host, std::uint32_t index) const {
     const std::vector<std::uint8_t>& map = host ? hostInUse : internalInUse;
@@ -223,11 +227,10 @@ const char* caqe_op_name(std::uint32_t opcode, std::uint32_t hostId) {
         ++(hostId != 0 ? tallies.hostReads : tallies.prefetches);
     else if (opcode == 2)
         ++(hostId != 0 ? tallies.hostWrites : tallies.flushes);
-    else if (opcode == 14)
+    else if (opcode == 14 && cacheLayouts().forms.dataMovement)
         ++tallies.dataMovements;
-    if (caqe_terse && opcode < kCaqeOpCodes)
-        return caqe_op_short_name(opcode);
-    return ca_iorb_op_name(opcode);
+    const char* shortName = caqe_terse ? caqe_op_short_name(opcode) : nullptr;
+    return shortName ? shortName : ca_iorb_op_name(opcode);
 }
 
 const char* caqe_minor_state_name(std::uint32_t state, std::int32_t tallyKind) {

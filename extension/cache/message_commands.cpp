@@ -40,12 +40,14 @@ namespace cmd {
 
 void pmsg(const Call& call) {
     clearAbort();
+    bool usage = cacheLayouts().forms.pmsgUsage;
     std::uint32_t address = getArgN(call.args, 1);
-    if (address == 0) {
+    if (address == 0 && usage) {
         out("!pmsg <message address> <optional: treat as cache msg>\n");
         return;
     }
-    bool cacheMessage = getArgN(call.args, 2) == 1;
+    std::uint32_t flag = getArgN(call.args, 2);
+    bool cacheMessage = usage ? flag == 1 : flag != 0;
     Record message(cacheLayouts().messages.messageSize);
     if (!message.readOnce(address, "MESSAGE "))
         return;

@@ -1,5 +1,6 @@
 #include "cache/message_decoder.h"
 
+#include "cache/cache_bodies.h"
 #include "cache/caqe_records.h"
 #include "cache/message_types.h"
 #include "framework/abort.h"
@@ -53,7 +54,9 @@ const ActionRow kActions[] = {
 
 constexpr std::uint32_t kFreeSwappedPages = 116;
 
-void printRecordLine(const View& record) {
+}  // namespace
+
+void print_cache_record_line(const View& record, const char* unknownAction) {
     const CacheMessageLayouts& M = cacheLayouts().messages;
     std::uint32_t action = record.word(M.recordAction);
     std::uint32_t page = record.word(M.recordPage), lun = record.word(M.recordLun), lda = record.word(M.recordLda);
@@ -75,33 +78,32 @@ void printRecordLine(const View& record) {
         }
         return;
     }
-    out("              Unknown action of %d\n", action);
+    out(unknownAction, action);
 }
 
-void print_msg_cmi_cmd_status(const View& message, bool cacheMessage) {
+bool print_msg_cmi_cmd_status(const View& message, bool cacheMessage) {
     const CacheMessageLayouts& M = cacheLayouts().messages;
     std::uint32_t data1 = message.word(u32(12)), data2 = message.word(u32(16));
     std::uint32_t requestId = message.word(M.requestId);
     out("                data1: 0x%x, data2: 0x%x, request_id: 0x%x\n", data1, data2, requestId);
     if (!cacheMessage)
-        return;
+        return true;
     if (data1 == 3) {
         out("              CMI Write Channel Error\n");
-        return;
+        return true;
     }
     if (data1 == 1) {
         out("              CMI Channel Close Acknowledge\n");
-        return;
+        return true;
     }
     if (requestId == 1) {
         out("              Cache State Machine Peer ACK\n");
         if (data2 == 0)
-            return;
+            return true;
         Record cmb(M.cmbSize), element(M.virtualSgSize), record(M.cacheRecordSize);
-        if (!cmb.readOnce(data2, "CMI_CMB") ||
-            !element.readOnce(cmb.word(M.cmbFirstElement), "CMI_VIRTUAL_SG_ELEMENT") ||
+        if (!cmb.readOnce(data2, "CMI_CMB") || !element.readOnce(cmb.word(M.cmbFirstElement), M.virtualSgName) ||
             !record.readOnce(element.word(M.virtualSgData), "CA_CACHE_RECORD"))
-            return;
+            return false;
         if (record.word(M.recordAction) == kFreeSwappedPages)
             out("              Free swapped pages ACK\n");
     } else if (requestId == 3) {
@@ -109,47 +111,50 @@ void print_msg_cmi_cmd_status(const View& message, bool cacheMessage) {
     } else {
         out("              Cache CAQE request ACK for CAQE: 0x%x\n", requestId);
     }
+    return true;
 }
 
-void print_msg_cmi_event_msg(const View& message, bool cacheMessage) {
+bool print_msg_cmi_event_msg(const View& message, bool cacheMessage, const char* unknownAction) {
     if (!cacheMessage)
-        return;
+        return true;
     const CacheLayouts& L = cacheLayouts();
     const CacheMessageLayouts& M = L.messages;
     std::uint32_t mdbAddress = message.word(u32(16));
     Record mdb(M.mdbSize), element(L.sg.elementSize), record(M.cacheRecordSize);
     if (!mdb.readOnce(mdbAddress, "CMI_MDB"))
-        return;
+        return false;
     std::uint32_t at = mdbAddress + M.mdbSgList;
     if (!element.readOnce(at, "BM_SG_ELEMENT"))
-        return;
+        return false;
     WalkGuard guard;
     while (element.word(L.sg.elementCount) != 0) {
         if (!guard.next())
-            return;
+            return false;
+        // Each element's records are read from that element's own address.
         std::uint32_t data = element.word(L.sg.elementAddress);
         for (std::uint32_t left = element.word(L.sg.elementCount); left > 0;) {
             if (!guard.next())
-                return;
+                return false;
             if (left < M.cacheRecordSize) {
                 out("             ***Partial header record not handled\n");
                 break;
             }
             if (!record.readOnce(data, "CA_CACHE_RECORD"))
-                return;
-            printRecordLine(record.view());
+                return false;
+            print_cache_record_line(record.view(), unknownAction);
             data += M.cacheRecordSize;
             left -= M.cacheRecordSize;
         }
         at += L.sg.elementSize;
         if (!element.readOnce(at, "BM_SG_ELEMENT"))
-            return;
+            return false;
     }
+    return true;
 }
 
-}  // namespace
+void print_msg_record(const View& message, bool cacheMessage) { cacheLayouts().bodies->printMessage(message, cacheMessage); }
 
-void print_msg_record(const View& message, bool cacheMessage) {
+std::uint32_t print_msg_header(const View& message) {
     const CacheMessageLayouts& M = cacheLayouts().messages;
     std::uint32_t sender = static_cast<std::uint32_t>(static_cast<std::int16_t>(message.word(M.sender)));
     std::uint32_t code = message.word(M.msgType);
@@ -157,7 +162,11 @@ void print_msg_record(const View& message, bool cacheMessage) {
     out("     ReqID:   0x%x\n", message.word(M.requestId));
     out("     MsgType: 0x%x\n", code);
     out("     MsgType: ");
-    const MsgType* type = msg_type(code);
+    return code;
+}
+
+void newestPrintMessage(const View& message, bool cacheMessage) {
+    const MsgType* type = msg_type(print_msg_header(message));
     if (!type) {
         out("ERROR: Not a vaild message type");
         return;
@@ -174,7 +183,9 @@ void print_msg_record(const View& message, bool cacheMessage) {
         print_msg_fields(message, *type->second);
         break;
     case MsgDecoding::cmiCmdStatus: print_msg_cmi_cmd_status(message, cacheMessage); break;
-    case MsgDecoding::cmiEventMsg: print_msg_cmi_event_msg(message, cacheMessage); break;
+    case MsgDecoding::cmiEventMsg:
+        print_msg_cmi_event_msg(message, cacheMessage, "              Unknown action of %d\n");
+        break;
     }
 }
 

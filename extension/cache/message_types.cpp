@@ -72,6 +72,9 @@ const MsgPrinter kBdCmMsg{21,
                           {{"Code", 8, 4}, {"Lun", 12, 4}, {"LBA", 16, 8}, {"Size", 24, 4}, {"Request ID", 28, 4}}};
 
 constexpr MsgDecoding kNotUsed = MsgDecoding::notUsed;
+constexpr FlavourSet kSecondPlatformNewer = flavourBit(Flavour::n2);
+constexpr FlavourSet kBesideSecondPlatformNewer = static_cast<FlavourSet>(kAllFlavours & ~kSecondPlatformNewer);
+
 constexpr MsgDecoding kNoParameters = MsgDecoding::noParameters;
 constexpr MsgDecoding kFields = MsgDecoding::fields;
 constexpr MsgDecoding kTwo = MsgDecoding::two;
@@ -172,13 +175,18 @@ const MsgType kTypes[] = {
     {105, "MSG_CM_POWER_OFF", kNotUsed},
     {106, "MSG_CM_RESET_BUTTON_CLEAR", kNotUsed},
     {107, "MSG_DH_MS_UNSOL", kNotUsed},
-    {108, "MSG_BE_SPEED_CHANGE", kFields, &kClkMsg},
-    {109, "MSG_CM_REBOOT_PEER", kNoParameters},
+    // The second-platform driver numbers its last types otherwise; 109, 113 and 114 are not its.
+    {108, "MSG_BE_SPEED_CHANGE", kFields, &kClkMsg, nullptr, nullptr, nullptr, kBesideSecondPlatformNewer},
+    {108, "MSG_BD_CM_MSG", kFields, &kBdCmMsg, nullptr, nullptr, nullptr, kSecondPlatformNewer},
+    {109, "MSG_CM_REBOOT_PEER", kNoParameters, nullptr, nullptr, nullptr, nullptr, kBesideSecondPlatformNewer},
     {110, "MSG_CM_LCC_MODE_CMD_RESP", kFields, &kCmLccMsg},
-    {111, "MSG_CM_SYSIO_CLIENT2_PROCESS_REMAINING_FRUS", kNoParameters},
-    {112, "MSG_RLT_REQ", kFields, &kRltReq},
-    {113, "MSG_RLT_ACK", kFields, &kRltAck},
-    {114, "MSG_BD_CM_MSG", kFields, &kBdCmMsg},
+    {111, "MSG_CM_SYSIO_CLIENT2_PROCESS_REMAINING_FRUS", kNoParameters, nullptr, nullptr, nullptr, nullptr,
+     kBesideSecondPlatformNewer},
+    {111, "MSG_RLT_REQ", kFields, &kRltReq, nullptr, nullptr, nullptr, kSecondPlatformNewer},
+    {112, "MSG_RLT_REQ", kFields, &kRltReq, nullptr, nullptr, nullptr, kBesideSecondPlatformNewer},
+    {112, "MSG_RLT_ACK", kFields, &kRltAck, nullptr, nullptr, nullptr, kSecondPlatformNewer},
+    {113, "MSG_RLT_ACK", kFields, &kRltAck, nullptr, nullptr, nullptr, kBesideSecondPlatformNewer},
+    {114, "MSG_BD_CM_MSG", kFields, &kBdCmMsg, nullptr, nullptr, nullptr, kBesideSecondPlatformNewer},
     {115, "MSG_CM_LCC_ACTION_REQ", kFields, &kCmLccMsg},
 };
 
@@ -200,7 +208,7 @@ void printField(const View& message, std::uint32_t column, const MsgField& field
 
 const MsgType* msg_type(std::uint32_t code) {
     for (const MsgType& t : kTypes)
-        if (t.code == code)
+        if (t.code == code && inFlavours(t.flavours))
             return &t;
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // extension's copy of a message; both target widths share them.
 #pragma once
 
+#include "framework/profile.h"
 #include "framework/record.h"
 
 #include <cstdint>
@@ -37,9 +38,10 @@ struct MsgType {
     const char* firstIntro = nullptr;   // two decodings: after the label
     const char* secondIntro = nullptr;  // two decodings: between the two printers
     const MsgPrinter* second = nullptr;
+    FlavourSet flavours = kAllFlavours;
 };
 
-// The type of a code; null for an invalid code.
+// The type of a code in the flavour in force; null for an invalid code.
 const MsgType* msg_type(std::uint32_t code);
 void print_msg_fields(const View& message, const MsgPrinter& printer);
 

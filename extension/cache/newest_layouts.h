@@ -2,6 +2,7 @@
 // a record out otherwise start from a copy of these and change what differs.
 #pragma once
 
+#include "cache/cache_bodies.h"
 #include "cache/cache_layouts.h"
 #include "cache/page_newest_layouts.h"
 
@@ -132,6 +133,7 @@ inline constexpr CacheLayouts kCache = {
             .cmbFirstElement = u32(16),
             .virtualSgSize = 16,
             .virtualSgData = u32(4),
+            .virtualSgName = "CMI_VIRTUAL_SG_ELEMENT",
             .mdbSize = 88,
             .mdbSgList = 28,
             .cacheRecordSize = 32,
@@ -149,6 +151,16 @@ inline constexpr CacheLayouts kCache = {
     .changeSize = u32(8),
     .pdeCount = 512,
     .pages = kCachePages,
+    .forms =
+        {
+            .pageMoveFlag = 1u << 29,
+            .dataMovement = true,
+            .vaultCaqe = true,
+            .cacheSizeShift = 0,
+            .pwcHeadingBreaks = true,
+            .pmsgUsage = true,
+        },
+    .bodies = &kCacheBodies,
 };
 
 }  // namespace brendl::newest

@@ -46,6 +46,7 @@ struct WriteCacheTableLayout {
     Field forcedFlushesNeeded, watermarkFlushesRunning, flagWord1, flagWord2, flagWord3, restartCmEvent,
         hashTableSize;
     Table hashTable;  // bucket heads; the count is the copy's room
+    Field tempWriteAside;  // ca_pwc's write-aside block count; kNoField shows 0
 };
 
 // CA_READ_CACHE_TABLE.

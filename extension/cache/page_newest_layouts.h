@@ -75,6 +75,7 @@ inline constexpr CachePageLayouts kCachePages = {
             .restartCmEvent = u32(217516),
             .hashTableSize = u32(217520),
             .hashTable = {217524, 4, 131076},
+            .tempWriteAside = kNoField,
         },
     .readTable =
         {

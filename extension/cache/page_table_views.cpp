@@ -1,6 +1,7 @@
 // The cache page-table views: the write- and read-cache table summaries, the hash chains of a
 // unit and LDA or of every bucket, a unit's unassigned pages, and the page number and address
 // conversions through the memory tables. These views keep table copies of their own.
+#include "cache/cache_bodies.h"
 #include "cache/caqe_records.h"
 #include "cache/page_records.h"
 #include "framework/abort.h"
@@ -86,30 +87,42 @@ bool ca_print_wcache_table(std::uint32_t table) {
     out("Restart CM flag/counter = %d\n", t.word(W().restartCmEvent));
     out("Hash table size = %d\n", t.word(W().hashTableSize));
 
-    const CacheDriverDataLayout& D = cacheLayouts().driverData;
     std::uint32_t driverData = static_cast<std::uint32_t>(host::getExpression("VERIDADOR!ca_driver_data"));
     for (std::uint32_t i = 0; i < W().units.count; ++i) {
         View unit = unitTable(t, i);
         std::uint32_t lruLength = lruAt(unit, U.unitLru).word(P.lru.queueLength);
         if (lruLength != 0 || unit.word(U.pageCount) != 0 || unit.word(U.totalFlushes) != 0) {
-            out("Unit[%d]\n", i);
-            out("\tUnit LRU queue length =\t%d\n", lruLength);
-            out("\tPage count = %d\n", unit.word(U.pageCount));
-            out("\ttotal flushes running =\t%d\n", unit.word(U.totalFlushes));
-            out("\tFlush level\t= %d\n", unit.word(U.flushLevel));
-            if (unit.flag(U.unitIdle))
-                out("\tUnit Idle Flag Set.\t\n");
-            Record data(D.size);
-            if (!data.readOnce(driverData + D.size * i, "CACHE_DRIVER_DATA"))
+            if (!cacheLayouts().bodies->wcacheUnitLines(unit, i, driverData))
                 return false;
-            if (data.flag(D.cacheDirty) || unit.flag(U.performance))
-                out("\tWrite Cache Performance Flags : %s\n", unit.flag(U.performance) ? "TRUE" : "FALSE");
         }
         if (abortRequested())
             return false;
     }
     return true;
 }
+
+}  // namespace
+
+bool newestWcacheUnitLines(const View& unit, std::uint32_t i, std::uint32_t driverData) {
+    const CachePageLayouts& P = cachePageLayouts();
+    const CacheUnitTableLayout& U = P.unit;
+    const CacheDriverDataLayout& D = cacheLayouts().driverData;
+    out("Unit[%d]\n", i);
+    out("\tUnit LRU queue length =\t%d\n", lruAt(unit, U.unitLru).word(P.lru.queueLength));
+    out("\tPage count = %d\n", unit.word(U.pageCount));
+    out("\ttotal flushes running =\t%d\n", unit.word(U.totalFlushes));
+    out("\tFlush level\t= %d\n", unit.word(U.flushLevel));
+    if (unit.flag(U.unitIdle))
+        out("\tUnit Idle Flag Set.\t\n");
+    Record data(D.size);
+    if (!data.readOnce(driverData + D.size * i, "CACHE_DRIVER_DATA"))
+        return false;
+    if (data.flag(D.cacheDirty) || unit.flag(U.performance))
+        out("\tWrite Cache Performance Flags : %s\n", unit.flag(U.performance) ? "TRUE" : "FALSE");
+    return true;
+}
+
+namespace {
 
 // The hash table size of a copy, or 0 after "Hash table size = %d\n" when it names no bucket slot
 // of the copy.

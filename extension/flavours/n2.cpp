@@ -9,6 +9,7 @@
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/second_platform_layouts.h"
+#include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/enclosure/second_platform_layouts.h"
 
 namespace brendl::flavours {
@@ -32,8 +33,7 @@ const Profile n2 = {
             .cmm = &second_platform::kCmm,
             .enclosureBodies = &second_platform::kEnclosureBodies,
             .luRaid = &second_platform::kLuRaid,
-            // The cache records of the newest target until this flavour's own are filled in.
-            .cache = &newest::kCache,
+            .cache = &second_platform::kCache,
             // The driver-object records of the newest target until this flavour's own are filled in.
             .drvObj = &newest::kDrvObj,
             .raidDriver = &second_platform::kRaidDriver,

@@ -9,6 +9,7 @@
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/older_first_layouts.h"
+#include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/enclosure/older_first_layouts.h"
 
 namespace brendl::flavours {
@@ -32,8 +33,7 @@ const Profile o1 = {
             .cmm = &newest::kCmm,
             .enclosureBodies = &older_first::kEnclosureBodies,
             .luRaid = &older_first::kLuRaid,
-            // The cache records of the newest target until this flavour's own are filled in.
-            .cache = &newest::kCache,
+            .cache = &older_first::kCache,
             // The driver-object records of the newest target until this flavour's own are filled in.
             .drvObj = &newest::kDrvObj,
             .raidDriver = &older_first::kRaidDriver,

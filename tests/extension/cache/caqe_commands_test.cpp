@@ -46,11 +46,20 @@ protected:
         caqe.set(C.hostXferId, hostXfer).set(C.requestId, requestId).set(C.pageCount, lu).set(C.missingPageCount, 1);
         target().put(address, caqe);
     }
-    // The addresses of the "CAQE: 0x..." lines, in order.
+    // The addresses of the "CAQE: 0x..." lines (the older driver's "CAQE 0x...:"), in order.
     static std::string printed(const std::string& output) {
         std::string list;
-        for (std::size_t at = output.find("CAQE: 0x"); at != std::string::npos; at = output.find("CAQE: 0x", at + 1))
-            list += output.substr(at + 6, output.find('\n', at) - at - 6) + " ";
+        for (std::size_t at = output.find("CAQE"); at != std::string::npos; at = output.find("CAQE", at + 1)) {
+            std::size_t from = at + 4;
+            if (output.compare(from, 2, ": ") == 0)
+                from += 2;
+            else if (output.compare(from, 1, " ") == 0)
+                from += 1;
+            if (output.compare(from, 2, "0x") != 0)
+                continue;
+            std::size_t end = output.find_first_of(":\n", from);
+            list += output.substr(from, end - from) + " ";
+        }
         return list;
     }
     std::string terse(std::uint32_t address, std::uint32_t requestId, const char* op, std::uint32_t lu, const char* minor) {

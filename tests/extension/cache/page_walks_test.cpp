@@ -354,10 +354,11 @@ TEST_F(HashWalkTest, ABreakEndsEachWalk) {
 }
 
 TEST_F(HashWalkTest, EveryFlavourFindsTheSameChain) {
-    head(write, P.writeTable.hashTable, 5, 0x87000000);
     chainPage(0x87000000, 0, 0x28, 0, kWritePage);
-    place();
     testkit::forEachTarget32Flavour([&](const brendl::Profile& profile) {
+        // The bucket lies where the flavour's own table layout keeps its hash table.
+        head(write, profile.target32.cache->pages.writeTable.hashTable, 5, 0x87000000);
+        place();
         EXPECT_THAT(testkit::runUnder(profile, "ca_walkkey", "5"),
                     ::testing::StartsWith("\nFinding Hash Index 0x5 in Write Cache...\nppage addr = 0x87000000\n"));
     });
