@@ -1,6 +1,7 @@
 // !fabortmsgs (also !fabortmsg) and !fabortstats: the SFE abort message blocks and the front
 // end's abort counters.
 #include "drvobj_trace/drvobj_layouts.h"
+#include "drvobj_trace/frontend_names.h"
 #include "drvobj_trace/iopb_view.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -101,17 +102,11 @@ void fabortstats(const Call&) {
     std::int32_t frontEnd[3] = {};
     if (!readCounters(kFrontEndCounters, frontEnd))
         return;
-    out("NTFE Abort Stats:\n");
-    out("    Requests: Rcvd = %d, GivenToSFE = %d, Race Conditions = %d\n", frontEnd[0], frontEnd[1], frontEnd[2]);
-    out("\n");
+    fabort_print_frontend_stats(frontEnd);
     std::int32_t sfe[5] = {};
     if (!readCounters(kSfeCounters, sfe))
         return;
-    out("SFE Abort Stats:\n");
-    out("    Unstarted: Cancelled = %d\n", sfe[0]);
-    out("    Started (Execq): Queued = %d, Cancelled: Before = %d, At Completion = %d\n", sfe[3], sfe[1], sfe[2]);
-    out("    GivenToAep: Cnt = %d\n", sfe[4]);
-    out("\n");
+    fabort_print_sfe_stats(sfe);
 }
 
 }  // namespace cmd

@@ -1,6 +1,7 @@
 #include "drvobj_trace/frontend_names.h"
 
 #include "framework/names.h"
+#include "framework/output.h"
 
 namespace brendl {
 namespace {
@@ -233,6 +234,21 @@ const char* aep_flag_name(std::uint32_t bit) { return nameOf(kAepFlags, bit, "Un
 const char* aep_state_name(std::uint32_t state) { return nameOf(kAepStates, state, "Unknown AEP state"); }
 const char* sfe_shutdown_state_name(std::uint32_t bit) {
     return nameOf(kShutdownStates, bit, "Unknown Shutdown State");
+}
+
+void fabort_print_frontend_stats(const std::int32_t (&counters)[3]) {
+    out("NTFE Abort Stats:\n");
+    out("    Requests: Rcvd = %d, GivenToSFE = %d, Race Conditions = %d\n", counters[0], counters[1], counters[2]);
+    out("\n");
+}
+
+void fabort_print_sfe_stats(const std::int32_t (&counters)[5]) {
+    out("SFE Abort Stats:\n");
+    out("    Unstarted: Cancelled = %d\n", counters[0]);
+    out("    Started (Execq): Queued = %d, Cancelled: Before = %d, At Completion = %d\n", counters[3], counters[1],
+        counters[2]);
+    out("    GivenToAep: Cnt = %d\n", counters[4]);
+    out("\n");
 }
 
 }  // namespace brendl

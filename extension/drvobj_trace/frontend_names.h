@@ -37,4 +37,10 @@ const char* aep_state_name(std::uint32_t state);
 // SFE_LUN_INFO shutdown state bits (FlagNameFn).
 const char* sfe_shutdown_state_name(std::uint32_t bit);
 
+// The two blocks of the abort statistics: the front end's counters (received, given to the SFE,
+// races) and the SFE's (cancelled unstarted, cancelled before and at completion, queued, given to
+// the AEP), each with its heading and a blank line after it.
+void fabort_print_frontend_stats(const std::int32_t (&counters)[3]);
+void fabort_print_sfe_stats(const std::int32_t (&counters)[5]);
+
 }  // namespace brendl

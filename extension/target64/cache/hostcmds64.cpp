@@ -3,6 +3,8 @@
 // sizes of the target's named types.
 #include "target64/cache/hostcmds64.h"
 
+#include "cache/hiqe_names.h"
+
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -32,32 +34,6 @@ constexpr const char* kHeaderType = "HI_QUEUE_HEADER";
 constexpr const char* kItlqType = "SFE_ITLQ_DB";
 // The largest LUN number the range message names.
 constexpr std::uint32_t kLastLunShown = 0x1025;
-
-struct BitText {
-    std::uint32_t bit;
-    const char* text;
-};
-
-// The opcode's class bits, in print order, and the operation in its low byte.
-const BitText kOpcodeClasses[] = {
-    {0x80000000, "WRITE "}, {0x40000000, "READ "}, {0x20000000, "FE-Xfer "}, {0x10000000, "BE-Xfer "},
-    {0x4000000, "SJACK "},  {0x2000000, "DIAG "},  {0x1000000, "RNAL "},
-};
-const BitText kOperations[] = {
-    {0x01, "ReadOp "},       {0x02, "WriteOp "}, {0x03, "SyncOp "},      {0x04, "PrefetchOp "},
-    {0x05, "SkipReadOp "},   {0x06, "SkipWriteOp "}, {0x07, "WriteSameOp "}, {0x08, "VerifyOp "},
-    {0x10, "CorruptCRCOp "}, {0x11, "PanicOp "}, {0x20, "RNALOp "},
-};
-
-// One text per flag bit, bit 0 first, as the driver's listing spells them (bit 10 without blank).
-const char* const kFlagTexts[32] = {
-    "UNTAGGED ", "SIMPLE_TAG ", "OREDERED_TAG ", "HEADQ_TAG ", "FED_CC_ERR ", "CONDITION_MET_STATUS ",
-    "IMMEDIATE_STATUS ", "FUA ", "REORDERING_OK ", "LINKED_CDB ", "0x400", "0x800 ", "AEP_CMD ", "SJ_REQ ",
-    "TRACE_READ_HIQE ", "0x8000 ", "LDA_LOCK ", "PENDED_WAITING_FOR_LOCK ", "REQUEST_LOGGGED ",
-    "DRV_REQ_OUTSTANDING ", "ABORTING_HIQE ", "VD_REQ FAILED ", "VD_REQ DROPPED ", "SFE_DETECTED_CC ",
-    "WAITING_FOR_BUSY_DRIVER ", "SJ_SUBREQ_ACTIVE ", "RESTARTED_AFTER_LOCK ", "RESTARTED_AFTER_BUSY ",
-    "RESTARTED_AFTER_AUTO_ASSIGN ", "RESTARTED_AFTER_WAITING_FOR_HIQE ", "0x40000000 ", "HIQE_INVALID ",
-};
 
 // The HIQE fields the printer reads, with their offsets and the sizes of their types; kept for the
 // rest of the load once every lookup succeeded.
@@ -144,17 +120,12 @@ bool hostcmds_print_hiqe(std::uint64_t address) {
     out("\tError: 0x%x\t Status Sent: 0x%x\n", low32(v[kScsiError]), low32(v[kStatusSent]));
     std::uint32_t opcode = low32(v[kOpcode]);
     out("\tOpcode: 0x%x\t", opcode);
-    for (const BitText& row : kOpcodeClasses)
-        if (opcode & row.bit)
-            out("%s", row.text);
-    for (const BitText& row : kOperations)
-        if ((opcode & 0xFF) == row.bit)
-            out("%s", row.text);
+    hiqe_print_opcode(opcode);
     std::uint32_t flags = low32(v[kFlags]);
     out("\n\tFlags: 0x%x\t", flags);
     for (std::uint32_t bit = 0; bit < 32; ++bit)
         if (flags & (1u << bit))
-            out("%s", kFlagTexts[bit]);
+            out(bit == 10 ? "%s" : "%s ", hiqe_flag_text(bit));  // the driver's listing has no blank after 0x400
     out("\n\tLDA: 0x%I64X\tXferCt: 0x%x\n", v[kLda], low32(v[kTransfer]));
     return true;
 }
