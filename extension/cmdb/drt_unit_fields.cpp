@@ -53,26 +53,28 @@ const AssignBit kAssignBits[] = {{0x1, " LU_DEFAULT_ASSIGN_ODD_SP", " LU_DEFAULT
                                  {0x20000, " LU_AUTO_TRESPASS_ENABLE", " LU_AUTO_TRESPASS_DISABLE"},
                                  {0x40000, " LU_AUTO_TRESPASS_LOCK", nullptr}};
 
-void printSetBits(const NameRow* rows, std::size_t count, std::uint32_t word) {
-    for (std::size_t i = 0; i < count; ++i)
-        if (word & rows[i].value)
-            out("%s", rows[i].text);
-    out("\n");
-}
-
 }  // namespace
 
-void drt_print_lu_state(std::uint32_t state) {
-    const char* name = nameOf(kStates, state, nullptr);
+void drt_print_value_name(std::span<const NameRow> rows, std::uint32_t value, const char* unknown) {
+    const char* name = nameOf(rows, value, unknown);
     if (name)
         out("%s", name);
     out("\n");
 }
 
-void drt_print_lu_unit_type(std::uint32_t unitType) { printSetBits(kUnitTypes, std::size(kUnitTypes), unitType); }
+void drt_print_set_bits(std::span<const NameRow> rows, std::uint32_t word) {
+    for (const NameRow& row : rows)
+        if ((word & row.value) && inFlavours(row.flavours))
+            out("%s", row.text);
+    out("\n");
+}
+
+void drt_print_lu_state(std::uint32_t state) { drt_print_value_name(kStates, state, nullptr); }
+
+void drt_print_lu_unit_type(std::uint32_t unitType) { drt_print_set_bits(kUnitTypes, unitType); }
 
 void drt_print_lu_status(std::uint32_t status) {
-    printSetBits(kStatusBits, std::size(kStatusBits), status & kStatusBitsTested);
+    drt_print_set_bits(kStatusBits, status & kStatusBitsTested);
 }
 
 void drt_print_lu_assign_word(std::uint32_t assignWord) {

@@ -3,7 +3,10 @@
 // the line end. They read no target record, so every flavour prints from the same rows.
 #pragma once
 
+#include "framework/names.h"
+
 #include <cstdint>
+#include <span>
 
 namespace brendl {
 
@@ -15,5 +18,11 @@ void drt_print_lu_unit_type(std::uint32_t unitType);
 void drt_print_lu_status(std::uint32_t status);
 // Three names (default SP, auto-assign, auto-trespass) and the lock when its bit is set.
 void drt_print_lu_assign_word(std::uint32_t assignWord);
+
+// The text of the row holding value (unknown when none does; null prints nothing), then the line end.
+void drt_print_value_name(std::span<const NameRow> rows, std::uint32_t value, const char* unknown);
+// The text of every row whose bit is set in word, in the rows' order, then the line end: the
+// common tail of the drt flag decoders (their texts carry the blank before the name).
+void drt_print_set_bits(std::span<const NameRow> rows, std::uint32_t word);
 
 }  // namespace brendl
