@@ -10,6 +10,7 @@
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/second_platform_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
+#include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/second_platform_layouts.h"
 
 namespace brendl::flavours {
@@ -34,8 +35,9 @@ const Profile n2 = {
             .enclosureBodies = &second_platform::kEnclosureBodies,
             .luRaid = &second_platform::kLuRaid,
             .cache = &second_platform::kCache,
-            // The driver-object records of the newest target until this flavour's own are filled in.
-            .drvObj = &newest::kDrvObj,
+            // The newest target's driver-object records with the second platform's event-log image,
+            // until the rest of this flavour's own are filled in.
+            .drvObj = &second_platform::kDrvObj,
             .raidDriver = &second_platform::kRaidDriver,
             .diskServices = &second_platform::kDiskServices,
             .cmdb = &kCmdb,

@@ -10,6 +10,7 @@
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/older_second_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
+#include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/older_second_layouts.h"
 
 namespace brendl::flavours {
@@ -34,8 +35,9 @@ const Profile o2 = {
             .enclosureBodies = &second_platform::kEnclosureBodies,
             .luRaid = &older_second::kLuRaid,
             .cache = &older_second::kCache,
-            // The driver-object records of the newest target until this flavour's own are filled in.
-            .drvObj = &newest::kDrvObj,
+            // The newest target's driver-object records with the second platform's event-log image,
+            // until the rest of this flavour's own are filled in.
+            .drvObj = &second_platform::kDrvObj,
             .raidDriver = &older_second::kRaidDriver,
             .diskServices = &older_second::kDiskServices,
             .cmdb = &kCmdb,

@@ -1,0 +1,25 @@
+// The driver-object, request and process records of the second-platform targets, each a copy of
+// the newest target's with what differs: the non-volatile image is 77,824 bytes there.
+#pragma once
+
+#include "drvobj_trace/drvobj_newest_layouts.h"
+
+namespace brendl {
+
+namespace drvobj_variants {
+
+constexpr void secondPlatform(DrvObjLayouts& L) { L.unitLog.nvImageSize = 77824; }
+
+constexpr DrvObjLayouts secondPlatformLayouts() {
+    DrvObjLayouts L = newest::kDrvObj;
+    secondPlatform(L);
+    return L;
+}
+
+}  // namespace drvobj_variants
+
+namespace second_platform {
+inline constexpr DrvObjLayouts kDrvObj = drvobj_variants::secondPlatformLayouts();
+}
+
+}  // namespace brendl
