@@ -6,6 +6,7 @@
 #include "enclosure/variants.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
+#include "frontend/frontend_newest_layouts.h"
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
@@ -34,6 +35,7 @@ const Profile n1 = {
             .raidDriver = &newest::kRaidDriver,
             .diskServices = &newest::kDiskServices,
             .cmdb = &newest::kCmdb,
+            .frontend = &newest::kFrontend,
         },
 };
 

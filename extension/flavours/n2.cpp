@@ -5,6 +5,7 @@
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
+#include "frontend/frontend_newest_layouts.h"
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
@@ -41,6 +42,8 @@ const Profile n2 = {
             .raidDriver = &second_platform::kRaidDriver,
             .diskServices = &second_platform::kDiskServices,
             .cmdb = &kCmdb,
+            // The front end's records of the newest target until this flavour's own are filled in.
+            .frontend = &newest::kFrontend,
         },
 };
 

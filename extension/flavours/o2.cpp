@@ -5,6 +5,7 @@
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
 #include "framework/profile.h"
+#include "frontend/frontend_newest_layouts.h"
 #include "lu_raid/newest_layouts.h"
 #include "lu_raid/bd_newest_layouts.h"
 #include "lu_raid/raid_newest_layouts.h"
@@ -41,6 +42,8 @@ const Profile o2 = {
             .raidDriver = &older_second::kRaidDriver,
             .diskServices = &older_second::kDiskServices,
             .cmdb = &kCmdb,
+            // The front end's records of the newest target until this flavour's own are filled in.
+            .frontend = &newest::kFrontend,
         },
 };
 

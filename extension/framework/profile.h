@@ -33,6 +33,7 @@ struct DrvObjLayouts;     // drvobj_trace/drvobj_layouts.h
 struct RaidDriverLayouts;  // lu_raid/raid_layouts.h
 struct DiskServiceLayouts;  // lu_raid/bd_layouts.h
 struct CmdbLayouts;        // cmdb/cmdb_layouts.h
+struct FrontendLayouts;    // frontend/frontend_layouts.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -69,6 +70,8 @@ struct Target32 {
     const DiskServiceLayouts* diskServices;
     // The configuration-manager request, state and resume-PROM records and their walk bounds.
     const CmdbLayouts* cmdb;
+    // The front end's non-volatile write-record and remap records.
+    const FrontendLayouts* frontend;
 };
 
 struct Profile {
