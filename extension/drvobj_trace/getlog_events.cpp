@@ -15,6 +15,9 @@ constexpr FlavourSet kNotOlder = kAllFlavours & ~kOlderSourceLevel;
 constexpr FlavourSet kNotSecond = kAllFlavours & ~kSecondPlatform;
 constexpr FlavourSet kNotOlderNorSecond = kAllFlavours & ~kEitherSwitch;
 constexpr FlavourSet kNotOlderSecond = kAllFlavours & ~kBothSwitches;
+constexpr FlavourSet kOlderFirst = kOlderSourceLevel & kFirstPlatform;
+constexpr FlavourSet kNotOlderFirst = kAllFlavours & ~kOlderFirst;
+constexpr FlavourSet kNewerSecond = kNewerSourceLevel & kSecondPlatform;
 
 const NameRow kEventTexts[] = {
     {0x6001, "(SP Powerup; Rev 0x%08x)    "},
@@ -219,8 +222,10 @@ const NameRow kEventTexts[] = {
     {0x7057, "(DD Zeroed Disk was Inserted) "},
     {0x7058, "(DD New Layout Written on Commit)"},
     {0x7059, "DD Failed Layout Write to Disk)"},
-    {0x7060, "(xPE PSA Restored)           "},
-    {0x7061, "(xPE PSB Restored)           "},
+    {0x7060, "(xPE PSA Restored)           ", kNotOlderFirst},
+    {0x7060, "(xPE PSA Restored. Serial Number is 0x%08x) ", kOlderFirst},
+    {0x7061, "(xPE PSB Restored)           ", kNotOlderFirst},
+    {0x7061, "(xPE PSB Restored. Serial Number is 0x%08x) ", kOlderFirst},
     {0x7062, "(xPE FanC Installed)      "},
     {0x7063, "(xPE FanB Installed)      "},
     {0x7064, "(xPE FanA Installed)      "},
@@ -408,7 +413,8 @@ const NameRow kEventTexts[] = {
     {0x808C, "(Unstable Enclosure - Shunted)", kNotOlder},
     {0x808D, "(Power Supply Detected Ambient Overtemp)", kNotOlder},
     {0x808E, "(Resume PROM Write Failed)     ", kNotOlder},
-    {0x80A0, "(Disk firmware download error with Status:0x%08x.)", kNotOlder},
+    {0x80A0, "(Disk firmware download error with Status:0x%08x.)", kNotOlderNorSecond},
+    {0x80A0, "(Disk firmware download error.)", kNewerSecond},
     {0x80A1, "(Disk Firmware Upgrade request rejected with status: 0x%08x and Firmware Revision:)", kNotOlderNorSecond},
     {0x9001, "(Hard SCSI Bus Error)       "},
     {0x9003, "(Fan Shutdown/Removed)      "},

@@ -89,7 +89,12 @@ TEST(EventTextVariants, TextsPerFlavour) {
         {&flavours::o2, 0x7060, "(xPE PSA Restored)           "},
         {&flavours::o2, 0x7061, "(xPE PSB Restored)           "},
         {&flavours::o2, 0xB008, "(Ext LCC Request, not enoug memory for request"},
-        {&flavours::n2, 0x80A0, "(Disk firmware download error with Status:0x%08x.)"},
+        {&flavours::n2, 0x80A0, "(Disk firmware download error.)"},
+        {&flavours::n1, 0x80A0, "(Disk firmware download error with Status:0x%08x.)"},
+        {&flavours::o1, 0x7060, "(xPE PSA Restored. Serial Number is 0x%08x) "},
+        {&flavours::o1, 0x7061, "(xPE PSB Restored. Serial Number is 0x%08x) "},
+        {&flavours::n2, 0x7060, "(xPE PSA Restored)           "},
+        {&flavours::n1, 0x7061, "(xPE PSB Restored)           "},
         {&flavours::o2, 0x80A0, kUnknown},
         {&flavours::o2, 0xB009, kUnknown},
         {&flavours::o2, 0x70FA, kUnknown},
@@ -129,8 +134,9 @@ TEST(EventTextVariants, SecondPlatformUnitNames) {
 constexpr std::uint32_t kImage = 0x83000000;
 constexpr std::uint32_t kImageSize = 77824;
 
-// !getlog -n under a second-platform flavour, over an image mapped only as far as that driver's.
-class SecondPlatformNvLogTest : public ProcessViewTest {
+// !getlog -n under the older and second-platform flavours, over an image mapped only as far as the
+// second platform's.
+class NvLogVariantTest : public ProcessViewTest {
 protected:
     void SetUp() override {
         ProcessViewTest::SetUp();
@@ -161,7 +167,7 @@ protected:
     }
 };
 
-TEST_F(SecondPlatformNvLogTest, TheWholeSmallerImageIsReadAndNamedBySecondPlatformRows) {
+TEST_F(NvLogVariantTest, TheWholeSmallerImageIsReadAndNamedBySecondPlatformRows) {
     nvRecord(0, 738, 0x850, 0, 0x11);
     nvRecord(20, 512, 0x882, 0, 0x22);
     be32(52, 40);
@@ -174,7 +180,7 @@ TEST_F(SecondPlatformNvLogTest, TheWholeSmallerImageIsReadAndNamedBySecondPlatfo
     }
 }
 
-TEST_F(SecondPlatformNvLogTest, WordsPastTheSmallerImageAreRefused) {
+TEST_F(NvLogVariantTest, WordsPastTheSmallerImageAreRefused) {
     brendl::useProfile(&flavours::o2);
     // Inside the first platform's image, outside this one's.
     be32(52, 0x14000);
@@ -189,6 +195,15 @@ TEST_F(SecondPlatformNvLogTest, WordsPastTheSmallerImageAreRefused) {
     // The image's last word is part of the copy: a failed read there fails the command.
     host.memory.failReads(kImage + kImageSize - 4, 4);
     EXPECT_EQ(run("getlog", "-n"), readFailed("VERIDADOR!NVimage", kImage));
+}
+
+TEST_F(NvLogVariantTest, OlderPowerSupplyTextsShowTheSerialNumber) {
+    brendl::useProfile(&flavours::o1);
+    // The first platform's image is the larger one.
+    host.memory.map(kImage + kImageSize, 86528 - kImageSize);
+    nvRecord(0, 554, 0x760, 0x12AB34CD, 0x33);
+    be32(52, 20);
+    EXPECT_EQ(run("getlog", "-n"), heading() + line(1, "SP B", 0x760, "(xPE PSA Restored. Serial Number is 0x12ab34cd) ", 0x33));
 }
 
 }  // namespace
