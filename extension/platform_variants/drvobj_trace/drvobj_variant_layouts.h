@@ -1,5 +1,6 @@
 // The driver-object, request and process records of the second-platform targets, each a copy of
-// the newest target's with what differs: the non-volatile image is 77,824 bytes there.
+// the newest target's with what differs: the non-volatile image is 77,824 bytes there and the
+// device table 17,002 entries.
 #pragma once
 
 #include "drvobj_trace/drvobj_newest_layouts.h"
@@ -8,7 +9,10 @@ namespace brendl {
 
 namespace drvobj_variants {
 
-constexpr void secondPlatform(DrvObjLayouts& L) { L.unitLog.nvImageSize = 77824; }
+constexpr void secondPlatform(DrvObjLayouts& L) {
+    L.unitLog.nvImageSize = 77824;
+    L.devices.devices = 17002;
+}
 
 constexpr DrvObjLayouts secondPlatformLayouts() {
     DrvObjLayouts L = newest::kDrvObj;
