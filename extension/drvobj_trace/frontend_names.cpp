@@ -1,10 +1,14 @@
 #include "drvobj_trace/frontend_names.h"
 
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
 #include "framework/output.h"
 
 namespace brendl {
 namespace {
+
+// The older drivers have no data move, fewer IOCTLs and one of them under its older name.
+constexpr FlavourSet kNewer = kAllFlavours & ~kOlderSourceLevel;
 
 const NameRow kIrpMajors[] = {
     {0, "IRP_MJ_CREATE"},          {2, "IRP_MJ_CLOSE"},  {3, "IRP_MJ_READ"},
@@ -14,8 +18,8 @@ const NameRow kIrpMajors[] = {
 
 const NameRow kIrpMinors[] = {
     {16, "DRAVEL_DCA_READ"},  {17, "DRAVEL_DCA_WRITE"},          {18, "DRAVEL_INVALIDATE_CRC"},
-    {19, "DRAVEL_SFE_GENERIC_REQUEST"}, {20, "DRAVEL_FIRMWARE_UPDATE"}, {21, "DRAVEL_DM_SOURCE"},
-    {22, "DRAVEL_DM_DESTINATION"},
+    {19, "DRAVEL_SFE_GENERIC_REQUEST"}, {20, "DRAVEL_FIRMWARE_UPDATE", kNewer},
+    {21, "DRAVEL_DM_SOURCE", kNewer}, {22, "DRAVEL_DM_DESTINATION", kNewer},
 };
 
 const NameRow kGeneralIoctls[] = {
@@ -29,20 +33,21 @@ const NameRow kGeneralIoctls[] = {
     {0x7223C, "IOCTL_DRAVEL_WAIT_FOR_SHUTDOWN"},
     {0x72240, "IOCTL_DRAVEL_COMMIT"},
     {0x72244, "IOCTL_DRAVEL_GET_DISK_GEOMETRY"},
-    {0x72248, "IOCTL_DRAVEL_TRESPASS_EXECUTE"},
+    {0x72248, "IOCTL_DRAVEL_TRESPASS_EXECUTE", kNewer},
+    {0x72248, "IOCTL_DRAVEL_TRESPASS", kOlderSourceLevel},
     {0x7224C, "IOCTL_DRAVEL_GET_LUN_STATUS"},
     {0x72250, "IOCTL_DRAVEL_MARK_BLOCK_BAD"},
-    {0x72254, "IOCTL_DRAVEL_TRESPASS_QUERY"},
-    {0x72258, "IOCTL_DRAVEL_TRESPASS_OWNERSHIP_LOSS"},
-    {0x7225C, "IOCTL_DRAVEL_REGISTER_FOR_CAPACITY_CHANGE_NOTIFICATION"},
-    {0x72260, "IOCTL_DRAVEL_MODIFY_CAPACITY"},
-    {0x72270, "IOCTL_DRAVEL_ZERO_FILL"},
-    {0x72274, "IOCTL_DRAVEL_SET_PERFORMANCE_FLAGS"},
-    {0x72278, "IOCTL_DRAVEL_GET_PERFORMANCE_FLAGS"},
-    {0x723C0, "IOCTL_ZUVIR_INSERT_DISK_VOLUME"},
-    {0x723C4, "IOCTL_ZUVIR_DESTROY_DISK_VOLUME"},
-    {0x723C8, "IOCTL_ZUVIR_GET_DRIVER_PARAMS"},
-    {0x723CD, "IOCTL_DRAVEL_GET_ALL_RAID_INFO"},
+    {0x72254, "IOCTL_DRAVEL_TRESPASS_QUERY", kNewer},
+    {0x72258, "IOCTL_DRAVEL_TRESPASS_OWNERSHIP_LOSS", kNewer},
+    {0x7225C, "IOCTL_DRAVEL_REGISTER_FOR_CAPACITY_CHANGE_NOTIFICATION", kNewer},
+    {0x72260, "IOCTL_DRAVEL_MODIFY_CAPACITY", kNewer},
+    {0x72270, "IOCTL_DRAVEL_ZERO_FILL", kNewer},
+    {0x72274, "IOCTL_DRAVEL_SET_PERFORMANCE_FLAGS", kNewer},
+    {0x72278, "IOCTL_DRAVEL_GET_PERFORMANCE_FLAGS", kNewer},
+    {0x723C0, "IOCTL_ZUVIR_INSERT_DISK_VOLUME", kNewer},
+    {0x723C4, "IOCTL_ZUVIR_DESTROY_DISK_VOLUME", kNewer},
+    {0x723C8, "IOCTL_ZUVIR_GET_DRIVER_PARAMS", kNewer},
+    {0x723CD, "IOCTL_DRAVEL_GET_ALL_RAID_INFO", kNewer},
 };
 
 const NameRow kAdminIoctls[] = {
@@ -115,7 +120,7 @@ const NameRow kScsiOps[] = {
     {18, "SCSI_WRITE_OP"},
     {19, "SCSI_WRITE_SAME_OP"},
     {20, "SCSI_WRITE_VERIFY_OP"},
-    {25, "SCSI_DATA_MOVE_OP"},
+    {25, "SCSI_DATA_MOVE_OP", kNewer},
 };
 
 const char* const kScsiOpShort[kScsiOpShortNames] = {
@@ -136,7 +141,7 @@ const NameRow kSfeOpcodes[] = {
     {0x14000008, "SFE_SKIPMASK_VERIFY_OPCODE"},
     {0x2000010, "SFE_DIAG_CORRUPT_CRC_OPCODE"},
     {0x2000011, "SFE_DIAG_PANIC_OPCODE"},
-    {kSfeDataMoveOpcode, "SFE_DATAMOVE_OPCODE"},
+    {kSfeDataMoveOpcode, "SFE_DATAMOVE_OPCODE", kNewer},
 };
 
 const NameRow kSfeFlags[] = {
