@@ -156,8 +156,9 @@ TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
         std::string shown = testkit::run("spstat");
         EXPECT_EQ(arrayPart(shown), own);
         // The first platform's older driver shows the same map from its shorter drive entries.
-        if (brendl::inFlavours(brendl::kFirstPlatform))
+        if (brendl::inFlavours(brendl::kFirstPlatform)) {
             EXPECT_EQ(shown, whole);
+        }
     });
 }
 
