@@ -25,7 +25,7 @@ protected:
     }
 };
 
-// The long form of 20.101 for a CAQE whose LDA needs nine digits, whose fourth flag byte is 0x38,
+// The older long form for a CAQE whose LDA needs nine digits, whose fourth flag byte is 0x38,
 // with opcode 14, minor state 21 and CM request code 49.
 TEST_F(OlderFirstCacheTest, CaqeLongForm) {
     EXPECT_EQ(C().size, 304u);
