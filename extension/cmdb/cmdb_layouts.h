@@ -106,7 +106,9 @@ struct CmdbLayouts {
     CmLocalLayout local;
     ResumePromLayout prom;
     SpInfoLayout spInfo;
-    std::uint32_t fruWalk;  // FRU entries !cmrequests visits
+    std::uint32_t fruWalk;  // FRU entries !cmrequests and !drt visit
+    std::uint32_t drtUnitWalk;   // units !drt visits (fewer than the unit table holds)
+    std::uint32_t drtGroupWalk;  // RAID groups !drt visits
 };
 
 inline const CmdbLayouts& cmdbLayouts() { return *target32().cmdb; }

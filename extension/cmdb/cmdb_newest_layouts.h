@@ -182,6 +182,8 @@ inline constexpr CmdbLayouts kCmdb = {
             .cmiSignature = u32(12),
         },
     .fruWalk = 120,
+    .drtUnitWalk = 2052,
+    .drtGroupWalk = 487,
 };
 
 // The newest layouts with another ADM_DATA position of sp_info, FRU walk and last disk enclosure.
