@@ -89,11 +89,62 @@ int JtDebugClassStructUnion(const TypeScope& scope, std::uint32_t typeId, const 
     return findMember(scope, typeId, wanted, offset, memberId, 0);
 }
 
+namespace {
+
+// The element indices of one path part ("grid[1][3]"): the part is cut at its first bracket.
+// Decimal indices of at most 9 digits, one pair of brackets each; false for any other form.
+constexpr std::size_t kMaxIndices = 8;
+bool splitIndices(char* part, std::uint64_t* indices, std::size_t* count)
+{
+    *count = 0;
+    char* bracket = std::strchr(part, '[');
+    if (!bracket) return true;
+    char* at = bracket;
+    trimWSP(at);
+    while (*at) {
+        if (*at != '[' || *count == kMaxIndices) return false;
+        char* close = std::strchr(at, ']');
+        std::size_t digits = close ? static_cast<std::size_t>(close - at - 1) : 0;
+        if (digits == 0 || digits > 9) return false;
+        std::uint64_t value = 0;
+        for (const char* d = at + 1; d < close; ++d) {
+            if (*d < '0' || *d > '9') return false;
+            value = value * 10 + static_cast<std::uint64_t>(*d - '0');
+        }
+        indices[(*count)++] = value;
+        at = close + 1;
+    }
+    *bracket = '\0';
+    return true;
+}
+
+// Element index of the array that member is: its offset is added, *arrayType becomes the array's
+// type (whose element type gives the size of the answer) and *element the element's type. An index
+// at or past the array's count is not found.
+int indexElement(const TypeScope& scope, std::uint32_t member, std::uint64_t index, const char* wanted,
+                 std::uint64_t* offset, std::uint32_t* arrayType, std::uint32_t* element)
+{
+    std::uint32_t type = 0;
+    if (!JtUnderlyingType(scope, member, &type, wanted) || !JtTypeHasTag(scope, type, symbols::SymTagArrayType))
+        return 0;
+    std::uint32_t inner = 0;
+    std::uint64_t whole = 0, size = 0;
+    if (!symbols::typeTypeId(scope.handler, scope.imageBase, type, &inner) || !JtTypeLength(scope, type, &whole) ||
+        !JtTypeLength(scope, inner, &size) || size == 0 || index >= whole / size)
+        return 0;
+    *offset += index * size;
+    *arrayType = type;
+    *element = inner;
+    return 1;
+}
+
+}  // namespace
+
 int JtFieldPath_eval(const TypeScope& scope, std::uint32_t typeId, const char* path, std::uint64_t* offset,
                      std::uint32_t* memberId)
 {
     *memberId = typeId;
-    if (!std::strchr(path, '.')) {
+    if (!std::strchr(path, '.') && !std::strchr(path, '[')) {
         std::uint64_t at = 0;
         if (!JtDebugClassStructUnion(scope, typeId, path, &at, memberId)) return 0;
         *offset += at;
@@ -102,9 +153,18 @@ int JtFieldPath_eval(const TypeScope& scope, std::uint32_t typeId, const char* p
     char work[kNamePartSize];
     std::snprintf(work, sizeof work, "%s", path);
     char* save = nullptr;
+    // The record the next part is a member of: after an element, the element's type.
+    std::uint32_t container = typeId;
     for (char* part = strtok_r(work, ".", &save); part; part = strtok_r(nullptr, ".", &save)) {
+        std::uint64_t indices[kMaxIndices];
+        std::size_t count = 0;
+        if (!splitIndices(part, indices, &count)) return 0;
         std::uint64_t at = 0;
-        if (!JtDebugClassStructUnion(scope, *memberId, part, &at, memberId)) return 0;
+        if (!JtDebugClassStructUnion(scope, container, part, &at, memberId)) return 0;
+        container = *memberId;
+        // An element answers with its array's type, whose element type is the element's size.
+        for (std::size_t i = 0; i < count; ++i)
+            if (!indexElement(scope, container, indices[i], part, &at, memberId, &container)) return 0;
         *offset += at;
     }
     return 1;

@@ -146,6 +146,11 @@ TEST_P(TypeRequests, FieldAnswers)
         {"ADM_DATA", "next \t ", kOffsetForm, {0, p, a.nextOffset}},
         {"ADM_DATA", "grid", kDataForm, {at + p + 16, 48, 0}},
         {"ADM_DATA", "units", kShortForm, {at + p + 16 + 52, 4, 0}},
+        // Array elements: the element's offset and size, one index per bracket.
+        {"ADM_DATA", "grid[1]", kOffsetForm, {0, 16, p + 16 + 16}},
+        {"ADM_DATA", "grid[2][3]", kDataForm, {at + p + 16 + 32 + 12, 4, 0}},
+        {"ADM_DATA", "grid[0][1] ", kShortForm, {at + p + 16 + 4, 4, 0}},
+        {"ADM_DATA", "middle.tag[5]", kOffsetForm, {0, 1, p + 5}},
         {"DRIVE", "size", kOffsetForm, {0, 4, 4}},
         {"DRIVE", "slot", kDataForm, {at + 8, 4, 0}},
         {"VERIDADOR!HEADER", "size", kShortForm, {at + 4, 4, 0}},
@@ -180,6 +185,14 @@ TEST_P(TypeRequests, FieldFailuresAreNeverSuccess)
         {field("ADM_DATA", "missing", kDataForm, 0x1000), kJtNotFound},
         {field("ADM_DATA", "middle.missing.value", kShortForm, 0x1000), kJtNotFound},
         {field("ADM_DATA", "", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "grid[3]", kOffsetForm), kJtNotFound},  // past the array's end
+        {field("ADM_DATA", "grid[2][4]", kDataForm, 0x1000), kJtNotFound},
+        {field("ADM_DATA", "grid[1", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "grid[]", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "grid[x]", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "grid[1]x", kOffsetForm), kJtNotFound},
+        {field("ADM_DATA", "units[0]", kOffsetForm), kJtNotFound},  // not an array
+        {field("ADM_DATA", "middle[0].inner", kOffsetForm), kJtNotFound},
         {field("ADM_DATA", "Cookie", kOffsetForm), kJtNotFound},  // member names keep their case
         {field("NO_SUCH_TYPE", "cookie", kOffsetForm), kJtNoSymbol},
         {field("VERIDADOR!NO_SUCH_TYPE", "cookie", kDataForm), kJtNotFound},
