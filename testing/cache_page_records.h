@@ -20,6 +20,8 @@ inline brendl::RecordImage caReadTableImage() { return brendl::RecordImage(cache
 inline brendl::RecordImage caCacheLruImage() { return brendl::RecordImage(cachePageLayouts().lru.size); }
 inline brendl::RecordImage emmTableImage() { return brendl::RecordImage(cachePageLayouts().emm.size); }
 inline brendl::RecordImage emmEntryImage() { return brendl::RecordImage(cachePageLayouts().emm.entrySize); }
+// SYSCONFIG, to be placed at ADM_DATA + sysconfig.offset.
+inline brendl::RecordImage sysconfigImage() { return brendl::RecordImage(cachePageLayouts().sysconfig.size); }
 
 // A page header: unit, LDA, page number, flags, the sector masks and the data address.
 inline brendl::RecordImage cachePage(std::uint32_t lun, std::uint64_t lda, std::uint32_t number,

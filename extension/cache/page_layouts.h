@@ -57,6 +57,7 @@ struct ReadCacheTableLayout {
     Table exemptLru, exemptLruLength, unitLru;
     Field hashTableSize;
     Table hashTable;
+    Field priorityLruInsertionCnt;
 };
 
 // CA_EMM_TABLE with its CA_EMM_TABLE_ENTRY records.
@@ -74,6 +75,10 @@ struct CacheSysconfigLayout {
     std::uint32_t size;
     Field writeCacheSize, spaReadCacheSize, spbReadCacheSize, cachePageSize, hiWatermark, loWatermark,
         systemConfig, characteristics, chrbEnablerInstalled;
+    // The other words the configuration dump shows (characteristics is dravel_characteristics_flags).
+    Field systemType, configOptions, miscFlagsA, miscFlagsB, addressingModel, unsolResendPeriodA, unsolResendPeriodB,
+        bbuMin, bbuHour, bbuDay, bbuCorrectDay, hostInterfaceFlags, performanceFlags, ediBits, safeRevNo,
+        automodeConfiguration, l2CacheSize;
     Field admCachePageSize, admGlutTable;  // in ADM_DATA
 };
 
