@@ -57,7 +57,6 @@ struct ReadCacheTableLayout {
     Table exemptLru, exemptLruLength, unitLru;
     Field hashTableSize;
     Table hashTable;
-    Field priorityLruInsertionCnt;
 };
 
 // CA_EMM_TABLE with its CA_EMM_TABLE_ENTRY records.
