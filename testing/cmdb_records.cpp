@@ -62,6 +62,15 @@ void setBusyRecord(RecordImage& ring, std::uint32_t index, std::uint32_t line, s
 
 RecordImage cmLocalStateImage() { return RecordImage(cmdbLayouts().local.size); }
 
+RecordImage fruSigCacheImage(std::int32_t fru) {
+    const FruSigCacheLayout& S = cmdbLayouts().fruSigCache;
+    RecordImage entry(S.size);
+    entry.set(S.fru, static_cast<std::uint32_t>(fru));
+    for (std::uint32_t p = 0; p < S.partitions.count; ++p)
+        entry.element(S.partitions, p).set(S.lun, 0xFFFFFFFF);
+    return entry;
+}
+
 RecordImage enclosurePromImage() { return RecordImage(cmdbLayouts().prom.enclosureRecordSize); }
 RecordImage pePromImage() { return RecordImage(cmdbLayouts().prom.peRecordSize); }
 RecordImage enclosurePromSlot(const RecordImage& record, std::uint32_t id) {

@@ -29,6 +29,8 @@ RecordImage busyLogImage();
 void setBusyRecord(RecordImage& ring, std::uint32_t index, std::uint32_t line, std::uint32_t action,
                    std::uint32_t group, std::uint32_t unit, std::uint32_t path);
 RecordImage cmLocalStateImage();
+// A drive's DBA_FRU_SIG_CACHE entry naming fru, every partition slot empty (lun -1).
+RecordImage fruSigCacheImage(std::int32_t fru);
 // The resume-PROM records of a disk enclosure and of the processor enclosure; a slot's status and
 // image (a part sharing the record's bytes).
 RecordImage enclosurePromImage();

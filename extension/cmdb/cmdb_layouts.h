@@ -64,6 +64,35 @@ struct CmLocalLayout {
     Field sysCacheVid, sysDsaVid, sysLogVid, ddMsVid, peerInitingFlags;
 };
 
+// The FRU fields the configuration dump prints beyond LuRaidLayouts::fru: the drive's place and
+// size, and its obituary (disk_obit).
+struct DrtFruLayout {
+    Field revNum, bus, deviceId, enclosure, slotMask, deathReason, dhErrorCode, capacity;
+    TextField serialNum;
+};
+
+// DBA_FRU_SIG_CACHE, one drive's entry of the array database's signature cache (fru_sig_cache in
+// ADM_DATA), with the FRU_SIGNATURE it holds; fields at their offsets in the entry.
+struct FruSigCacheLayout {
+    std::uint32_t admOffset;  // the table pointer
+    std::uint32_t size;
+    Field flags, cmElement, busyQueue;
+    Field revNum, wwnSeed, fru, zeroedMark, zeroedStamp;
+    Table partitions;               // FRU_SIG_PARTITION_TABLE
+    Field lun, timestamp, groupId;  // of one partition slot
+};
+
+// The DD_DEV_INFO fields the configuration dump prints beyond DrvObjLayouts::ddDevInfo.
+struct DrtDevInfoLayout {
+    Field fruNumber, busNumber, driveType, lastLba, sweepLba, startUnitRetryCnt, prevStartLba, maxWaiting;
+    Table waitingTypes, sweepQ, seekCounts, totalCounts;
+    Field deadPrevState, deadPrevSubState;
+    Table accumSense, accumCount, accumExtStatus;  // accum.sense: 7-byte records
+    Field devBusyRetryCnt, devReservedRetryCnt, notReadyRetryCnt, becomingReadyRetryCnt, devDetectErrorRetryCnt,
+        scsiTimeoutRetryCnt, busResetRetryCnt, scsiProtocolRetries, scsiSelectionRetries, otherErrors,
+        remapsThisReqCnt;
+};
+
 // One printed field of a CM_RESUME_PROM_INFO image: a text of width characters, or a number
 // (width 0: the byte or word field).
 struct PromLine {
@@ -108,6 +137,9 @@ struct CmdbLayouts {
     BusyLogLayout busyLog;
     CmLocalLayout local;
     ResumePromLayout prom;
+    DrtFruLayout drtFru;
+    FruSigCacheLayout fruSigCache;
+    DrtDevInfoLayout drtDevInfo;
     SpInfoLayout spInfo;
     std::uint32_t fruWalk;  // FRU entries !cmrequests and !drt visit
     std::uint32_t drtUnitWalk;   // units !drt visits (fewer than the unit table holds)
