@@ -189,5 +189,38 @@ TEST_F(FruTableTest, BreakEndsTheRestOfTheWalkSilently) {
     EXPECT_EQ(drt_selection.fruRaidGroup[4], -1);
 }
 
+TEST_F(FruTableTest, EachFlavourWalksItsDrivesAtItsEntrySize) {
+    testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+        const brendl::LuRaidLayouts& F = testkit::luRaidLayouts();
+        host.memory.clear();
+        host.memory.put32(kAdmPointer, kAdm);
+        testkit::AdmDataImage image(kAdm);
+        const std::int32_t last = brendl::drt_fru_walk() - 1;
+        for (std::uint32_t n : {std::uint32_t(last), std::uint32_t(last) + 1}) {
+            if (n >= F.adm.frus.count)
+                continue;
+            RecordImage f = image.fru(n);
+            f.element(F.fru.groups, 0).set(brendl::u32(0), 3);
+            f.set(F.fru.state, 4);
+        }
+        image.place(host.memory);
+        brendl::drt_reset_selection();
+        std::string text = dump(-1, -1, -1, 0);
+        EXPECT_EQ(shown(text, "fru_tbl", ".state: "), std::vector<int>{last});
+        EXPECT_EQ(drt_selection.fruRaidGroup[last], 3);
+        EXPECT_EQ(drt_selection.fruSelected[last], 1);
+        // The device handler's walk covers the same drives.
+        testkit::ddDevInfoImage().place(host.memory, devInfoAddress(static_cast<std::uint32_t>(last)));
+        std::string records = printed([] { brendl::drt_dump_dd_dev_info(-1, -1, -1, 0); });
+        EXPECT_EQ(shown(records, "dd_dev_info", ".dev_id: "), std::vector<int>{last});
+    });
+    const std::int32_t walks[] = {120, 120, 480, 480};
+    for (std::size_t i = 0; i < std::size(walks); ++i) {
+        brendl::useProfile(testkit::kTarget32Profiles[i]);
+        EXPECT_EQ(brendl::drt_fru_walk(), walks[i]) << testkit::kTarget32Profiles[i]->name;
+    }
+    brendl::useProfile(nullptr);
+}
+
 }  // namespace
 }  // namespace cmdbtest
