@@ -57,6 +57,7 @@ struct ReadCacheTableLayout {
     Table exemptLru, exemptLruLength, unitLru;
     Field hashTableSize;
     Table hashTable;
+    Field priorityLruInsertionCnt;
 };
 
 // CA_EMM_TABLE with its CA_EMM_TABLE_ENTRY records.

@@ -87,6 +87,7 @@ inline constexpr CachePageLayouts kCachePages = {
             .unitLru = {57484, 24, 2052},
             .hashTableSize = u32(108788),
             .hashTable = {108792, 4, 131073},
+            .priorityLruInsertionCnt = u32(108784),
         },
     .emm = {.size = 56, .hdrsPerBlock = u32(20), .hdrSize = u32(24), .entries = 32, .entrySize = 24,
             .entryStart = u32(0), .entryLast = u32(8)},

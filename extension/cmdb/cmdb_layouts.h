@@ -116,6 +116,20 @@ struct ResumePromLayout {
     std::int32_t lastEnclosure;  // the disk enclosures are 0 to this
 };
 
+// The LOGICAL_UNIT fields the configuration dump prints beyond those of the array-database views
+// (LuRaidLayouts::unit), with the two halves of the unit's world-wide name.
+struct DrtUnitLayout {
+    Field assignWord, l2Stage, bindOffset, alignedSector, externalCapacity, nhead, nsec, ncyl;
+    Table wwnPort, wwnNode;  // one byte an element
+};
+
+// The RAID_GROUP fields the configuration dump prints beyond LuRaidLayouts::group.
+struct DrtGroupLayout {
+    Field expRate;
+    Table timestamp;  // 16-bit stamp words
+    Table lunList;
+};
+
 // ADM_DYNAMIC_SP_INFO inside ADM_DATA, and the CMI SP id record.
 struct SpInfoLayout {
     std::uint32_t admOffset;
@@ -144,6 +158,8 @@ struct CmdbLayouts {
     std::uint32_t fruWalk;  // FRU entries !cmrequests and !drt visit
     std::uint32_t drtUnitWalk;   // units !drt visits (fewer than the unit table holds)
     std::uint32_t drtGroupWalk;  // RAID groups !drt visits
+    DrtUnitLayout drtUnit;
+    DrtGroupLayout drtGroup;
 };
 
 inline const CmdbLayouts& cmdbLayouts() { return *target32().cmdb; }

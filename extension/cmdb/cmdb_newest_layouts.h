@@ -253,6 +253,20 @@ inline constexpr CmdbLayouts kCmdb = {
     .fruWalk = 120,
     .drtUnitWalk = 2052,
     .drtGroupWalk = 487,
+    .drtUnit =
+        {
+            .assignWord = u32(390),
+            .l2Stage = u32(430),
+            .bindOffset = u32(530),
+            .alignedSector = u32(534),
+            .externalCapacity = u64(538),
+            .nhead = u32(546),
+            .nsec = u32(550),
+            .ncyl = u32(554),
+            .wwnPort = {450, 1, 8},
+            .wwnNode = {458, 1, 8},
+        },
+    .drtGroup = {.expRate = u32(102), .timestamp = {274, 2, 128}, .lunList = {530, 4, 128}},
 };
 
 // The newest layouts with another ADM_DATA position of sp_info, FRU walk and last disk enclosure.

@@ -68,6 +68,13 @@ void drt_line_array_hex(DrtEntry entry, const char* field, std::span<const std::
     out("\n");
 }
 
+void drt_line_array_dec64(DrtEntry entry, const char* field, std::span<const std::int64_t> values) {
+    arrayHead(entry, field);
+    for (std::int64_t v : values)
+        out(" %I64d", v);
+    out("\n");
+}
+
 void drt_line_record_array_dec(DrtEntry entry, const char* field, const char* member,
                                std::span<const std::int32_t> values) {
     entryHead(entry);

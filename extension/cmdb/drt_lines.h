@@ -27,6 +27,8 @@ void drt_line_decoded(DrtEntry entry, const char* field, std::uint32_t value, vo
 // Array lines: the field's name (".disk_set"), "[]:", every element after one blank, the line end.
 void drt_line_array_dec(DrtEntry entry, const char* field, std::span<const std::int32_t> values);
 void drt_line_array_hex(DrtEntry entry, const char* field, std::span<const std::uint32_t> values);
+// Every element whole, 64 bits in signed decimal.
+void drt_line_array_dec64(DrtEntry entry, const char* field, std::span<const std::int64_t> values);
 // One member of every record of an array: ".hot_fru_info", "[]", ".fru", a colon, then the items.
 void drt_line_record_array_dec(DrtEntry entry, const char* field, const char* member,
                                std::span<const std::int32_t> values);

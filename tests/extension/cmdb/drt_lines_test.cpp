@@ -23,6 +23,7 @@ const std::int32_t kHotFrus[16] = {-1, -1, 3, -1, -1, -1, -1, -1, -1, -1, -1, -1
 const std::int32_t kDisks[4] = {0, 1, 2, -1};
 // 16-bit stamp words, widened without sign.
 const std::uint32_t kStamps[3] = {0xffff, 0, 0x1a};
+const std::int64_t kCheckpoints[3] = {0, -1, 0x200000000LL};
 const std::uint8_t kWwn[8] = {0x50, 0x06, 0x01, 0x60, 0x00, 0x0a, 0xbc, 0xff};
 const char kName[8] = {'L', 'U', 'N', ' ', '7', '\0', 'x', 'y'};
 const char kFullName[4] = {'A', 'B', 'C', 'D'};
@@ -54,6 +55,8 @@ const LineCase kLines[] = {
     {"array", [] { drt_line_array_dec(kGroup5, ".disk_set", kDisks); }, "raid_group[5].disk_set[]: 0 1 2 -1\n"},
     {"hex array of widened words", [] { drt_line_array_hex(kGroup5, ".timestamp", kStamps); },
      "raid_group[5].timestamp[]: 0xffff 0x0 0x1a\n"},
+    {"64-bit decimal array", [] { drt_line_array_dec64(kUnit7, ".checkpoint", kCheckpoints); },
+     "glut[7].checkpoint[]: 0 -1 8589934592\n"},
     {"record array", [] { drt_line_record_array_dec(kGroup5, ".hot_fru_info", ".fru", kHotFrus); },
      "raid_group[5].hot_fru_info[].fru: -1 -1 3 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 120\n"},
     {"byte string", [] { drt_line_bytes(kUnit7, ".lu_wwn.node.bytes", kWwn); },
