@@ -27,6 +27,29 @@ const char* const kAbortCounterSymbols[8] = {
     "VERIDADOR!sfeIopbGivenToAepCnt",
 };
 
+const brendl::DataMoveLayout& dataMoveLayouts() { return brendl::dataMoveLayouts(); }
+const brendl::DcaLayout& dcaLayouts() { return brendl::dcaLayouts(); }
+const brendl::FrontLuLayout& frontLuLayouts() { return brendl::frontLuLayouts(); }
+
+RecordImage dmRequestImage() { return RecordImage(dataMoveLayouts().requestSize); }
+
+RecordImage dmArgImage(std::uint32_t next, std::uint32_t irp) {
+    const brendl::DataMoveLayout& L = dataMoveLayouts();
+    return RecordImage(L.argSize).set(L.link, next).set(L.assignedIrp, irp);
+}
+
+RecordImage dcaRequestImage(std::uint32_t next) {
+    const brendl::DcaLayout& L = dcaLayouts();
+    return RecordImage(L.requestSize).set(L.next, next);
+}
+
+RecordImage frontLuImage() { return RecordImage(frontLuLayouts().size); }
+
+RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward) {
+    const brendl::GenericPoolLayouts& G = drvObjLayouts().pools;
+    return RecordImage(G.listEntrySize).set(G.listForward, forward).set(G.listBackward, backward);
+}
+
 FrontEndTarget::FrontEndTarget(FakeHost& h) : host(h) {
     const brendl::DrvObjLayouts& D = drvObjLayouts();
     struct Global {

@@ -5,6 +5,7 @@
 
 #include "cache_records.h"
 #include "drvobj_trace/drvobj_layouts.h"
+#include "frontend/frontend_layouts.h"
 #include "fake_host.h"
 #include "framework/record_image.h"
 
@@ -55,5 +56,17 @@ struct FrontEndTarget {
 
 // The symbols of the abort counters, in the order the counter view reads them.
 extern const char* const kAbortCounterSymbols[8];
+
+// The data-movement, DCA and logical-unit records of the front end, laid out by the profile in
+// force: NTFE_LU_DM_REQUEST, DRAVEL_DM_ARG (linked to next, with the IRP assigned to it),
+// NTFE_LU_DCA_REQUEST (linked to next), NTFE_LU_DATA_TYPE and a LIST_ENTRY.
+const brendl::DataMoveLayout& dataMoveLayouts();
+const brendl::DcaLayout& dcaLayouts();
+const brendl::FrontLuLayout& frontLuLayouts();
+RecordImage dmRequestImage();
+RecordImage dmArgImage(std::uint32_t next, std::uint32_t irp);
+RecordImage dcaRequestImage(std::uint32_t next);
+RecordImage frontLuImage();
+RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward);
 
 }  // namespace testkit

@@ -19,6 +19,9 @@ struct IrpLayout {
     std::uint32_t listEntry;  // Tail.Overlay.ListEntry: a queued IRP lies this far before its link
     std::uint32_t stackSize;
     Field majorFunction, minorFunction, ioControlCode;
+    // What the data-movement views show: AssociatedIrp.SystemBuffer, IoStatus, CancelRoutine, and
+    // the stack location's Parameters.Read.
+    Field systemBuffer, status, information, cancelRoutine, readLength, readByteOffset;
 };
 
 // FED_IOPB.
@@ -62,10 +65,10 @@ struct GenericPoolLayouts {
     std::uint32_t requestSize;
     Field requestNext, requestFunction, requestParam1, requestParam2;
     std::uint32_t irpQueueSize;
-    Field consumerHead, sharedHead;
+    Field consumerHead, sharedHead, sharedTail;
     std::uint32_t irpQueues;       // ntfeRequestQueues
     std::uint32_t listEntrySize;  // LIST_ENTRY
-    Field listForward;
+    Field listForward, listBackward;
 };
 
 // AEP_DB_TYPE.

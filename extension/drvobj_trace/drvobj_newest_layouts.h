@@ -58,7 +58,9 @@ inline constexpr MemFreeRegionRow kMemFreeRegions[] = {
 inline constexpr DrvObjLayouts kDrvObj = {
     .irp =
         {.size = 112, .cancel = u8(36), .currentStackLocation = u32(96), .listEntry = 88, .stackSize = 36,
-         .majorFunction = u8(0), .minorFunction = u8(1), .ioControlCode = u32(12)},
+         .majorFunction = u8(0), .minorFunction = u8(1), .ioControlCode = u32(12), .systemBuffer = u32(12),
+         .status = u32(24), .information = u32(28), .cancelRoutine = u32(56), .readLength = u32(4),
+         .readByteOffset = u64(12)},
     .iopb =
         {
             .size = 392,
@@ -128,9 +130,11 @@ inline constexpr DrvObjLayouts kDrvObj = {
             .irpQueueSize = 128,
             .consumerHead = u32(120),
             .sharedHead = u32(56),
+            .sharedTail = u32(60),
             .irpQueues = 3,
             .listEntrySize = 8,
             .listForward = u32(0),
+            .listBackward = u32(4),
         },
     .aep = {.dbSize = 28, .targetQueue = u32(0)},
     .units = 2052,

@@ -11,6 +11,33 @@
 
 namespace brendl {
 
+// NTFE_LU_DM_REQUEST, DRAVEL_DM_ARG and the heads of the data-movement lists. The IRP wait queue
+// is laid out as the driver-object layouts' IRP queue.
+struct DataMoveLayout {
+    std::uint32_t requestSize;
+    Field next, prev, srcArg, dstArg, type, srcBlocksRemaining, dstBlocksRemaining, blocksTransferred, iopb, tag;
+    std::uint32_t argSize;
+    Field link, argTag, argFlags, driver, handshakeCallback, assignedIrp;
+    std::uint32_t activeListSize;  // DLListOfDMRQ
+    Field activeHead;
+    std::uint32_t readyQueueSize;  // ListOfDM_ARG
+    Field readyHead;
+};
+
+// NTFE_LU_DCA_REQUEST. Its completed-request queue is laid out as the driver-object layouts' IRP
+// queue.
+struct DcaLayout {
+    std::uint32_t requestSize;
+    Field next, status, mcb, iopb, offset, sgPhysicalOffset, callback, context1, sglType;
+    std::uint32_t sgList;  // offset of the embedded scatter-gather list
+};
+
+// NTFE_LU_DATA_TYPE, one a unit of the front end's table (the driver-object layouts' units).
+struct FrontLuLayout {
+    std::uint32_t size;
+    Field flags, attachData, device, notificationIrps, pendingCapacityChange;
+};
+
 // The non-volatile image: the driver's defines (most only printed), the list tables' size and one
 // NV_WRITE_RECORD (lba and count stored big-endian).
 struct NvLayout {
@@ -40,11 +67,17 @@ struct RemapLayout {
 };
 
 struct FrontendLayouts {
+    DataMoveLayout dataMove;
+    DcaLayout dca;
+    FrontLuLayout lu;
     NvLayout nv;
     RemapLayout remap;
 };
 
 inline const FrontendLayouts& frontendLayouts() { return *target32().frontend; }
+inline const DataMoveLayout& dataMoveLayouts() { return frontendLayouts().dataMove; }
+inline const DcaLayout& dcaLayouts() { return frontendLayouts().dca; }
+inline const FrontLuLayout& frontLuLayouts() { return frontendLayouts().lu; }
 inline const NvLayout& nvLayouts() { return frontendLayouts().nv; }
 inline const RemapLayout& remapLayouts() { return frontendLayouts().remap; }
 

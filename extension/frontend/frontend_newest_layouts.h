@@ -7,6 +7,54 @@
 namespace brendl::newest {
 
 constexpr FrontendLayouts kFrontend = {
+    .dataMove =
+        {
+            .requestSize = 40,
+            .next = u32(0),
+            .prev = u32(4),
+            .srcArg = u32(8),
+            .dstArg = u32(12),
+            .type = u32(16),
+            .srcBlocksRemaining = u32(20),
+            .dstBlocksRemaining = u32(24),
+            .blocksTransferred = u32(28),
+            .iopb = u32(32),
+            .tag = u32(36),
+            .argSize = 28,
+            .link = u32(0),
+            .argTag = u32(4),
+            .argFlags = u32(8),
+            .driver = u32(12),
+            .handshakeCallback = u32(16),
+            .assignedIrp = u32(20),
+            .activeListSize = 8,
+            .activeHead = u32(0),
+            .readyQueueSize = 128,
+            .readyHead = u32(120),
+        },
+    .dca =
+        {
+            .requestSize = 3140,
+            .next = u32(0),
+            .status = u32(8),
+            .mcb = u32(20),
+            .iopb = u32(24),
+            .offset = u32(32),
+            .sgPhysicalOffset = u32(40),
+            .callback = u32(48),
+            .context1 = u32(52),
+            .sglType = u8(56),
+            .sgList = 60,
+        },
+    .lu =
+        {
+            .size = 44,
+            .flags = u32(16),
+            .attachData = u32(20),
+            .device = u32(28),
+            .notificationIrps = u32(32),
+            .pendingCapacityChange = u32(40),
+        },
     .nv =
         {
             .writeRecordSize = 12,

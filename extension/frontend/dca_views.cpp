@@ -1,0 +1,235 @@
+// !ntfedcarequest, !ntfedca, !ntfedcapool: the front end's DCA requests, its queue of completed
+// requests and its DCA request pools. !ntfelu: the front end's logical units. !ntfestats: its
+// counters and the state of its three request queues.
+#include "drvobj_trace/drvobj_layouts.h"
+#include "drvobj_trace/genpool_views.h"
+#include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command.h"
+#include "framework/command_helpers.h"
+#include "framework/flavour_sets.h"
+#include "framework/help.h"
+#include "framework/lines.h"
+#include "framework/output.h"
+#include "framework/target.h"
+#include "framework/walk.h"
+#include "frontend/frontend_layouts.h"
+#include "frontend/symbol_reads.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace brendl {
+namespace {
+
+const HelpRecord kHelp[] = {
+    {"!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n",
+     kNewerSourceLevel},
+    {"!ntfedcarequest\n   Display information on all *IN USE* NTFE DCA request structures\n"
+     "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n",
+     kOlderSourceLevel},
+    {"!ntfedca\n   Display all NTFE DCA information\n", kTarget32Flavours},
+    {"!ntfedcapool\n   Display information on all NTFE DCA pools\n!ntfedcapool <DCA pool pointer>\n"
+     "   Display information on the specified NTFE DCA pool\n",
+     kTarget32Flavours},
+    {"!ntfelu\n  Display information on all NTFE LUs.\n!ntfelu <lun>\n  TDisplay information on the specified NTFE LU.\n\n",
+     kTarget32Flavours},
+    {"!ntfestats\n   Display NTFE stats information\n", kTarget32Flavours},
+};
+const HelpRegistration registerHelp(kHelp);
+
+constexpr const char* kDcaRequestName = "NTFE LU DCA REQUEST";
+
+// NTFE_LU_DATA_TYPE flags and attachData bits.
+constexpr std::uint32_t kReadyForIo = 0x1;
+constexpr std::uint32_t kAllowAttaching = 0x1, kDeleteOnLastAttach = 0x2;
+
+// One request from its host copy (address: where it lies in the target).
+void printDcaRequest(const View& request, std::uint32_t address) {
+    const DcaLayout& C = dcaLayouts();
+    out("DCA Request 0x%x:\n", address);
+    out("    MCB (IOPB) Ptr:          0x%x\n", request.word(C.mcb));
+    out("    hiqe->iopbPtr:                0x%x\n", request.word(C.iopb));
+    out("    Status:                  0x%x\n", request.word(C.status));
+    out("    DCA Argument:\n");
+    out("        Request Byte Offset: 0x%x\n", request.word(C.offset));
+    out("        SG Physical Offset:  0x%x\n", request.word(C.sgPhysicalOffset));
+    out("        Callback:\n");
+    out("            Function:        0x%x\n", request.word(C.callback));
+    out("            Argument 1:      0x%x\n", request.word(C.context1));
+    out("            SglType  :      0x%x\n", request.word(C.sglType));
+    out("    DCA SG List Ptr:         0x%x\n", address + C.sgList);
+    out("\n");
+}
+
+void ntfedcarequest_print(std::uint32_t address) {
+    Record request(dcaLayouts().requestSize);
+    if (!request.readBlock(address, kDcaRequestName))
+        return;
+    printDcaRequest(request.view(), address);
+}
+
+// The completed-request queue: its consumer FIFO, then its shared FIFO, each request read once.
+void ntfe_print_dca_requests() {
+    const GenericPoolLayouts& G = drvObjLayouts().pools;
+    clearAbort();
+    out("Outstanding DCA Requests no longer directly maintained\n");
+    out("   The MCB/IOPB contains a count of outstanding dca recquests\n");
+    Record queue(G.irpQueueSize);
+    if (!readRecordAtSymbol("VERIDADOR!dcaCallbackFromHostQueue", 0, "DCA Completed Request Queue", queue))
+        return;
+    out("Completed DCA Requests, not yet serviced: \n");
+    Record request(dcaLayouts().requestSize);
+    WalkGuard walk;
+    for (Field head : {G.consumerHead, G.sharedHead}) {
+        // A request that cannot be read ends its FIFO (after a break, the guard ends both).
+        for (std::uint32_t at = queue.word(head); at != 0; at = request.word(dcaLayouts().next)) {
+            if (!walk.next())
+                return;
+            if (!request.readBlock(at, kDcaRequestName))
+                break;
+            printDcaRequest(request.view(), at);
+        }
+    }
+}
+
+void ntfe_print_dca_pool(std::uint32_t pool) {
+    if (pool == 0) {
+        const char* usage = helpRecordOf("ntfedcapool");
+        out("Parameter needed - DCA Pool to display\n\n%s", usage ? usage : "");
+        return;
+    }
+    out("NTFE DCA Pool 0x%x\n", pool);
+    genpool_print_pool(pool);
+}
+
+void ntfelu_print(std::uint32_t unit) {
+    const FrontLuLayout& L = frontLuLayouts();
+    const GenericPoolLayouts& G = drvObjLayouts().pools;
+    Record lu(L.size);
+    if (!readRecordAtSymbol("VERIDADOR!ntfeLuns", unit * L.size, "NTFE_LU_DATA_TYPE", lu))
+        return;
+    std::uint32_t flags = lu.word(L.flags), attach = lu.word(L.attachData);
+    out("NTFE Logical Unit %d:\n", unit);
+    out("    Device Object:                0x%x\n", lu.word(L.device));
+    out("    Data Flags:\n");
+    out("        Ready for I/O:            %s\n", yesNo(flags & kReadyForIo));
+    out("    Attach Data:\n");
+    out("        Allow Attaching:          %s\n", yesNo(attach & kAllowAttaching));
+    out("        Delete on Last Attach:    %s\n", yesNo(attach & kDeleteOnLastAttach));
+    out("    Pending Capacity Notify:      %s\n", yesNo(lu.flag(L.pendingCapacityChange)));
+    if (std::uint32_t first = lu.word(L.notificationIrps); first != 0) {
+        out("    Notification Irps: ");
+        Record entry(G.listEntrySize);
+        WalkGuard walk;
+        for (std::uint32_t at = first; at != 0; at = entry.word(G.listForward)) {
+            if (!walk.next())
+                return;
+            out("0x%x ", at);
+            if (!entry.readOnce(at, "IRP"))
+                return;
+        }
+    }
+    out("\n");
+}
+
+// The counters, in reading order, and the lines each group prints after its last read.
+constexpr const char* kCounterSymbols[] = {
+    "VERIDADOR!ntfeSpPending",        "VERIDADOR!ntfeSpPendingHWM",     "VERIDADOR!ntfeSpTotalCount",
+    "VERIDADOR!ntfeLuPending",        "VERIDADOR!ntfeLuPendingHWM",     "VERIDADOR!ntfeLuTotalCount",
+    "VERIDADOR!ntfeLuDcaRequested",   "VERIDADOR!ntfeLuDcaIssued",      "VERIDADOR!ntfeLuDcaReturned",
+    "VERIDADOR!ntfeLuDcaCompleted",   "VERIDADOR!ntfeLuDcaOutstanding", "VERIDADOR!ntfeLuDcaError",
+    "VERIDADOR!ntfeLuDcaSuccess",     "VERIDADOR!ntfeMaxIopbTime",      "VERIDADOR!ntfeAverageIopbTime",
+    "VERIDADOR!ntfeAverageIopbCount", "VERIDADOR!ntfePsmMaxIopbTime",   "VERIDADOR!ntfePsmAverageIopbTime",
+    "VERIDADOR!ntfePsmAverageIopbCount",
+};
+constexpr std::uint32_t kCounters = sizeof kCounterSymbols / sizeof kCounterSymbols[0];
+
+struct CounterGroup {
+    std::uint32_t end;  // one past the group's last counter
+    void (*print)(const std::int32_t* v);
+};
+constexpr CounterGroup kCounterGroups[] = {
+    {3, [](const std::int32_t* v) { out("SP: %d pending, %d HWM, %d total\n", v[0], v[1], v[2]); }},
+    {6, [](const std::int32_t* v) { out("LU: %d pending, %d HWM, %d total\n", v[3], v[4], v[5]); }},
+    {13,
+     [](const std::int32_t* v) {
+         out("DCA: %d req, %d issued, %d ret, %d comp, %d out, %d err, %d success\n", v[6], v[7], v[8], v[9], v[10],
+             v[11], v[12]);
+     }},
+    {19,
+     [](const std::int32_t* v) {
+         out("NTFE max, avg, in tenths, count\n");
+         out("NTFE %4d, %4d, %10d\n", v[13], v[14], v[15]);
+         out("PSM  %4d, %4d, %10d\n", v[16], v[17], v[18]);
+     }},
+};
+
+// The symbol's value read into buffer; false after the lookup's or the read's failure line.
+bool readGlobal(const char* symbol, void* buffer, std::uint32_t size) {
+    std::uint64_t address = resolveSymbol(symbol);
+    return address != 0 && readTargetRecord(address, symbol, buffer, size);
+}
+
+// A queue's state from its shared FIFO.
+const char* queueState(const View& queue) {
+    const GenericPoolLayouts& G = drvObjLayouts().pools;
+    if (queue.word(G.sharedTail) == 0)
+        return "empty";
+    return queue.word(G.sharedHead) == 0 ? "draining" : "queued";
+}
+
+}  // namespace
+
+namespace cmd {
+
+void ntfedcarequest(const Call& call) {
+    if (call.args[0] == '\0')
+        ntfe_print_dca_requests();
+    else
+        ntfedcarequest_print(getArgN(call.args, 1));
+}
+
+void ntfedca(const Call&) {
+    ntfe_print_dca_requests();
+    // A break ends the command without another line.
+    if (stickyAbort != 0)
+        return;
+    ntfe_print_dca_pool(0);
+}
+
+void ntfedcapool(const Call& call) { ntfe_print_dca_pool(getArgN(call.args, 1)); }
+
+void ntfelu(const Call& call) {
+    clearAbort();
+    if (call.args[0] != '\0') {
+        ntfelu_print(getArgN(call.args, 1));
+        return;
+    }
+    const std::uint32_t units = drvObjLayouts().units;
+    WalkGuard table(units);
+    for (std::uint32_t unit = 0; table.next(); ++unit)
+        ntfelu_print(unit);
+}
+
+void ntfestats(const Call&) {
+    std::int32_t values[kCounters] = {};
+    const CounterGroup* group = kCounterGroups;
+    for (std::uint32_t i = 0; i < kCounters; ++i) {
+        if (!readGlobal(kCounterSymbols[i], &values[i], sizeof values[i]))
+            return;
+        if (i + 1 == group->end)
+            (group++)->print(values);
+    }
+    const GenericPoolLayouts& G = drvObjLayouts().pools;
+    std::vector<std::uint8_t> queues(std::size_t{G.irpQueueSize} * G.irpQueues);
+    if (!readGlobal("VERIDADOR!ntfeRequestQueues", queues.data(), static_cast<std::uint32_t>(queues.size())))
+        return;
+    for (std::uint32_t q = 0; q < G.irpQueues; ++q) {
+        View queue(queues.data() + std::size_t{G.irpQueueSize} * q, G.irpQueueSize, 0);
+        out("Q[%d] %4s\n", q, queueState(queue));
+    }
+}
+
+}  // namespace cmd
+}  // namespace brendl
