@@ -1,12 +1,14 @@
-// !jselect: the pattern and switches of the trace output filter.
+// !jselect: the pattern and switches of the trace output filter, parsed by the flavour's trace
+// option rules.
+#include "drvobj_trace/trace_bodies.h"
 #include "drvobj_trace/trace_filter.h"
-#include "drvobj_trace/trace_options.h"
 #include "drvobj_trace/trace_settings.h"
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
 #include "framework/output.h"
+#include "framework/profile.h"
 #include "framework/strings.h"
 
 #include <string>
@@ -19,8 +21,7 @@ const HelpRecord kHelp[] = {
      " [-h] [-i] [-v] [-x] [-I] <regex>\n\n"
      "  -h -- display this message          -x -- filter using regex\n"
      "  -i -- caseless regex compares       -I -- cased regex compares\n"
-     "  -v -- skip regex matches\n\n",
-     kTarget32Flavours},
+     "  -v -- skip regex matches\n\n"},
 };
 const HelpRegistration registerHelp(kHelp);
 
@@ -33,7 +34,7 @@ void jselect(const Call& call) {
     jtrace_regex_init();
     viewSettings.caseless = traceDefaults.caseless;
     dropCompiledPattern();
-    if (!jtrace_parse_options(call.args, "hIivx", "jselect"))
+    if (!profile().bodies.trace->parseOptions(call.args, "hIivx", "jselect"))
         return;
     traceDefaults.skipMatches = viewSettings.skipMatches;
     traceDefaults.filter = viewSettings.filter;

@@ -7,8 +7,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "framework/walk.h"
 
@@ -17,57 +15,6 @@
 namespace brendl {
 namespace trace {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!jtrace [-0] [-4] [-a] [-h] [-i] [-I] [-n] [-P] [-C] [-t] [-v] [-x]\n"
-     " [-r{std|start|io|user|traffic|eventlog|hcfg|hport|psm|all}] [LAST [SHOW]]\n"
-     "  -0 -- start with slot 0\n"
-     "  -4 -- show 4 hex arguments before string\n"
-     "  -a -- show all in ring buffer\n"
-     "  -A -- use altbuf instead of curbuf\n"
-     "  -h -- display this message\n"
-     "  -i -- caseless regex compares\n"
-     "  -I -- cased regex compares\n"
-     "  -l -- display ring label\n"
-     "  -n -- show slot numbers of entries\n"
-     "  -P -- suppress display of process thread number\n"
-     "  -C -- show CPU number\n"
-     "  -q -- quiet mode (only timestamp and message)\n"
-     "  -r -- ring to display, defaults to std\n"
-     "  -t -- show 40-bits (10 hex bytes) of 64-bit timestamp\n"
-     "  -T -- show clock time\n"
-     "  -v -- skip entries that match regular expression\n"
-     "  -x -- filter using regular expressions\n"
-     "  Go back LAST events in specified ring buffer, printing SHOW lines\n"
-     "  SHOW defaults to LAST, which defaults to 64 lines\n\n",
-     kTarget32Flavours},
-    {"!jtail [-0] [-4] [-a] [-h] [-i] [-n] [-t] [-v] [-x] [-I] [-P] [-C] [-T]\n"
-     " [-c COUNT [-r{std|start|io|user|traffic|eventlog|hcfg|hport|psm|all}] [-s uSEC]\n"
-     "  -0 -- start with slot 0\n"
-     "  -4 -- show 4 hex arguments before string\n"
-     "  -a -- show all in ring buffer\n"
-     "  -c -- number of existing records to display before new records\n"
-     "  -h -- display this message\n"
-     "  -i -- caseless regex compares\n"
-     "  -I -- cased regex compares\n"
-     "  -l -- display ring label\n"
-     "  -n -- show slot numbers of entries\n"
-     "  -P -- suppress display of process thread number\n"
-     "  -C -- show CPU number\n"
-     "  -q -- quiet mode (only timestamp and message)\n"
-     "  -r -- ring to display, defaults to std\n"
-     "  -s -- sleep time between retries in milliseconds\n"
-     "  -t -- show 40-bits (10 hex bytes) of 64-bit timestamp\n"
-     "  -T -- show clock time\n"
-     "  -v -- skip entries that match regular expression\n"
-     "  -x -- filter using regular expressions\n"
-     "  Go back COUNT events in specified ring buffer, printing COUNT lines\n"
-     "  then continue printing new events as they are posted.\n"
-     "  When no new entries are found, wait uSEC before looking again\n"
-     "  COUNT defaults to 64, uSEC to 500 milliseconds (1/2 second)\n\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kJtraceLetters = "04ahinlqr:tvxACIPT";
 constexpr const char* kJtailLetters = "04ac:hinlqr:s:tvxCIPT";

@@ -1,8 +1,10 @@
 #include "drvobj_trace/trace_filter.h"
 
+#include "drvobj_trace/trace_bodies.h"
 #include "drvobj_trace/trace_line.h"
 #include "drvobj_trace/trace_settings.h"
 #include "framework/output.h"
+#include "framework/profile.h"
 #include "framework/state.h"
 
 #include <regex.h>
@@ -71,10 +73,17 @@ void jselect_compile(bool force) {
     re_syntax_options = saved;
     compiledCaseless = viewSettings.caseless;
     isCompiled = error == nullptr;
-    if (isCompiled)
+    const TraceBodies* bodies = profile().bodies.trace;
+    if (bodies && bodies->patternThroughOutput) {
+        if (isCompiled)
+            out("Success for pattern  \"%s\"\n", static_cast<const char*>(pattern));
+        else
+            out("Error %s for pattern \"%s\"\n", error, static_cast<const char*>(pattern));
+    } else if (isCompiled) {
         std::fprintf(stderr, "Success for pattern  \"%s\"\n", pattern);
-    else
+    } else {
         std::fprintf(stderr, "Error %s for pattern \"%s\"\n", error, pattern);
+    }
 }
 
 void dropCompiledPattern() { isCompiled = false; }

@@ -19,7 +19,8 @@ bool setPatternText(const char* text);
 
 void jtrace_regex_init();
 // Compiles the stored pattern; unforced only when the working case mode differs from the mode
-// of the last compilation. Reports on standard error.
+// of the last compilation. Reports on standard error, or through Output where the flavour's trace
+// bodies say so.
 void jselect_compile(bool force);
 // jselect switches the compiled pattern off before it parses its options.
 void dropCompiledPattern();

@@ -8,12 +8,14 @@
 namespace brendl::trace {
 namespace {
 
-char line[kTraceLineSize] = {};
+char line[kTraceLineSize64] = {};
 std::size_t used = 0;
+std::size_t room = kTraceLineSize;
 
 const ResetHook resetLine([] {
     line[0] = '\0';
     used = 0;
+    room = kTraceLineSize;
 });
 
 bool isFlag(char c) { return c == '-' || c == '+' || c == '0' || c == ' ' || c == '#'; }
@@ -21,20 +23,21 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-void traceLineStart() {
+void traceLineStart(std::size_t size) {
     line[0] = '\0';
     used = 0;
+    room = size < sizeof line ? size : sizeof line;
 }
 
 void jtrace_line_printf(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    used += msfmt::vformat(line + used, sizeof line - used, format, args);
+    used += msfmt::vformat(line + used, room - used, format, args);
     va_end(args);
 }
 
 void traceLineAppendArgs(const char* format, std::span<const msfmt::Arg> args) {
-    used += msfmt::formatArgs(line + used, sizeof line - used, format, args);
+    used += msfmt::formatArgs(line + used, room - used, format, args);
 }
 
 const char* traceLineText() { return line; }
@@ -42,7 +45,7 @@ std::size_t traceLineLength() { return used; }
 
 std::string cleanTraceText(const char* bytes, std::size_t size) {
     std::size_t n = 0;
-    std::size_t limit = size < kTraceTextSize - 1 ? size : kTraceTextSize - 1;
+    std::size_t limit = size == 0 ? 0 : size - 1;
     while (n < limit && bytes[n])
         ++n;
     std::string text(bytes, n);
@@ -137,10 +140,10 @@ TraceFormat examineTraceFormat(const std::string& text) {
     return f;
 }
 
-msfmt::Arg textArgument(const char* bytes, bool wide, std::u16string& wideStore) {
+msfmt::Arg textArgument(const char* bytes, bool wide, std::u16string& wideStore, std::uint32_t size) {
     if (!wide)
-        return msfmt::Arg::str(std::string_view(bytes, kTraceTextSize - 1));
-    wideStore.assign((kTraceTextSize - 2) / 2, u'\0');
+        return msfmt::Arg::str(std::string_view(bytes, size - 1));
+    wideStore.assign((size - 2) / 2, u'\0');
     for (std::size_t i = 0; i < wideStore.size(); ++i)
         wideStore[i] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * i]) |
                                              static_cast<unsigned char>(bytes[2 * i + 1]) << 8);

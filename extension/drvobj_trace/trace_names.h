@@ -9,7 +9,8 @@
 
 namespace brendl::trace {
 
-// Rings a trace control record describes (indexes 0-9); rings 0-8 have names and labels.
+// Rings a trace control record describes (indexes 0-9); rings 0-8 have names and labels. The
+// 64-bit trace driver describes 16 rings and names 0-12.
 constexpr std::uint32_t kRingCount = 10;
 constexpr std::uint32_t kNamedRings = 9;
 
@@ -20,9 +21,10 @@ const char* jtrace_buffer_name(std::uint32_t ring);
 std::span<const NameRow> ringLabelRows();
 const char* jtrace_ring_label(std::uint32_t ring);
 
-// Record kinds: a format word of 0-13 is a kind, a larger one the address of a format text.
+// Record kinds: a format word of 0-13 is a kind, a larger one the address of a format text (the
+// 64-bit trace driver's kinds run to 17).
 constexpr std::uint32_t kLastRecordKind = 13;
-// The text of kinds 0-12; null for 13 and above.
+// The text of kinds 0-12 (64-bit trace driver: 3-16); null for the others.
 const char* jtrace_kind_text(std::uint32_t kind);
 
 // value as 8 upper-case hexadecimal digits and a NUL (buffer of at least 9 bytes).

@@ -1,6 +1,9 @@
 #include "drvobj_trace/trace_settings.h"
 
+#include "drvobj_trace/trace_filter.h"
 #include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command_helpers.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/state.h"
@@ -67,6 +70,56 @@ void startViewSettings() {
     v.show = d.show;
     v.altBuffer = false;
     v.fromSlot0 = false;
+}
+
+int takeTraceSwitches(const char* text, const char* letters, const char* command, const TraceSwitchRings& rings,
+                      TraceExtraSwitch extra) {
+    jtrace_debug_printf("optstrPA= '%s'\n", letters);
+    startViewSettings();
+    TraceViewSettings& v = viewSettings;
+    resetOptionParser();
+    int c;
+    while ((c = strOpt(text, letters)) != -1) {
+        jtrace_debug_printf("optchar='%c' (%03o)\n", c, static_cast<unsigned>(c & 0xFF));
+        switch (c) {
+        case '0': v.fromSlot0 = true; break;
+        case '4': v.fourArgs = true; break;
+        case 'A': v.altBuffer = true; break;
+        case 'C': v.cpu = true; break;
+        case 'T': v.clockTime = true; break;
+        case 'a': v.showAll = true; break;
+        case 'l': v.ringLabel = true; break;
+        case 'n': v.slotNumbers = true; break;
+        case 'q': v.quiet = true; break;
+        case 't': v.stamp40 = true; break;
+        case 'x': v.filter = true; break;
+        case 'v': v.skipMatches = v.filter = true; break;
+        case 'P': v.showThread = false; break;
+        case 'i':
+        case 'I':
+            v.caseless = c == 'i';
+            jselect_compile(false);
+            break;
+        case 'r': {
+            int ring = rings.byName(optValue ? optValue : "");
+            if (ring < 0)
+                return 0;
+            v.ring = static_cast<std::uint32_t>(ring);
+            rings.select(v.ring);
+            break;
+        }
+        case 's': v.sleep = getArgN(optValue, 1); break;
+        case 'h': printUsage(command); return 0;
+        case ':':
+        case '?': reportSwitch(c, command); return 0;
+        default:
+            if (extra && extra(c, optValue))
+                break;
+            reportSwitch(c, nullptr);
+            return 0;
+        }
+    }
+    return 1;
 }
 
 void jtrace_debug_printf(const char* format, ...) {

@@ -60,6 +60,24 @@ void jdefault_factory_reset();
 // A run's working settings from the defaults (the working case mode stays).
 void startViewSettings();
 
+// jdefault without switches: the defaults as the commands that would reproduce them; 0 when the
+// trace driver's information cannot be read.
+int jdefault_show();
+
+// The rings a -r switch names, as a flavour keeps them.
+struct TraceSwitchRings {
+    int (*byName)(const char* text);     // the ring's number; -1 after its message
+    void (*select)(std::uint32_t ring);  // marks the ring's cursor selected and counts it
+};
+// A letter of the option string that the shared rules do not take; false: reported as unexpected.
+using TraceExtraSwitch = bool (*)(int letter, const char* value);
+
+// The switch rules of jtrace, jtail and jselect: a run's working settings from the defaults, then
+// the switches of letters. 1 when the command goes on (the positional rest is then strOpt's
+// value), 0 after a message or the usage of command.
+int takeTraceSwitches(const char* text, const char* letters, const char* command, const TraceSwitchRings& rings,
+                      TraceExtraSwitch extra = nullptr);
+
 // With internal debug on: the text formatted into 256 bytes, through Output.
 void jtrace_debug_printf(const char* format, ...);
 
