@@ -66,12 +66,82 @@ struct RemapLayout {
     std::uint32_t lunType;  // the Type of a request that names a unit
 };
 
+// A piece of a record read on its own: offset and bytes read.
+struct RecordPiece {
+    std::uint32_t offset, size;
+};
+
+// FED_VIRTUAL_DRIVER_TABLE, read piece by piece (each piece's fields relative to the piece), and
+// its FED_TS records.
+struct FedLayout {
+    RecordPiece openCount, vid, xorVid, freeList, xorBusy, busyTesting, stats;
+    Field word;  // the value of each of the first three pieces
+    Field freeCount, xorBusyCount, busyTestingCount;
+    Table statsWords;  // busy, xor busy, total io, read, write, allocated, max allocated
+    Table fedts;       // the tracking structures
+    Field status, dhCode, flags, requestId, senderId, errorCode, xferCt, sgDesc, direction;
+    std::uint32_t inUseFlag;  // flags bit of a listed structure
+};
+
+// EMM_POOL_REC (the pool array) and EMM_MEMORY_VECTOR.
+struct EmmLayout {
+    Table pools;  // at the pool pointer
+    Field numBlocks, tempInuse, totalBlocks, head, tail, activeQHead, permQHead, tempQHead;
+    std::uint32_t chainPool;  // the pool whose block chain is listed
+    std::uint32_t vectorSize;
+    Field dataPtr, magicWord, next;
+};
+
+// The messaging interface: CMI_PIB with its per-channel tables, CMI_QUEUE, CMI_CMB,
+// CMI_QUEUE_ELEMENT, CMI_CMB_CTL, CMI_MDB, CMI_RB, CMI_OUTSTANDING_REQUEST_ELEMENT and cmi_stats.
+struct CmiLayout {
+    std::uint32_t channels;  // rows of every per-channel table
+    Field cmiPipeId, cmPipeId, flags, connectionStatus, eventScheduled, filterErrorLogging;
+    Table sysVid, state, outstanding, maxOutstanding, txmitPending, ackWaiting, partialCmb, initSeqCntr,
+        tarSeqCntr, closeMsgReqId;
+    RecordPiece completionList;  // empty when its Flink holds its own address
+    Field completionFlink;       // within the piece
+
+    std::uint32_t queueSize;
+    Field headP, tailP, count, maxCount;
+
+    std::uint32_t cmbSize;
+    Field cmbPrev, cmbNext, cmbReqId, cmbFlags, msgSgl, cacheSgl, cmType, bmNum, curMsgSglId, curCacheSglId,
+        cmbError, cmbChannel;
+
+    std::uint32_t queueElementSize;
+    Field elementNext;
+
+    std::uint32_t cmbCtlSize;
+    Field ctlPrev, ctlNext, cmbPtr, ctlMsgSglId, ctlCacheSglId, cmbSeqno;
+
+    std::uint32_t mdbSize;
+    Field mdbPrev, mdbNext, mdbReqId, seqNo, mbSeqNum, mdbFlags, bytes;
+    Table mdbSg;  // the elements shown
+    Field sgAddress, sgCount;  // within an element
+    Field mdbStatus, mdbChannel, cmiContext;
+
+    std::uint32_t rbSize;
+    Field rbNext, opcode, xferCnt, sgPtr, buffId, cmReqId;
+
+    std::uint32_t requestSize;
+    Field allRqesLink, isOutstanding, dataP, conduitId;
+    std::uint32_t rbConduit;  // conduit_id of a request whose data is a CMI_RB
+
+    std::uint32_t statsSize;
+    Table sent, sendErrors, acked, ackErrors, received, receivedCm, receivedCache, dropped, closes,
+        closeAcks, contactLost, cmbAborts;
+};
+
 struct FrontendLayouts {
     DataMoveLayout dataMove;
     DcaLayout dca;
     FrontLuLayout lu;
     NvLayout nv;
     RemapLayout remap;
+    FedLayout fed;
+    EmmLayout emm;
+    CmiLayout cmi;
 };
 
 inline const FrontendLayouts& frontendLayouts() { return *target32().frontend; }
@@ -80,5 +150,8 @@ inline const DcaLayout& dcaLayouts() { return frontendLayouts().dca; }
 inline const FrontLuLayout& frontLuLayouts() { return frontendLayouts().lu; }
 inline const NvLayout& nvLayouts() { return frontendLayouts().nv; }
 inline const RemapLayout& remapLayouts() { return frontendLayouts().remap; }
+inline const FedLayout& fedLayouts() { return frontendLayouts().fed; }
+inline const EmmLayout& emmLayouts() { return frontendLayouts().emm; }
+inline const CmiLayout& cmiLayouts() { return frontendLayouts().cmi; }
 
 }  // namespace brendl
