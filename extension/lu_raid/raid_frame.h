@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/record.h"
+#include "lu_raid/raid_bits.h"
 #include "lu_raid/raid_layouts.h"
 #include "lu_raid/raid_names.h"
 
@@ -71,16 +72,6 @@ void refresh_tick_info();
 // " DeltaSeconds: %d DeltaTicks: %d" of a record's tick stamp; nothing for 0 or a stamp not
 // below the cached tick count.
 void print_delta_time(std::uint64_t stamp);
-
-// "fl:(%s)" per set bit with a name, bit 31 first, then "\n".
-void raid_print_flag_names(std::uint32_t word, raid::BitNames names);
-// " %s " per set bit from bit 0, up to and including the bit last_bit (a single-bit mask).
-void raid_print_bit_names(std::uint32_t value, std::uint32_t last_bit, raid::BitNames names);
-// The newest slot of a ring of slots whose next-write index is next: the slot before it, the last
-// slot for 0; an index beyond the ring is taken as 0.
-std::uint32_t raid_ring_newest(std::uint32_t next, std::uint32_t slots);
-// Entry i when below limit, else the catch-all entry at limit.
-const char* raid_name_at(std::uint32_t i, raid::BitNames names, std::uint32_t limit);
 
 // The record printers the finders call.
 void raid_print_rgdb(std::uint32_t address, const Record& rgdb);

@@ -1,4 +1,6 @@
-// !raid_lookup: the names of a raw value seen in a RAID-driver record, by the kind of value.
+// !raid_lookup: the names of a raw value seen in a RAID-driver record, by the kind of value. It
+// reads nothing of the target, so both target widths share it; the name rows say which drivers
+// have them.
 #include "lu_raid/raid_lookup.h"
 
 #include "framework/args.h"
@@ -7,7 +9,7 @@
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
 #include "framework/output.h"
-#include "lu_raid/raid_frame.h"
+#include "lu_raid/raid_bits.h"
 
 #include <cstring>
 
@@ -19,8 +21,7 @@ constexpr const char* kCommand = "raid_lookup";
 const HelpRecord kHelp[] = {
     {"!raid_lookup <-t type> <-v value>\n  Lookup definitions for various raid flags.\n  Valid values for type:\n"
      "      algorithm | siots_flag | iots_flag | vrts | common_flag | raid_level |\n      db_attribute | db_flag | "
-     "gb_lock_flag\n",
-     kTarget32Flavours},
+     "gb_lock_flag\n"},
 };
 const HelpRegistration registerHelp(kHelp);
 
@@ -29,26 +30,34 @@ constexpr std::uint32_t kNoValue = 0xFFFFFFFF;
 constexpr std::uint32_t kLastVrFlag = 0x400, kLastDbAttribute = 0x40;
 
 void printLines(std::span<const raid::MaskLine> lines, std::uint32_t value) {
-    for (const raid::MaskLine& line : lines)
-        if (line.whole ? (value & line.mask) == line.mask : (value & line.mask) != 0)
+    for (const raid::MaskLine& line : lines) {
+        bool set = line.whole ? (value & line.mask) == line.mask : (value & line.mask) != 0;
+        if (set && inFlavours(line.flavours))
             out("%s", line.text);
+    }
 }
+
+// The decoders by type number. Type 4, the per-drive request flags, has a decoder but no keyword.
+using Decoder = void (*)(std::uint32_t);
+struct TypeDecoder {
+    std::uint32_t type;
+    Decoder decoder;
+};
+const TypeDecoder kDecoders[] = {
+    {1, raid_lookup_algorithm},     {2, raid_lookup_siots_flags},   {3, raid_lookup_iots_flags},
+    {4, raid_lookup_fruts_flags},   {5, raid_lookup_vrts_flags},    {6, raid_lookup_common_flags},
+    {7, raid_lookup_raid_level},    {8, raid_lookup_db_attributes}, {9, raid_lookup_db_flags},
+    {10, raid_lookup_gb_lock_flags},
+};
 
 struct Keyword {
     const char* word;
-    void (*decoder)(std::uint32_t);
+    std::uint32_t type;
 };
 
 const Keyword kKeywords[] = {
-    {"algorithm", raid_lookup_algorithm},
-    {"siots_flag", raid_lookup_siots_flags},
-    {"iots_flag", raid_lookup_iots_flags},
-    {"vrts", raid_lookup_vrts_flags},
-    {"common_flag", raid_lookup_common_flags},
-    {"raid_level", raid_lookup_raid_level},
-    {"db_attribute", raid_lookup_db_attributes},
-    {"db_flag", raid_lookup_db_flags},
-    {"gb_lock_flag", raid_lookup_gb_lock_flags},
+    {"algorithm", 1}, {"siots_flag", 2},   {"iots_flag", 3}, {"vrts", 5},         {"common_flag", 6},
+    {"raid_level", 7}, {"db_attribute", 8}, {"db_flag", 9},  {"gb_lock_flag", 10},
 };
 
 const Keyword* findKeyword(const char* text) {
@@ -56,6 +65,12 @@ const Keyword* findKeyword(const char* text) {
         if (std::strncmp(text, k.word, std::strlen(k.word)) == 0)
             return &k;
     return nullptr;
+}
+
+void decode(std::uint32_t type, std::uint32_t value) {
+    for (const TypeDecoder& d : kDecoders)
+        if (d.type == type)
+            d.decoder(value);
 }
 
 }  // namespace
@@ -69,6 +84,7 @@ void raid_lookup_algorithm(std::uint32_t code) {
 
 void raid_lookup_siots_flags(std::uint32_t value) { printLines(raid::siots_flag_lines(), value); }
 void raid_lookup_iots_flags(std::uint32_t value) { printLines(raid::iots_flag_lines(), value); }
+void raid_lookup_fruts_flags(std::uint32_t value) { printLines(raid::fruts_flag_lines(), value); }
 
 void raid_lookup_vrts_flags(std::uint32_t value) {
     raid_print_bit_names(value, kLastVrFlag, raid::vr_flag_names());
@@ -120,7 +136,7 @@ void raid_lookup(const Call& call) {
         out("Missing Required type.\n");
         printUsage(kCommand);
     } else {
-        type->decoder(value);
+        decode(type->type, value);
     }
 }
 

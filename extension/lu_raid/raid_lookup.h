@@ -9,6 +9,8 @@ namespace brendl {
 void raid_lookup_algorithm(std::uint32_t code);
 void raid_lookup_siots_flags(std::uint32_t value);
 void raid_lookup_iots_flags(std::uint32_t value);
+// The 64-bit target's per-drive request flags; no type keyword selects it.
+void raid_lookup_fruts_flags(std::uint32_t value);
 void raid_lookup_vrts_flags(std::uint32_t value);
 void raid_lookup_common_flags(std::uint32_t value);
 void raid_lookup_raid_level(std::uint32_t code);

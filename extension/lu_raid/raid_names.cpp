@@ -33,6 +33,9 @@ const char* const kOlderAlgorithms[] = {
     "mr3 -> dwr", "rd -> drd", "smrd -> drd", "brd -> drd", "busies", "fed busy", "xor busy", "found shed",
 };
 
+// The 64-bit target's driver names six more SIOTS flags.
+constexpr FlavourSet kSixtyFour = flavourBit(Flavour::t64);
+
 const MaskLine kSiotsFlags[] = {
     {0x1, "RSUB_NOT_EXPANDED\n"},
     {0x2, "RSUB_WAIT_LOCK\n"},
@@ -50,9 +53,20 @@ const MaskLine kSiotsFlags[] = {
     {0x2000, "RSUB_WAITING_SHUTDOWN_CONTINUE\n"},
     {0x4000, "RSUB_RECEIVED_CONTINUE\n"},
     {0x8000, "RSUB_SINGLE_BLOCK_MODE\n"},
+    {0x10000, "RSUB_SINGLE_ERROR_RECOVERY\n", false, kSixtyFour},
+    {0x20000, "RSUB_SENT_REMAP\n", false, kSixtyFour},
     {0x40000, "RSUB_ERROR_INJECTED\n"},
     {0x80000, "RSUB_NOT_CHECKED_IN\n"},
+    {0x100000, "RSUB_WAITING_REBUILD_LOGGER\n", false, kSixtyFour},
+    {0x200000, "RSUB_REBUILD_LOG_REQ_OUTSTANDING\n", false, kSixtyFour},
+    {0x400000, "RSUB_REBUILD_LOG_CLEAN\n", false, kSixtyFour},
+    {0x800000, "RSUB_PROACTIVE_SPARING\n", false, kSixtyFour},
     {0x1000000, "RSUB_DEFINE_NEXT_FLAG_HERE\n"},
+};
+
+const MaskLine kFrutsFlags[] = {
+    {0x1, "RG_FRUTS_OPTIMIZE\n"},    {0x2, "RG_FRUTS_FINISH_OPTIMIZE\n"}, {0x4, "RG_FRUTS_STRIPED_MIRROR\n"},
+    {0x8, "RG_FRUTS_FLAG3\n"},       {0x10, "RG_FRUTS_BUSY_SWAP\n"},
 };
 
 const MaskLine kIotsFlags[] = {
@@ -201,6 +215,7 @@ const char* algorithm_name(std::uint32_t code) {
     return inFlavours(kOlderSourceLevel) ? entry(kOlderAlgorithms, code, nullptr) : entry(kAlgorithms, code, nullptr);
 }
 std::span<const MaskLine> siots_flag_lines() { return kSiotsFlags; }
+std::span<const MaskLine> fruts_flag_lines() { return kFrutsFlags; }
 std::span<const MaskLine> iots_flag_lines() { return kIotsFlags; }
 std::span<const MaskLine> common_kind_lines() { return kCommonKinds; }
 std::span<const MaskLine> common_low_lines() { return kCommonLow; }

@@ -4,6 +4,8 @@
 // is the driver's own table of its view.
 #pragma once
 
+#include "framework/profile.h"
+
 #include <cstdint>
 #include <span>
 
@@ -17,11 +19,14 @@ struct MaskLine {
     std::uint32_t mask;
     const char* text;  // with its line end
     bool whole = false;  // every bit of mask must be set, not just one
+    FlavourSet flavours = kAllFlavours;  // the drivers that name it
 };
 
 // SIOTS algorithm codes 0..71 (0..75 for the older driver); null beyond.
 const char* algorithm_name(std::uint32_t code);
 std::span<const MaskLine> siots_flag_lines();
+// The per-drive request (FRUTS) flags of the 64-bit target's driver.
+std::span<const MaskLine> fruts_flag_lines();
 std::span<const MaskLine> iots_flag_lines();
 std::span<const MaskLine> common_kind_lines();  // the RAID_COMMON kind bits
 std::span<const MaskLine> common_low_lines();   // the RAID_COMMON low flags

@@ -2,12 +2,10 @@
 // checksums.
 #include "lu_raid/raid_sector.h"
 
-#include "enclosure/encl_names.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
-#include "framework/getlog_time.h"
 #include "framework/help.h"
 #include "framework/output.h"
 #include "framework/strings.h"
@@ -27,23 +25,11 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-constexpr std::uint32_t kChecksumSeed = 0xAF76;
-constexpr std::uint32_t kStampConstant = 0xAF76;
-// getlog_time_text's room for a stamp's times.
-constexpr std::size_t kTimeTextSize = 80;
 constexpr std::uint32_t kDumpWordsPerLine = 4;
 
 const SectorLayout& sectorLayout() { return raidDriverLayouts().sector; }
 
-std::uint32_t dataWord(const View& sector, std::uint32_t i) {
-    return sector.element(sectorLayout().data, i).word(u32(0));
-}
-
-std::uint16_t finishChecksum(std::uint32_t x) {
-    x ^= kChecksumSeed;
-    x = (x << 1) | (x >> 31);
-    return static_cast<std::uint16_t>((x ^ (x >> 16)) & 0xFFFF);
-}
+std::uint32_t dataWord(const View& sector, std::uint32_t i) { return raid_sector_word(sector, sectorLayout(), i); }
 
 // The two metadata words, each as its high half then its low half.
 struct Metadata {
@@ -52,12 +38,6 @@ struct Metadata {
 Metadata metadata(const View& sector) {
     const SectorLayout& S = sectorLayout();
     return {sector.word(S.meta1), sector.word(S.checksum), sector.word(S.meta3), sector.word(S.meta2)};
-}
-
-void printTime(const char* format, std::uint32_t packed) {
-    char text[kTimeTextSize];
-    getlog_time_text(packed, text, sizeof text);
-    out(format, text);
 }
 
 // The sectors of one SG element.
@@ -133,75 +113,10 @@ void raid_print_sg_sectors(std::uint32_t id, std::uint32_t mode) {
 }  // namespace
 
 std::optional<std::uint16_t> raid_sector_checksum(const View& sector) {
-    std::uint32_t x = 0;
-    for (std::uint32_t i = 0; i < sectorLayout().data.count; ++i) {
-        if (abortRequested())
-            return std::nullopt;
-        x ^= dataWord(sector, i);
-    }
-    return finishChecksum(x);
+    return raid_sector_checksum(sector, sectorLayout());
 }
-
-void raid_print_sector_dump(const View& sector) {
-    const SectorLayout& S = sectorLayout();
-    if (!S.checksumChecked) {
-        for (std::uint32_t line = 0; line < S.data.count / kDumpWordsPerLine; ++line) {
-            std::uint32_t w = line * kDumpWordsPerLine;
-            out("  %08X %08X %08X %08X \n", dataWord(sector, w), dataWord(sector, w + 1), dataWord(sector, w + 2),
-                dataWord(sector, w + 3));
-        }
-        Metadata m = metadata(sector);
-        out("  %04X%04X %04X%04X\n", m.high1, m.low1, m.high2, m.low2);
-        if (sector.word(S.checksum) == kInvalidatedBlock)
-            raid_print_invalid_block(sector);
-        return;
-    }
-    std::optional<std::uint16_t> sum = raid_sector_checksum(sector);
-    if (!sum)
-        return;
-    for (std::uint32_t line = 0; line < S.data.count / kDumpWordsPerLine; ++line) {
-        std::uint32_t w = line * kDumpWordsPerLine;
-        out("  %08X %08X %08X %08X \n", dataWord(sector, w), dataWord(sector, w + 1), dataWord(sector, w + 2),
-            dataWord(sector, w + 3));
-    }
-    Metadata m = metadata(sector);
-    std::uint32_t stored = sector.word(S.checksum);
-    out(*sum == stored ? "  %04X%04X %04X%04X (calculated crc: 0x%X)\n"
-                       : "  %04X%04X %04X%04X (calculated crc: 0x%X) CHECKSUM DOES NOT MATCH\n",
-        m.high1, m.low1, m.high2, m.low2, std::uint32_t(*sum));
-    if (stored == kInvalidatedBlock)
-        raid_print_invalid_block(sector);
-}
-
-void raid_print_invalid_block(const View& sector) {
-    const SectorLayout& S = sectorLayout();
-    out("Magic Number: 0x%x\n", sector.word(S.magic));
-    out("Pad: 0x%x\n", sector.word(S.pad));
-    std::uint32_t constant = sector.word(S.constant);
-    if (constant == kStampConstant)
-        out("Constant:  0x%x\n", constant);
-    else
-        out("Disk Lba 0x%x\n", constant);
-    printTime("Time: %s\n", sector.word(S.time));
-    std::uint32_t platform = sector.word(S.platform);
-    out("Platform Type: %d(%s)\n", platform, platform_type_name(platform));
-    out("SP: %s\n", sector.word(S.sp) ? "SPB" : "SPA");
-    out("Constant (dravel_rev): 0x%x\n", sector.word(S.dravelRev));
-    out("Constant (prom_rev): 0x%x\n", sector.word(S.promRev));
-    std::uint32_t reason = sector.word(S.reason);
-    out("Reason: 0x%x ", reason);
-    if (const char* text = raid::invalid_block_reason(reason))
-        out("%s", text);
-    else
-        out("Unknown Reason (0x%x", reason);
-    out("\n");
-    out("Constant (why): 0x%x\n", sector.word(S.why));
-    // The older driver's stamp ends here.
-    if (present(S.created))
-        printTime("The date/time invalid block was first created: %s\n", sector.word(S.created));
-    if (present(S.detections))
-        out(" %d times invalid block was detected: \n", sector.word(S.detections));
-}
+void raid_print_sector_dump(const View& sector) { raid_print_sector_dump(sector, sectorLayout()); }
+void raid_print_invalid_block(const View& sector) { raid_print_invalid_block(sector, sectorLayout()); }
 
 namespace cmd {
 
@@ -240,7 +155,7 @@ void raid_gen_checksum(const Call& call) {
         std::uint32_t stored = 0;
         if (!readTargetRecord(address + S.checksum.offset, "CRC", &stored, sizeof stored))
             return;
-        std::uint32_t sum = finishChecksum(x);
+        std::uint32_t sum = raid_checksum_of_xor(x);
         std::uint32_t actual = stored & 0xFFFF;
         out("%d) 0x%x generated crc = 0x%4X, actual crc = 0x%4X", left, address, sum, actual);
         out(sum == actual ? "\n" : "***** CHECKSUM ERROR *****\n");
