@@ -80,6 +80,10 @@ struct CacheSysconfigLayout {
         bbuMin, bbuHour, bbuDay, bbuCorrectDay, hostInterfaceFlags, performanceFlags, ediBits, safeRevNo,
         automodeConfiguration, l2CacheSize;
     Field admCachePageSize, admGlutTable;  // in ADM_DATA
+    // The rest of the record, which !syscong shows whole (kNoField: a field the flavour does not show).
+    Field revNum;
+    TextField systemIdNumber;  // need not end within its bytes
+    Field feFairness, sfeFairness, raidOptimizationType, conversionCommitCheckDisabled;
 };
 
 struct CachePageLayouts {

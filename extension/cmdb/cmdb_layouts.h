@@ -71,6 +71,23 @@ struct DrtFruLayout {
     TextField serialNum;
 };
 
+// PD_FRU_INFO, the probational-drive record of a drive; fields from the record's start. The
+// record is packed: the reason word is not aligned.
+struct PdFruInfoLayout {
+    Field state, sniffCount, cmElement, flags, reason;
+};
+
+// The FRU fields the readable drive block (!fru, !frutbl) shows beyond LuRaidLayouts::fru and
+// DrtFruLayout: the zero mark, the stability counters (fru_stability), where the probational
+// record lies and the speed word (kNoField where the flavour's entry has none).
+struct FruDisplayLayout {
+    Field zeroedMark;
+    Field interval, numDeaths, keepDead;
+    std::uint32_t pdOffset;  // fru_pd
+    PdFruInfoLayout pd;
+    Field maxSpeed;
+};
+
 // DBA_FRU_SIG_CACHE, one drive's entry of the array database's signature cache (fru_sig_cache in
 // ADM_DATA), with the FRU_SIGNATURE it holds; fields at their offsets in the entry.
 struct FruSigCacheLayout {
@@ -155,11 +172,12 @@ struct CmdbLayouts {
     FruSigCacheLayout fruSigCache;
     DrtDevInfoLayout drtDevInfo;
     SpInfoLayout spInfo;
-    std::uint32_t fruWalk;  // FRU entries !cmrequests and !drt visit
+    std::uint32_t fruWalk;  // FRU entries !cmrequests, !drt and !frutbl -1 visit
     std::uint32_t drtUnitWalk;   // units !drt visits (fewer than the unit table holds)
     std::uint32_t drtGroupWalk;  // RAID groups !drt visits
     DrtUnitLayout drtUnit;
     DrtGroupLayout drtGroup;
+    FruDisplayLayout fruDisplay;
 };
 
 inline const CmdbLayouts& cmdbLayouts() { return *target32().cmdb; }

@@ -267,6 +267,16 @@ inline constexpr CmdbLayouts kCmdb = {
             .wwnNode = {458, 1, 8},
         },
     .drtGroup = {.expRate = u32(102), .timestamp = {274, 2, 128}, .lunList = {530, 4, 128}},
+    .fruDisplay =
+        {
+            .zeroedMark = u64(108),
+            .interval = u32(1288),
+            .numDeaths = u32(1292),
+            .keepDead = u32(1296),
+            .pdOffset = 1304,
+            .pd = {.state = u32(0), .sniffCount = u32(4), .cmElement = u32(8), .flags = u8(12), .reason = u32(13)},
+            .maxSpeed = u32(1329),
+        },
 };
 
 // The newest layouts with another ADM_DATA position of sp_info, FRU walk and last disk enclosure.

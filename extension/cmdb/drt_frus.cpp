@@ -34,11 +34,9 @@ std::int32_t signedWord(const View& v, Field f) { return static_cast<std::int32_
 void printPartitionState(std::int32_t n, std::int32_t slot, std::int32_t lun, std::uint32_t position,
                          Record& unit) {
     const LuRaidLayouts& L = luRaidLayouts();
-    if (lun < 0 || static_cast<std::uint32_t>(lun) >= L.adm.units.count || position >= L.unit.fruInfo.count)
+    View info;
+    if (!partition_unit_info(lun, position, unit, &info))
         return;
-    if (!get_logical_unit(static_cast<std::uint32_t>(lun), unit))
-        return;
-    View info = unit.view().element(L.unit.fruInfo, position);
     std::uint32_t flags = info.word(L.fruInfo.flags);
     out("fru_tbl[%d].partition_table[%d].flags = 0x%X", n, slot, flags);
     drt_print_partition_flags(flags);

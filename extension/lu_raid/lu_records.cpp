@@ -27,14 +27,21 @@ Record logicalUnitRecord() { return Record(luRaidLayouts().unit.size); }
 Record raidGroupRecord() { return Record(luRaidLayouts().group.size); }
 Record fruRecord() { return Record(luRaidLayouts().fru.size); }
 
-bool readAdmDataAddress(std::uint32_t* adm) {
+bool readAdmDataPointer(std::uint32_t* adm) {
     std::uint64_t symbol = resolveSymbol(kAdmDataPointer);
     if (symbol == 0)
         return false;
     std::uint32_t address = 0;
     if (!readTargetRecord(symbol, kAdmDataPointer, &address, sizeof address))
         return false;
-    admDataAddress = *adm = address;
+    *adm = address;
+    return true;
+}
+
+bool readAdmDataAddress(std::uint32_t* adm) {
+    if (!readAdmDataPointer(adm))
+        return false;
+    admDataAddress = *adm;
     return true;
 }
 
@@ -51,6 +58,16 @@ bool get_logical_unit(std::uint32_t n, Record& unit) {
     if (!readAdmTablePointer(target32().admTables->logicalUnitTable, "LOGICAL_UNIT*", &table))
         return false;
     return read_logical_unit(entryAddress(table, n, luRaidLayouts().unit.size), unit);
+}
+
+bool partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit, View* info) {
+    const LuRaidLayouts& L = luRaidLayouts();
+    if (lun < 0 || static_cast<std::uint32_t>(lun) >= L.adm.units.count || position >= L.unit.fruInfo.count)
+        return false;
+    if (!get_logical_unit(static_cast<std::uint32_t>(lun), unit))
+        return false;
+    *info = unit.view().element(L.unit.fruInfo, position);
+    return true;
 }
 
 bool read_raid_group(std::uint32_t address, Record& group) { return group.readBlock(address, "RAID_GROUP"); }

@@ -18,6 +18,8 @@ Record fruRecord();
 // admDataAddress. Failures print "GetExpression(%s) failed.\n" or the read-failure message naming
 // the symbol text.
 bool readAdmDataAddress(std::uint32_t* adm);
+// The same into adm alone, for a command that keeps the address in a variable of its own.
+bool readAdmDataPointer(std::uint32_t* adm);
 // Resolves VERIDADOR!adm_data_ptr, reads the ADM_DATA address there into admDataAddress and the
 // table pointer at tableField of ADM_DATA into table. Failures print "GetExpression(%s) failed.\n"
 // or the read-failure message (the symbol text, or tableName with the field's address).
@@ -27,6 +29,11 @@ bool readAdmTablePointer(std::uint32_t tableField, const char* tableName, std::u
 bool read_logical_unit(std::uint32_t address, Record& unit);
 // Unit n of the target's table (n used as given); stores the ADM_DATA address in admDataAddress.
 bool get_logical_unit(std::uint32_t n, Record& unit);
+// The position record (GLUT_FRU_INFO) that a drive's partition slot names: unit lun read into unit,
+// info its record at position. False, with nothing read, for a unit or position outside the
+// tables, and after the reader's message when the unit cannot be read: never another unit's
+// values.
+bool partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit, View* info);
 // The group at address in pieces with the break test; a failure names "RAID_GROUP".
 bool read_raid_group(std::uint32_t address, Record& group);
 
