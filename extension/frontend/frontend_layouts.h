@@ -6,6 +6,7 @@
 
 #include "framework/profile.h"
 #include "framework/record.h"
+#include "frontend/fc_layouts.h"
 
 #include <cstdint>
 
@@ -134,6 +135,7 @@ struct CmiLayout {
 };
 
 struct FrontendLayouts {
+    FcLayouts fc;
     DataMoveLayout dataMove;
     DcaLayout dca;
     FrontLuLayout lu;
@@ -145,6 +147,7 @@ struct FrontendLayouts {
 };
 
 inline const FrontendLayouts& frontendLayouts() { return *target32().frontend; }
+inline const FcLayouts& fcLayouts() { return frontendLayouts().fc; }
 inline const DataMoveLayout& dataMoveLayouts() { return frontendLayouts().dataMove; }
 inline const DcaLayout& dcaLayouts() { return frontendLayouts().dca; }
 inline const FrontLuLayout& frontLuLayouts() { return frontendLayouts().lu; }

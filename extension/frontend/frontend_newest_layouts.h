@@ -2,11 +2,13 @@
 // use the same layouts until their own differ.
 #pragma once
 
+#include "frontend/fc_newest_layouts.h"
 #include "frontend/frontend_layouts.h"
 
 namespace brendl::newest {
 
 constexpr FrontendLayouts kFrontend = {
+    .fc = kFc,
     .dataMove =
         {
             .requestSize = 40,

@@ -222,6 +222,12 @@ HelpExceptions helpExceptions(const Flavour& f) {
         return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum",
                  "caheaps", "cawaitsgls"},
                 {}};
+    // The second platform keeps the records of the first platform's port commands it lacks.
+    if (f.name == std::string("n2") || f.name == std::string("o2")) {
+        HelpExceptions kept = helpExceptions(Flavour{f.name == std::string("n2") ? "n1" : "o1", 32});
+        kept.withoutCommand.insert("fcitr");
+        return kept;
+    }
     // The older drivers' record of !bd_physical_lba names the command by its short name.
     if (f.name == std::string("o1") || f.name == std::string("o2")) {
         HelpExceptions older = helpExceptions(Flavour{"n1", 32});
