@@ -134,6 +134,15 @@ struct CmiLayout {
         closeAcks, contactLost, cmbAborts;
 };
 
+// FC_SFP, the pluggable transceiver's part of the port record (offsets from its start): its
+// serial-ID memory image and the port driver's texts and status words of it.
+struct FcSfpLayout {
+    std::uint32_t size;   // read whole
+    std::uint32_t image;  // serial-ID memory byte 0
+    TextField vendor, partNumber;
+    Field conditionSummary, unqualSummary, alarms, warnings;
+};
+
 struct FrontendLayouts {
     FcLayouts fc;
     DataMoveLayout dataMove;
@@ -144,6 +153,7 @@ struct FrontendLayouts {
     FedLayout fed;
     EmmLayout emm;
     CmiLayout cmi;
+    FcSfpLayout sfp;
 };
 
 inline const FrontendLayouts& frontendLayouts() { return *target32().frontend; }
@@ -156,5 +166,6 @@ inline const RemapLayout& remapLayouts() { return frontendLayouts().remap; }
 inline const FedLayout& fedLayouts() { return frontendLayouts().fed; }
 inline const EmmLayout& emmLayouts() { return frontendLayouts().emm; }
 inline const CmiLayout& cmiLayouts() { return frontendLayouts().cmi; }
+inline const FcSfpLayout& fcSfpLayouts() { return frontendLayouts().sfp; }
 
 }  // namespace brendl

@@ -241,6 +241,17 @@ constexpr FrontendLayouts kFrontend = {
             .contactLost = {160, 4, 4},
             .cmbAborts = {176, 4, 4},
         },
+    .sfp =
+        {
+            .size = 9308,
+            .image = 64,
+            .vendor = {8952, 132},
+            .partNumber = {9084, 132},
+            .conditionSummary = u32(9216),
+            .unqualSummary = u32(9220),
+            .alarms = u32(9224),
+            .warnings = u32(9228),
+        },
 };
 
 }  // namespace brendl::newest

@@ -226,6 +226,8 @@ HelpExceptions helpExceptions(const Flavour& f) {
     if (f.name == std::string("n2") || f.name == std::string("o2")) {
         HelpExceptions kept = helpExceptions(Flavour{f.name == std::string("n2") ? "n1" : "o1", 32});
         kept.withoutCommand.insert("fcitr");
+        kept.withoutCommand.insert("fcsfpshow");
+        kept.withoutCommand.insert("fcsfpstatus");
         return kept;
     }
     // The older drivers' record of !bd_physical_lba names the command by its short name.
