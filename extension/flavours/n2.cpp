@@ -14,6 +14,7 @@
 #include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/second_platform_layouts.h"
+#include "platform_variants/frontend/frontend_variant_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -44,7 +45,7 @@ const Profile n2 = {
             .diskServices = &second_platform::kDiskServices,
             .cmdb = &kCmdb,
             // The front end's records of the newest target until this flavour's own are filled in.
-            .frontend = &newest::kFrontend,
+            .frontend = &second_platform::kFrontend,
         },
 };
 

@@ -13,6 +13,7 @@
 #include "platform_variants/lu_raid/older_first_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/enclosure/older_first_layouts.h"
+#include "platform_variants/frontend/frontend_variant_layouts.h"
 
 namespace brendl::flavours {
 namespace {
@@ -42,7 +43,7 @@ const Profile o1 = {
             .diskServices = &older_first::kDiskServices,
             .cmdb = &kCmdb,
             // The front end's records of the newest target until this flavour's own are filled in.
-            .frontend = &newest::kFrontend,
+            .frontend = &older_first::kFrontend,
         },
 };
 

@@ -129,7 +129,7 @@ void fcgetoswdeviceentry(const Call& call) {
         "Flags.in_use              =    %x\n", "Flags.permanent_dev       =    %x\n",
         "Flags.boot_device         =    %x\n", "Flags.system_drive        =    %x\n",
         "Flags.visible_to_nt       =    %x\n", "Flags.indis_logged_out    =    %x\n",
-        "Flags.relogging_in        =    %x\n",
+        "Flags.relogging_in        =    %x\n", "Flags.Unsol TGT login Recd=    %x\n",
     };
     std::uint32_t flags = entry.word(L.deviceFlags);
     for (std::uint32_t bit = 0; bit < std::size(kFlagLines) && bit < L.deviceFlagBits; ++bit)

@@ -125,6 +125,70 @@ TEST_F(FcDeviceDbTest, GidInfoListsEachAnswerUpToWhatTheCopyHolds) {
     }
 }
 
+// Each flavour reads its own record sizes and places, given here as numbers: the database, the
+// device entry of index 1, the last index, the DVM database's active queue and answer counts.
+struct FlavourRecords {
+    const char* flavour;
+    std::uint32_t oswSize, entry1, lastIndex, dvmSize, activeFirst, activeCount, ptCount, ftEntries, ptEntries;
+    bool eighthFlag;
+};
+const FlavourRecords kFlavourRecords[] = {
+    {"n1", 22256, 1104, 528, 7444, 92, 100, 3280, 3284, 5364, false},
+    {"o1", 16636, 1052, 556, 7440, 88, 96, 3276, 3280, 5360, true},
+    {"n2", 22256, 1104, 528, 7444, 92, 100, 3280, 3284, 5364, false},
+    {"o2", 16636, 1052, 556, 7440, 88, 96, 3276, 3280, 5360, true},
+};
+
+TEST_F(FcDeviceDbTest, EachFlavourReadsItsOwnEntriesQueuesAndAnswers) {
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        const FlavourRecords* r = nullptr;
+        for (const FlavourRecords& row : kFlavourRecords)
+            if (std::string(row.flavour) == p.name)
+                r = &row;
+        ASSERT_NE(r, nullptr) << p.name;
+        host.reset();
+        testkit::fakeHost().memory.map(kOsw, r->oswSize);  // only the flavour's record reads
+        testkit::fakeHost().memory.put32(kOsw + r->entry1, 0xABC);
+        testkit::fakeHost().memory.put32(kOsw + r->entry1 + (r->eighthFlag ? 24 : 36), 0x80);
+        std::string want = "Device Handle:        abc\n";
+        for (const char* label : {"Login Context:        ", "Target login context: ", "Alias Index:          ",
+                                  "Redirection Index:    ", "Login Pend Callbacks  ", "Logged in Callbacks   ",
+                                  "Prev Logged In CBs    ", "Keep Logged In CBs    ", "TGT Login Assoc CBs   "})
+            want += std::string(label) + "0\n";
+        for (const char* flag : {"in_use              ", "permanent_dev       ", "boot_device         ",
+                                 "system_drive        ", "visible_to_nt       ", "indis_logged_out    ",
+                                 "relogging_in        "})
+            want += "Flags." + std::string(flag) + "=    0\n";
+        if (r->eighthFlag)
+            want += "Flags.Unsol TGT login Recd=    1\n";
+        EXPECT_EQ(testkit::runUnder(p, "fcgetoswdeviceentry", "81000000 1"), want) << p.name;
+        EXPECT_TRUE(testkit::runUnder(p, "fcgetoswdeviceentry", printfText("81000000 0n%u", r->lastIndex))
+                        .starts_with("Device Handle:        0\n"))
+            << p.name;
+        EXPECT_EQ(testkit::runUnder(p, "fcgetoswdeviceentry", printfText("81000000 0n%u", r->lastIndex + 1)),
+                  printfText("Enter a value for device index between 0 and %u\n", r->lastIndex))
+            << p.name;
+
+        testkit::fakeHost().memory.map(kDvm, r->dvmSize);
+        testkit::fakeHost().memory.put32(kDvm + r->activeFirst, kDdb1);
+        testkit::fakeHost().memory.put32(kDvm + r->activeCount, 1);
+        testkit::fakeHost().memory.put32(kDvm + 44, 1);
+        testkit::fakeHost().memory.put32(kDvm + r->ptCount, 1);
+        testkit::fakeHost().memory.put32(kDvm + r->ftEntries, 0xF7);
+        testkit::fakeHost().memory.put32(kDvm + r->ptEntries, 0xE7);
+        testkit::fakeHost().memory.map(kDdb1, 3960);
+        EXPECT_EQ(testkit::runUnder(p, "fcgetgidinfo", "81300000"),
+                  "From GID_FT query:\n   Entry: f7\nFrom GID_PT query:\n   Entry: e7\n")
+            << p.name;
+        EXPECT_EQ(testkit::runUnder(p, "fcddblist", "81300000"),
+                  "Free DUAL MODE ddbs\nFree TARGET MODE ddbs\nFree INITIATOR MODE ddbs\nActive DDBs\n"
+                  "INITIATOR MODE DHandle 0x81400000, Nport id 0x0,UL login context 0, Port Name 0x0:0, Node Name "
+                  "0x0:0 ,STATE:FC_DVM_S_0_DEVICE_NOT_READY\n" +
+                      std::string(kDots))
+            << p.name;
+    });
+}
+
 class FcDdbTest : public FcDeviceDbTest {
 public:
     brendl::RecordImage ddb(std::uint32_t next, std::uint32_t state, std::uint32_t mode, std::uint32_t nport) {

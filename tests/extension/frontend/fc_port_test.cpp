@@ -116,6 +116,26 @@ TEST_F(FcPortTest, ItrShowsTheSettingsWithTextsWithinTheirRoom) {
     EXPECT_TRUE(host.writes.empty());
 }
 
+// The older first-platform port record is 18,404 bytes, its iTR fields 4 bytes earlier.
+TEST_F(FcPortTest, ItrOfTheOlderFirstPlatform) {
+    host.memory.map(kHtd, 18404);
+    host.memory.put32(kHtd + 296, 0xA1);
+    host.memory.putText(kHtd + 308, "HW");
+    host.memory.putText(kHtd + 440, "TAB");
+    host.memory.put32(kHtd + 584, 0xB4);
+    EXPECT_EQ(testkit::runUnder(brendl::flavours::o1, "fcitr", "81200000"),
+              "remote_htd_ptr: 81200000\n"
+              " itr_hw_ptr: 0x000000a1\n"
+              " itr_table_ptr: 0x00000000\n"
+              " itr_table_index: 0x00000000\n"
+              " HW iTR: HW  \n"
+              " Table iTR: TAB  \n"
+              " tx_preemphasis: 0x00000000\n"
+              " rx_equalization: 0x00000000\n"
+              " rx_zero: 0x00000000\n"
+              " voltage: 0x000000b4\n");
+}
+
 // The second platform keeps !fcitr's help record without the command.
 TEST_F(FcPortTest, ItrHelpRecordInEveryFlavour) {
     testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
