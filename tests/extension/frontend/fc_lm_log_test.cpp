@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -183,6 +185,28 @@ TEST_F(FcLmLogTest, LoopFilterEventNamesByFlavour) {
         std::string names = std::string(p.name) == "n2" ? withoutFilter : withFilter;
         EXPECT_EQ(testkit::runUnder(p, "fcdumplmlog", printfText("%x", kHtd)),
                   heading(9000) + names + kTransition + "LOG INDEX outside the recent log\n");
+    });
+}
+
+// The newest driver's port record (18,416 bytes) keeps the log at 632 and its index at 8,832;
+// every other flavour's (18,404 bytes) at 628 and 8,824.
+TEST_F(FcLmLogTest, EachFlavourTakesTheLogWhereItsPortRecordKeepsIt) {
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        std::vector<std::uint8_t> htd(18416, 0xFF);
+        auto word = [&](std::size_t at, std::uint32_t value) { std::memcpy(&htd[at], &value, 4); };
+        word(168, 0x11);
+        word(172, 0x22);
+        word(8824, 0x3F00);
+        word(8832, 0x2F00);
+        htd[628] = 0x64;
+        htd[632] = 0x63;
+        host.memory.put(kHtd, htd.data(), htd.size());
+        bool newest = std::string(p.name) == "n1";
+        std::string entries = newest ? "63:LINK UP:            NON PARTICIPATING\n"
+                                     : "64:LINK UP:            NPORT AND RESUMED\n"
+                                       "63:LINK UP:            NON PARTICIPATING\n";
+        EXPECT_EQ(testkit::runUnder(p, "fcdumplmlog", printfText("%x", kHtd)),
+                  heading(newest ? 0x2F00 : 0x3F00) + entries + kTransition + "LOG INDEX outside the recent log\n");
     });
 }
 

@@ -647,4 +647,27 @@ TEST_F(FcSfpStatusTest, EmptyTextsAndZeroWordsThenAFailedItrRead) {
                   printfText("Read FC_HTD @ 0x%08x failed.\n", kHtd + 312));
 }
 
+// The SFP lies at 9,108 in the newest driver's port record and at 9,096 in every other flavour's;
+// the iTR texts at 312 and 444, or 308 and 440.
+TEST_F(FcSfpStatusTest, EachFlavourFindsTheSfpAndTheItrTextsInItsPortRecord) {
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        bool newest = std::string(p.name) == "n1";
+        std::uint32_t port = 0x1000;
+        std::uint32_t sfp = port + (newest ? 9108 : 9096);
+        std::string lines = printfText("remote_htd_ptr: %x\nremote_sfp_ptr: %x\n", port, sfp);
+        EXPECT_EQ(testkit::runUnder(p, "fcsfpshow", "0x1000"),
+                  lines + printfText("Read FC_SFP @ 0x%08x failed.\n", sfp)) << p.name;
+
+        host.memory.put(kHtd + 308, "AAAAHW-ITR", 11);
+        host.memory.put(kHtd + 440, "BBBBTABLE-ITR", 14);
+        testkit::sfpStatusImage({.vendor = "V", .partNumber = "P"}).place(host.memory, kHtd + (newest ? 9108 : 9096));
+        std::string out = testkit::runUnder(p, "fcsfpstatus", printfText("%x", kHtd));
+        std::string itr = newest ? " HW iTR: HW-ITR  \n Table iTR: TABLE-ITR  \n"
+                                 : " HW iTR: AAAAHW-ITR  \n Table iTR: BBBBTABLE-ITR  \n";
+        ASSERT_GE(out.size(), itr.size()) << p.name;
+        EXPECT_EQ(out.substr(out.size() - itr.size()), itr) << p.name;
+        EXPECT_NE(out.find(" Vendor: V  \n Zentha PN: P  \n"), std::string::npos) << p.name;
+    });
+}
+
 }  // namespace
