@@ -4,6 +4,7 @@
 #include "framework/host.h"
 #include "framework/load_init.h"
 #include "framework/output.h"
+#include "lu_raid/raid_bits.h"
 #include "lu_raid/raid_names.h"
 #include "target64/lu_raid/adm_access64.h"
 #include "target64/lu_raid/rgdb64.h"
@@ -35,14 +36,6 @@ const char* const kRgdbFlagNames[32] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "RG_DRIVER_WAITING_SHUTDOWN_CONTINUE", "RG_DRIVER_GROUP_SHUTDOWN"};
-
-// "fl:(%s)" for each named set bit, bit 31 first, then the line end.
-void printFlagNames(std::uint32_t flags) {
-    for (int bit = 31; bit >= 0; --bit)
-        if ((flags >> bit) & 1u && kRgdbFlagNames[bit])
-            out("fl:(%s)", kRgdbFlagNames[bit]);
-    out("\n");
-}
 
 // Spare states by degraded mask; the two kinds differ only in the dead state's text.
 const char* spareStateName(std::uint32_t mask, bool proactive) {
@@ -397,7 +390,7 @@ void raid_print_rgdb(std::uint64_t rgdb_value, std::uint64_t rgdb) {
     if (!rgdbWord(rgdb, "flags", &flags))
         return;
     out(" flags: 0x%08x ", flags);
-    printFlagNames(flags);
+    raid_print_flag_names(flags, kRgdbFlagNames);
     out("  attribute flags: 0x%08x ", attributes);
     if (!rgdbDiskMinor(minor)) {
         out("\nNot a hot spare with minor 0x%x!\n", minor);
