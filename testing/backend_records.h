@@ -26,6 +26,9 @@ RecordImage memDataImage();
 RecordImage memoryLinksImage();
 RecordImage memoryImage();
 RecordImage ntbeContextImage();
+// An I/O context with its pending-chain link, its link on the list of all, its flag word and SCB.
+RecordImage ntbeContextImage(std::uint32_t pendingNext, std::uint32_t allNext, std::uint32_t inUse,
+                             std::uint32_t pscb);
 RecordImage dualQueueImage();
 
 }  // namespace testkit

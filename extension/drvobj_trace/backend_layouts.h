@@ -83,6 +83,8 @@ struct DdDevInfoLayout {
     std::uint32_t counterRows;
     std::uint32_t writeFaultLimit;  // shown with the write-fault health
     std::uint32_t dhFrus, iosFrus;  // entries !dh -1 and !dh_ios look at
+    // !dh_ios reports a disk without DDRBs, and a scan that found none (the newer drivers only).
+    bool iosEmptyLines;
 };
 
 // DDRB, a device-handler request block.
@@ -104,6 +106,7 @@ struct ScbLayout {
 // NTBE_IO_CONTEXT and the dual queue records of the back end's pending and done queues.
 struct NtbeLayouts {
     std::uint32_t contextSize;
+    bool contextOneRead;  // a context in one read call, else in pieces with a break test before each
     Field pendingNext, allNext, inUse, pscb;
     std::uint32_t dualSize;
     Field dualHead[2];     // queue 0, queue 1

@@ -112,11 +112,11 @@ void dh_ios_scan(std::uint32_t fru) {
             found = true;
             out("\nFru 0x%x(%d) has ddrbs\n", i, i);
             dh_print_ddrb_queues(info);
-        } else if (!all) {
+        } else if (!all && L.iosEmptyLines) {
             out("\nFru 0x%x(%d) has no ddrbs\n", i, i);
         }
     }
-    if (all && !found && !stickyAbort)
+    if (all && !found && !stickyAbort && L.iosEmptyLines)
         out("\nNo ddrbs found for FRUs 0x%x (%d) - 0x%x (%d)\n", 0, 0, L.iosFrus - 1, L.iosFrus - 1);
 }
 
@@ -230,7 +230,9 @@ void dh_print_dev_info(std::uint32_t n) {
         out("\nDH[%d] Proactive Sparing not suggested. VID 0x%x", n, info.word(L.devId));
         out("\nWrite fault threshold health \t\t\t%d out of %d", info.word(L.writeFaultHealth), L.writeFaultLimit);
     }
-    out("\nHard Read Error Count Field: 0x%I64X", info.get(L.readHardErrors));
+    // The older drivers keep no hard-read-error count.
+    if (present(L.readHardErrors))
+        out("\nHard Read Error Count Field: 0x%I64X", info.get(L.readHardErrors));
     out("\n--------------- End Of Proactive Sparing Information ---------------\n");
 }
 

@@ -77,6 +77,12 @@ struct AepLayout {
     Field targetQueue;
 };
 
+// The request-view functions a flavour replaces whole.
+struct DrvObjBodies {
+    // A HIQE's LU lines in print_hiqe.
+    void (*hiqeLunLines)(const Record& hiqe);
+};
+
 struct DrvObjLayouts {
     IrpLayout irp;
     IopbLayout iopb;
@@ -113,6 +119,7 @@ struct DrvObjLayouts {
     MemMapLayouts memMap;
     // The NT back end's I/O contexts and queues.
     NtbeLayouts ntbe;
+    const DrvObjBodies* bodies;
 };
 
 inline const DrvObjLayouts& drvObjLayouts() { return *target32().drvObj; }

@@ -55,6 +55,10 @@ inline constexpr MemFreeRegionRow kMemFreeRegions[] = {
     {4, u32(48), u32(52)},
 };
 
+// A HIQE's LU lines: source and destination for a data move, else the one LU.
+void hiqeLunLines(const Record& hiqe);
+inline constexpr DrvObjBodies kDrvObjBodies = {.hiqeLunLines = &hiqeLunLines};
+
 inline constexpr DrvObjLayouts kDrvObj = {
     .irp =
         {.size = 112, .cancel = u8(36), .currentStackLocation = u32(96), .listEntry = 88, .stackSize = 36,
@@ -199,7 +203,7 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .readHardErrors = u64(152), .deadDdrb = u32(160), .deadQueueStatus = u32(164), .deadFlags = u32(168),
          .deadExtStatus = u32(180), .deadReqState = u32(184), .deadOpcode = u32(232), .runningDepth = u32(280),
          .counters = kDhCounters, .counterRows = sizeof kDhCounters / sizeof kDhCounters[0],
-         .writeFaultLimit = 7833000, .dhFrus = 240, .iosFrus = 120},
+         .writeFaultLimit = 7833000, .dhFrus = 240, .iosFrus = 120, .iosEmptyLines = true},
     .ddrb =
         {.size = 296, .fru = u32(0), .opcode = u32(8), .lba = u64(16), .blocks = u32(24), .flags = u32(28),
          .sender = u32(32), .reqId = u32(36), .buffer = u32(40), .priority = u32(48), .age = u32(52),
@@ -221,8 +225,10 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .linkNext = u32(0), .linkElement = u32(8), .memorySize = 28, .start = u32(0), .end = u32(4),
          .size = u32(12), .mcbBuff = u32(180), .mcbPda = u32(248), .progressEvery = 100},
     .ntbe =
-        {.contextSize = 1752, .pendingNext = u32(0), .allNext = u32(4), .inUse = u32(8), .pscb = u32(12),
-         .dualSize = 128, .dualHead = {u32(120), u32(56)}, .buses = 10, .allDmrbsSize = 8, .ports = 10},
+        {.contextSize = 1752, .contextOneRead = false, .pendingNext = u32(0), .allNext = u32(4), .inUse = u32(8),
+         .pscb = u32(12), .dualSize = 128, .dualHead = {u32(120), u32(56)}, .buses = 10, .allDmrbsSize = 8,
+         .ports = 10},
+    .bodies = &kDrvObjBodies,
 };
 
 }  // namespace brendl::newest

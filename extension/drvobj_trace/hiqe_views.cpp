@@ -2,6 +2,7 @@
 #include "drvobj_trace/hiqe_views.h"
 
 #include "cache/caqe_records.h"
+#include "drvobj_trace/drvobj_newest_layouts.h"
 #include "drvobj_trace/frontend_names.h"
 #include "framework/abort.h"
 #include "framework/args.h"
@@ -40,17 +41,26 @@ bool listHead(const char* symbol, std::uint32_t& first) {
 
 Record hiqeBuffer() { return Record(cacheLayouts().hiqe.size); }
 
-void print_hiqe(std::uint32_t address, const Record& hiqe) {
+namespace newest {
+
+void hiqeLunLines(const Record& hiqe) {
     const HiqeLayout& L = cacheLayouts().hiqe;
-    out("HIQE 0x%x\n", address);
-    out("    IOPB Ptr:              0x%x\n", hiqe.word(L.iopbPtr));
-    std::uint32_t opcode = hiqe.word(L.sfeOpcode);
-    if (opcode == kSfeDataMoveOpcode) {
+    if (hiqe.word(L.sfeOpcode) == kSfeDataMoveOpcode) {
         out("    SRC LUN:                   %d\n", static_cast<std::int32_t>(hiqe.word(L.luNum)));
         out("    DST LUN:                   %d\n", static_cast<std::int32_t>(hiqe.word(L.dstLuNum)));
     } else {
         out("    LUN:                   %d\n", static_cast<std::int32_t>(hiqe.word(L.luNum)));
     }
+}
+
+}  // namespace newest
+
+void print_hiqe(std::uint32_t address, const Record& hiqe) {
+    const HiqeLayout& L = cacheLayouts().hiqe;
+    out("HIQE 0x%x\n", address);
+    out("    IOPB Ptr:              0x%x\n", hiqe.word(L.iopbPtr));
+    std::uint32_t opcode = hiqe.word(L.sfeOpcode);
+    drvObjLayouts().bodies->hiqeLunLines(hiqe);
     out("    SCSI Error Info:       0x%x\n", hiqe.word(L.scsiErrorInfo));
     out("    Auto Status Sent:      %s\n", trueFalse(hiqe.word(L.autoStatusSent) != 0));
     out("    SFE Specific Information:\n");

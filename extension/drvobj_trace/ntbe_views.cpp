@@ -102,15 +102,17 @@ bool ntbeDeconstructScb(std::uint32_t address) {
 // The brief form is taken only for the exact text "-t".
 void setBriefMode(const Call& call) { briefMode = std::strcmp(call.args, "-t") == 0; }
 
-// The contexts from first along link; each context read in pieces with the break test. False when
-// a break, the walk bound or a failed read ends the command.
+// The contexts from first along link; each context read whole, or a long one in pieces with the
+// break test. False when a break, the walk bound or a failed read ends the command.
 template <class Visit>
 bool ntbe_walk_contexts(std::uint32_t first, Field link, Visit visit) {
     const NtbeLayouts& L = ntbeLayouts();
     Record context(L.contextSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = context.word(link)) {
-        if (!walk.next() || !context.readBlock(at, "Context"))
+        if (!walk.next())
+            return false;
+        if (!(L.contextOneRead ? context.readOnce(at, "Context") : context.readBlock(at, "Context")))
             return false;
         visit(context);
     }

@@ -38,8 +38,6 @@ const Profile n2 = {
             .enclosureBodies = &second_platform::kEnclosureBodies,
             .luRaid = &second_platform::kLuRaid,
             .cache = &second_platform::kCache,
-            // The newest target's driver-object records with the second platform's event-log image,
-            // until the rest of this flavour's own are filled in.
             .drvObj = &second_platform::kDrvObj,
             .raidDriver = &second_platform::kRaidDriver,
             .diskServices = &second_platform::kDiskServices,

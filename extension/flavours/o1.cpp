@@ -12,6 +12,7 @@
 #include "lu_raid/raid_newest_layouts.h"
 #include "platform_variants/lu_raid/older_first_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
+#include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/older_first_layouts.h"
 #include "platform_variants/frontend/frontend_variant_layouts.h"
 
@@ -37,8 +38,7 @@ const Profile o1 = {
             .enclosureBodies = &older_first::kEnclosureBodies,
             .luRaid = &older_first::kLuRaid,
             .cache = &older_first::kCache,
-            // The driver-object records of the newest target until this flavour's own are filled in.
-            .drvObj = &newest::kDrvObj,
+            .drvObj = &older_first::kDrvObj,
             .raidDriver = &older_first::kRaidDriver,
             .diskServices = &older_first::kDiskServices,
             .cmdb = &kCmdb,

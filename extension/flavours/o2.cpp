@@ -38,9 +38,7 @@ const Profile o2 = {
             .enclosureBodies = &second_platform::kEnclosureBodies,
             .luRaid = &older_second::kLuRaid,
             .cache = &older_second::kCache,
-            // The newest target's driver-object records with the second platform's event-log image,
-            // until the rest of this flavour's own are filled in.
-            .drvObj = &second_platform::kDrvObj,
+            .drvObj = &older_second::kDrvObj,
             .raidDriver = &older_second::kRaidDriver,
             .diskServices = &older_second::kDiskServices,
             .cmdb = &kCmdb,

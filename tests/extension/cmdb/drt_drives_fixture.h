@@ -61,7 +61,10 @@ public:
     }
 
     static std::uint32_t sigAddress(std::uint32_t n) { return kSigTable + n * 1776; }
-    static std::uint32_t devInfoAddress(std::uint32_t n) { return kDevInfo + n * 304; }
+    // Entry n at the flavour's own record size.
+    static std::uint32_t devInfoAddress(std::uint32_t n) {
+        return kDevInfo + n * brendl::target32().drvObj->ddDevInfo.size;
+    }
 
     // Drive n in RAID group group (-1: none) and power state state.
     RecordImage drive(std::uint32_t n, std::int32_t group, std::uint32_t state) {

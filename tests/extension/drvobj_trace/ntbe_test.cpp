@@ -107,8 +107,7 @@ protected:
     }
     void context(std::uint32_t i, std::uint32_t pendingNext, std::uint32_t allNext, std::uint32_t inUse,
                  std::uint32_t pscb) {
-        testkit::ntbeContextImage().set(NT.pendingNext, pendingNext).set(NT.allNext, allNext).set(NT.inUse, inUse)
-            .set(NT.pscb, pscb).place(host.memory, contextAt(i));
+        testkit::ntbeContextImage(pendingNext, allNext, inUse, pscb).place(host.memory, contextAt(i));
     }
     void pending(std::uint32_t bus, std::uint32_t head0, std::uint32_t head1) {
         testkit::dualQueueImage().set(NT.dualHead[0], head0).set(NT.dualHead[1], head1)
