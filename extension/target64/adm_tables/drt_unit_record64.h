@@ -1,0 +1,76 @@
+// The unit table entry (LOGICAL_UNIT) of a 64-bit target as drt reads it: one read of the whole
+// entry into a 664-byte image, decoded at fixed offsets (many fields are unaligned, so never
+// through a compiled structure). Only the table address and the entry stride come from the
+// target's type information. Also the ADM_DATA address every drt section and syscong share.
+#pragma once
+
+#include "framework/record.h"
+
+#include <array>
+#include <cstdint>
+
+namespace brendl::t64 {
+
+// The ADM_DATA address: 0 until a section reads it from VERIDADOR!adm_data_ptr.
+extern std::uint64_t drt_adm_data_addr;
+// The address, read first when still 0 (a short pointer read is reported and the value kept).
+std::uint64_t drt_adm_data();
+
+// What one view learnt of a table: the address of entry 0 and the target's entry size.
+struct DrtTableView {
+    std::uint64_t table = 0;
+    std::uint32_t stride = 0;
+};
+inline std::uint64_t drt_entry_address(const DrtTableView& view, std::int32_t n)
+{
+    return view.table + static_cast<std::uint64_t>(static_cast<std::uint32_t>(n)) * view.stride;
+}
+
+// Everything the drt sections learn of a target; cleared by drt's reset so that each command
+// looks them up afresh.
+struct DrtTargetState {
+    std::uint64_t peerSpId = 0;  // VERIDADOR!cmi_peer_sp_id
+    DrtTableView units;          // the unit view's glut_tabl and LOGICAL_UNIT size
+    DrtTableView fruUnits;       // the FRU view's own pair, for the partitions' units
+};
+extern DrtTargetState drt_target;
+void drt_forget_target();
+
+inline constexpr std::uint32_t kLogicalUnitSize = 664;
+using DrtUnitImage = std::array<std::uint8_t, kLogicalUnitSize>;
+
+namespace lu64 {
+constexpr Field rev_num = u32(0), unit_type = u32(4), dirty_word = u32(8), status = u32(12), capacity = u64(16),
+                rebuild_time = u32(24), address_offset = u64(28), request_count = u32(36), num_frus = u32(40),
+                timestamp = u16(364), sectors_per_element = u32(366), total_element_count = u64(370),
+                chkpt_verify_time = u32(378), chkpt_verify_checkpoint = u64(382), assign_word = u32(390),
+                flags = u32(398), elements_per_parity_stripe = u64(402), lun_SessionID = u32(410),
+                vp_sniff_time = u32(418), group_id = u32(422), partition_index = u32(426), L2_stage = u32(430),
+                pre_exp_num_frus = u32(434), pre_exp_addr_offset = u64(438), exp_timestamp = u32(446),
+                bind_offset = u32(530), aligned_sector = u32(534), external_capacity = u64(538), nhead = u32(546),
+                nsec = u32(550), ncyl = u32(554), state = u32(594), bg_zero_checkpoint = u64(598),
+                bg_zero_throttle_rate = u32(606), bd_transition_lba = u64(610), bd_transition_data = u32(618),
+                dirty_io_count = u32(622), cm_element = u64(632), disk_io_count = u32(640), rg_next_lun = u32(644);
+constexpr std::uint32_t kWwnPort = 450, kWwnNode = 458, kWwnHalf = 8;
+constexpr TextField lu_name{466, 64};
+// fru_info: 16 GLUT_FRU_INFO entries 20 bytes apart, whatever the target says of that type.
+constexpr Table fru_info{44, 20, 16};
+constexpr Field fru_info_fru = u32(0), fru_info_flags = u32(8), fru_info_checkpoint = u64(12);
+}  // namespace lu64
+
+// A signed 32-bit field of an image.
+inline std::int32_t drt_signed(const View& image, Field field) { return static_cast<std::int32_t>(image.word(field)); }
+
+// The unit view's (or the FRU view's) table address, through GetFieldData of ADM_DATA's glut_tabl;
+// false after "Err reading ..." when that read fails. The stride is asked for with it unless the
+// view already has one.
+bool drt_fetch_unit_table(DrtTableView& view);
+
+// Entry n (n >= 0), min(stride, 664) bytes into the cleared image with one read; false after
+// "Read LOGICAL_UNIT @ 0x%p failed.\n".
+bool drt_read_unit(const DrtTableView& view, std::int32_t n, DrtUnitImage& image);
+
+// The entry's GLUT_FRU_INFO at index: empty for an index outside 0-15.
+View drt_unit_fru_info(const View& unit, std::int32_t index);
+
+}  // namespace brendl::t64

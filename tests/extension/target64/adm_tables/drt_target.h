@@ -1,0 +1,95 @@
+// A 64-bit target for the drt table sections over a hand-written type table: ADM_DATA with its
+// table pointers and sp_info, the unit table in a mapped zero range, the run-time FRU count and
+// the peer identity. The entry images are built at the fixed offsets the sections decode.
+#pragma once
+
+#include "extension_kit.h"
+#include "fake_host.h"
+#include "typed_table.h"
+
+#include "target64/adm_tables/drt_filters64.h"
+#include "target64/adm_tables/drt_unit_record64.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace drttest {
+
+constexpr std::uint64_t kAdmPointer = 0xFFFFF80001400000ull;  // VERIDADOR!adm_data_ptr
+constexpr std::uint64_t kAdm = 0xFFFFF80001000000ull, kAdmMoved = 0xFFFFF80001100000ull;
+constexpr std::uint64_t kUnits = 0xFFFFF80002000000ull, kUnitsMoved = 0xFFFFF80002800000ull;
+constexpr std::uint64_t kCcr = 0xFFFFF80000800000ull;       // VERIDADOR!CoreConfigRuntime_Global
+constexpr std::uint64_t kPeer = 0xFFFFF80000900000ull;      // VERIDADOR!cmi_peer_sp_id
+constexpr std::uint32_t kGlutTabl = 0x10, kSpInfo = 0x40, kSpId = 12;
+constexpr std::uint32_t kAdmSize = 0x200, kSpInfoSize = 200;  // larger than the old 160-byte copy
+constexpr std::uint32_t kUnitCount = 4100;
+
+inline std::map<std::string, testkit::Type> drtTypes(std::uint32_t unitSize)
+{
+    return {
+        {"ADM_DATA",
+         {kAdmSize,
+          {{"glut_tabl", {kGlutTabl, 8}}, {"sp_info", {kSpInfo, kSpInfoSize}}, {"sp_info.sp_id", {kSpInfo + kSpId, 4}}}}},
+        {"LOGICAL_UNIT", {unitSize, {}}},
+        {"CORE_CONFIG_RUNTIME", {84, {}}},
+    };
+}
+
+inline std::string hex(std::uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+class DrtTest : public testkit::ExtensionTest {
+protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        useUnitSize(brendl::t64::kLogicalUnitSize);
+        table.install();
+        host.resolve("VERIDADOR!adm_data_ptr", kAdmPointer);
+        host.resolve("VERIDADOR!CoreConfigRuntime_Global", kCcr);
+        host.memory.map(kAdmPointer, 8);
+        host.memory.put64(kAdmPointer, kAdm);
+        placeDatabase(kAdm, kUnits);
+        setFruCount(8);
+        brendl::t64::drt_reset_caches();
+        host.clearLogs();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(host.writes.empty()) << "the drt sections never write the target";
+        brendl::t64::drt_forget_target();
+        host.typedReads = nullptr;
+        ExtensionTest::TearDown();
+    }
+
+    void useUnitSize(std::uint32_t size)
+    {
+        unitSize = size;
+        table.types = drtTypes(size);
+    }
+    void placeDatabase(std::uint64_t adm, std::uint64_t units)
+    {
+        host.memory.map(adm, kAdmSize);
+        host.memory.put64(adm + kGlutTabl, units);
+        host.memory.map(units, std::uint64_t(kUnitCount) * 700);
+    }
+    void setFruCount(std::uint32_t count)
+    {
+        host.memory.map(kCcr, 84);
+        host.memory.put32(kCcr + 80, count);
+    }
+    std::uint64_t unitAddress(std::uint32_t n, std::uint64_t units = kUnits) const { return units + std::uint64_t(n) * unitSize; }
+
+    testkit::TypedTable table;
+    std::uint32_t unitSize = 0;
+};
+
+}  // namespace drttest
