@@ -2,6 +2,7 @@
 // manager's peer information, with the standby-power printers.
 #include "cache/cache_hardware.h"
 
+#include "cache/cache_state_words.h"
 #include "cache/caqe_records.h"
 #include "cache/page_records.h"
 #include "framework/abort.h"
@@ -19,65 +20,6 @@
 namespace brendl {
 
 namespace {
-
-constexpr NameRow kSpsStatus[] = {
-    {0, "ONLINE"},        {0x1, "BATTERY ONLINE"}, {0x2, "BATTERY OK"},    {0x4, "BATTERY EOL"},
-    {0x8, "CHARGER FAIL"}, {0x10, "OVERLOAD"},      {0x20, "OVERTEMP"},     {0x40, "CMD ERROR"},
-    {0x80, "TESTING"},     {0x100, "INTERNAL"},     {0x200, "POWAFTFLT"},   {0x400, "CHRAFTFLT"},
-    {0x2000, "SPS INITING"}, {0x4000, "NOT PRESENT"}, {0x8000, "BUSY"},
-};
-
-struct TestFlag {
-    std::uint32_t bit;
-    bool whenSet;
-    const char* text;
-};
-constexpr TestFlag kTestFlags[] = {
-    {0x1, true, "SPS_TEST_TEST_IN_PROGRESS "},
-    {0x2, true, "SPS_TEST_THIS_SPS_TESTING "},
-    {0x4, true, "SPS_TEST_THIS_SPS_TEST_DONE "},
-    {0x8, true, "SPS_TEST_OTHER_SPS_TEST_DONE "},
-    {0x10, true, "SPS_TEST_NEED_TO_TEST "},
-    {0x20, true, "SPS_TEST_WAITING_FOR_PEER "},
-    {0x40, true, "SPS_TEST_WAITING_FOR_CACHE "},
-    {0x100, true, "SPS_TEST_VSC_FAILED_DURING_TEST "},
-    {0x200, false, "SPS_TEST_INTERVAL not set!!"},
-    {0x400, false, "SPS_SNIFF_ENABLE not set!!"},
-    {0x800, true, "SPS_OK_TO_ENABLE_CACHE "},
-    {0x1000, true, "SPS_TEST_PSA1_DC_USE_DETECTED "},
-    {0x2000, true, "SPS_TEST_PSA2_DC_USE_DETECTED "},
-    {0x4000, true, "SPS_TEST_PSB1_DC_USE_DETECTED "},
-    {0x8000, true, "SPS_TEST_PSB2_DC_USE_DETECTED "},
-    {0x10000, true, "SPS_TEST_THIS_SPS_PC1_INVALID "},
-    {0x20000, true, "SPS_TEST_THIS_SPS_PC2_INVALID "},
-    {0x40000, true, "SPS_TEST_THIS_SPS_SC_INVALID "},
-    {0x100000, true, "SPS_TEST_OTHER_SPS_PC1_INVALID "},
-    {0x200000, true, "SPS_TEST_OTHER_SPS_PC2_INVALID "},
-    {0x400000, true, "SPS_TEST_OTHER_SPS_SC_INVALID "},
-};
-
-constexpr NameRow kHardwareStates[] = {{0, "OK"}, {1, "DEGRADED"}, {2, "FAILED"}};
-
-// The configuration manager's words as this view names them; another value prints no line.
-constexpr NameRow kPeerStates[] = {
-    {0, "\tpeer_state:        CM_STATE_POWER_ON\n"},   {1, "\tpeer_state:        CM_STATE_INITING\n"},
-    {2, "\tpeer_state:        CM_STATE_CONFIG_BE\n"},  {3, "\tpeer_state:        CM_STATE_START_FRUS\n"},
-    {4, "\tpeer_state:        CM_STATE_CONFIG_FE\n"},  {5, "\tpeer_state:        CM_STATE_READY\n"},
-};
-constexpr NameRow kDeathReasons[] = {
-    {0, "\tpeer_death_reason: CM_PEER_OK\n"},
-    {1, "\tpeer_death_reason: CM_PEER_ALREADY_DEAD\n"},
-    {2, "\tpeer_death_reason: CM_PEER_TOO_BUSY\n"},
-    {3, "\tpeer_death_reason: CM_PEER_NO_COMM_LINK\n"},
-    {4, "\tpeer_death_reason: CM_KILLED_BY_SFE\n"},
-    {5, "\tpeer_death_reason: CM_PEER_DIED_AT_STARTUP\n"},
-    {6, "\tpeer_death_reason: CM_PEER_DEAD_AT_STARTUP\n"},
-    {7, "\tpeer_death_reason: CM_PEER_SNIFF_FAILURE\n"},
-};
-constexpr NameRow kCacheStates[] = {
-    {0, "\tcache_state:       CM_CACHE_DISABLED\n"},
-    {1, "\tcache_state:       CM_CACHE_ENABLED\n"},
-};
 
 void printName(std::span<const NameRow> rows, std::uint32_t value) { out("%s", nameOf(rows, value, "")); }
 
@@ -123,15 +65,6 @@ void print_safe_disk_state(SpstatSlot& slot) {
     out(" %s", text);
 }
 
-void sps_print_status(std::uint32_t code) { printName(kSpsStatus, code); }
-
-void sps_print_test_flags(std::uint32_t word) {
-    for (const TestFlag& f : kTestFlags)
-        if (((word & f.bit) != 0) == f.whenSet)
-            out("%s", f.text);
-    out("\n");
-}
-
 namespace cmd {
 
 void cachehw(const Call&) {
@@ -143,11 +76,11 @@ void cachehw(const Call&) {
     Record hw(P.hardwareInformationSize);
     if (address == 0 || !hw.readOnce(address, symbol))
         return;
-    printName(kHardwareStates, hw.word(P.hwPowerFans));
+    printName(ca_hw_condition_names, hw.word(P.hwPowerFans));
     out("\n\tSafe Disks: ");
-    printName(kHardwareStates, hw.word(P.hwSafeDisks));
+    printName(ca_hw_condition_names, hw.word(P.hwSafeDisks));
     out("\n\tBattery:    ");
-    printName(kHardwareStates, hw.word(P.hwBattery));
+    printName(ca_hw_condition_names, hw.word(P.hwBattery));
     out("\n\tLocal SPS:  ");
     sps_print_status(hw.word(P.hwLocalSps));
     out("\n\tPeer SPS:   ");
@@ -177,9 +110,9 @@ void cachehw(const Call&) {
     if (!loadCmLocal())
         return;
     View cm = cmLocalCopy();
-    printName(kPeerStates, cm.word(P.cmPeerState));
-    printName(kDeathReasons, cm.word(P.cmPeerDeathReason));
-    printName(kCacheStates, cm.word(P.cmCacheState));
+    printName(ca_cm_peer_state_lines, cm.word(P.cmPeerState));
+    printName(ca_cm_death_reason_lines, cm.word(P.cmPeerDeathReason));
+    printName(ca_cm_cache_state_lines, cm.word(P.cmCacheState));
     out("\n");
 }
 

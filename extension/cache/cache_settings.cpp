@@ -1,6 +1,7 @@
 // The cache settings views: !ca_prc (read cache), !ca_pwc (write cache) and !ca_setcache (what the
 // storage processor's own setcache command shows), with the aliases !prc and !pwc.
 #include "cache/cache_hardware.h"
+#include "cache/cache_state_words.h"
 #include "cache/caqe_records.h"
 #include "cache/page_records.h"
 #include "framework/abort.h"
@@ -28,31 +29,6 @@ const HelpRecord kHelp[] = {
      kTarget32Flavours},
 };
 const HelpRegistration registerHelp(kHelp);
-
-constexpr NameRow kReadCacheStates[] = {{3, "ENABLED"}, {7, "DISABLING"}, {8, "DISABLED"}};
-constexpr NameRow kLocalWriteStates[] = {{0, "INITING"},   {1, "SYNCING"}, {2, "ENABLING"},  {3, "ENABLED"},
-                                         {4, "QUIESCING"}, {5, "FROZEN"},  {6, "DUMPING"},   {7, "DISABLING"},
-                                         {8, "DISABLED"},  {9, "SUSPENDED"}};
-constexpr NameRow kPeerWriteStates[] = {{10, "INITING"},   {9, "SYNCING"},    {13, "ENABLING"}, {14, "ENABLED"},
-                                        {15, "QUIESCING"}, {16, "FROZEN"},    {17, "DUMPING"},  {18, "DISABLING"},
-                                        {19, "DISABLED"},  {11, "TRANSIENT"}, {12, "DEAD"}};
-constexpr NameRow kHardwareStates[] = {
-    {4, "SHUTDOWN IMMIMENT"}, {5, "HW FAULT"}, {6, "HW OK"}, {38, "COMMITTED SUICIDE"}};
-constexpr NameRow kRaid3States[] = {{1, "DISABLED"}, {2, "ENABLED"}, {37, "DEGRADED"}};
-constexpr NameRow kDumpStatus[] = {{23, "CA_BACKUP_OK"}, {57, "CA_CLEAN_BACKUP_OK"}, {24, "CA_BACKUP_ERROR"}};
-constexpr NameRow kPeerDumpStatus[] = {{20, "CA_PEER_BACKUP_OK"},
-                                       {58, "CA_PEER_CLEAN_BACKUP_OK"},
-                                       {21, "CA_PEER_BACKUP_ERROR"},
-                                       {22, "CA_PEER_BACKUP_NOT_NEEDED"}};
-constexpr NameRow kVaultStates[] = {{0xFFFFFFFF, "Safe Not Yet Loaded"},
-                                    {0, "Safe Load Data OK"},
-                                    {1, "Safe Load Failed"},
-                                    {2, "Safe Load Inconsistent"},
-                                    {3, "Safe Load Failed - Bitmap OK"},
-                                    {4, "Safe Load Failed - Not Enough Memory"},
-                                    {5, "Safe Disks Scrambled"},
-                                    {10, "Safe Dump Done OK"},
-                                    {11, "Safe Dump Failed"}};
 
 // A state word with "%2x" in format, then its name (none for a value without one).
 bool stateLine(const char* format, const char* symbol, std::span<const NameRow> names, std::uint32_t* value = nullptr) {
@@ -195,22 +171,6 @@ bool ca_cache_summary(const Record& sysconfig) {
 
 }  // namespace
 
-const char* ca_cache_state_text(std::uint32_t state) {
-    const StatusWords& s = status_word_table;
-    switch (state) {
-    case 3: return s.enabled;
-    case 7: return s.disabling;
-    case 8: return s.disabled;
-    default: return s.unknown;
-    }
-}
-
-int peer_sp_mask_bit(std::uint32_t systemConfig) {
-    if ((systemConfig & 0x3) == 0)
-        return 1;
-    return spstat_local_is_spb() ? (systemConfig & 0x1) : ((systemConfig >> 1) & 0x1);
-}
-
 namespace cmd {
 
 void ca_prc(const Call&) {
@@ -219,10 +179,10 @@ void ca_prc(const Call&) {
     clearAbort();
     out("\nRead Cache Settings:\n\n");
     std::uint32_t next = 0;
-    if (!stateLine("CRC State: %2x  ", "VERIDADOR!ca_read_cache_state", kReadCacheStates) ||
+    if (!stateLine("CRC State: %2x  ", "VERIDADOR!ca_read_cache_state", ca_read_cache_state_names) ||
         !stateLine("\nNRC State: %2x  ", "VERIDADOR!ca_next_read_cache_state", {}, &next))
         return;
-    const char* nextLine = nameOf(kReadCacheStates, next, nullptr);
+    const char* nextLine = nameOf(ca_read_cache_state_names, next, nullptr);
     if (nextLine)
         out("%s\n", nextLine);
     const CachePageLayouts& P = cachePageLayouts();
@@ -257,10 +217,10 @@ void ca_pwc(const Call& call) {
     clearAbort();
     bool verbose = std::strcmp(call.args, "-v") == 0;
     out("\nWrite Cache Settings:\n\n");
-    if (!stateLine("LWC State: %2x  ", "VERIDADOR!ca_cache_state", kLocalWriteStates) ||
-        !stateLine("\nPWC State: %2x  ", "VERIDADOR!ca_peer_state", kPeerWriteStates) ||
-        !stateLine("\n HW State: %2x  ", "VERIDADOR!ca_hw_state", kHardwareStates) ||
-        !stateLine("\n R3 State: %2x  ", "VERIDADOR!ca_raid3_state", kRaid3States))
+    if (!stateLine("LWC State: %2x  ", "VERIDADOR!ca_cache_state", ca_local_write_state_names) ||
+        !stateLine("\nPWC State: %2x  ", "VERIDADOR!ca_peer_state", ca_peer_write_state_names) ||
+        !stateLine("\n HW State: %2x  ", "VERIDADOR!ca_hw_state", ca_hw_state_names) ||
+        !stateLine("\n R3 State: %2x  ", "VERIDADOR!ca_raid3_state", ca_raid3_state_names))
         return;
     const CachePageLayouts& P = cachePageLayouts();
     const CacheSysconfigLayout& S = P.sysconfig;
@@ -278,12 +238,12 @@ void ca_pwc(const Call& call) {
     if (!ca_symbol_word("VERIDADOR!ca_dump_needed", word))
         return;
     out("Dump Needed:  0x%x\n", word);
-    if (!stateLine("Dump Status: %2x      ", "VERIDADOR!ca_dump_status", kDumpStatus) ||
-        !stateLine("\ncm_SafeState: %2x     ", "VERIDADOR!cm_SafeState", kVaultStates) ||
-        !stateLine("\nca_our_safe_status: %2x     ", "VERIDADOR!ca_our_safe_status", kVaultStates) ||
-        !stateLine("\nPeer Dump Status: %2x ", "VERIDADOR!ca_peer_dump_status", kPeerDumpStatus) ||
-        !stateLine("\ncm_PeerSafeState: %2x ", "VERIDADOR!cm_PeerSafeState", kVaultStates) ||
-        !stateLine("\nca_peer_safe_status: %2x ", "VERIDADOR!ca_peer_safe_status", kVaultStates) ||
+    if (!stateLine("Dump Status: %2x      ", "VERIDADOR!ca_dump_status", ca_dump_status_names) ||
+        !stateLine("\ncm_SafeState: %2x     ", "VERIDADOR!cm_SafeState", ca_vault_state_names) ||
+        !stateLine("\nca_our_safe_status: %2x     ", "VERIDADOR!ca_our_safe_status", ca_vault_state_names) ||
+        !stateLine("\nPeer Dump Status: %2x ", "VERIDADOR!ca_peer_dump_status", ca_peer_dump_status_names) ||
+        !stateLine("\ncm_PeerSafeState: %2x ", "VERIDADOR!cm_PeerSafeState", ca_vault_state_names) ||
+        !stateLine("\nca_peer_safe_status: %2x ", "VERIDADOR!ca_peer_safe_status", ca_vault_state_names) ||
         !ca_symbol_word("VERIDADOR!ca_allow_cache_to_enable", word))
         return;
     out("\nAllow Cache to Enable: 0x%x\n", word);
@@ -333,7 +293,7 @@ void ca_pwc(const Call& call) {
     out("LWC Tbl: 0x%x\n", local);
     out("PWC Tbl: 0x%x\n", peer);
     out("\n");
-    if (!stateLine("LRC State: %2x  ", "VERIDADOR!ca_read_cache_state", kReadCacheStates))
+    if (!stateLine("LRC State: %2x  ", "VERIDADOR!ca_read_cache_state", ca_read_cache_state_names))
         return;
     out("\n\n");
 }

@@ -1,5 +1,6 @@
 #include "target64/cache/sysconfig_copy64.h"
 
+#include "framework/host.h"
 #include "framework/state.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
@@ -26,6 +27,18 @@ bool refreshSysconfigCopy(std::uint64_t admData) {
         return false;
     std::memcpy(sysconfig_copy, fresh, sizeof fresh);
     return true;
+}
+
+bool fillSysconfigCopy(std::uint64_t address) {
+    std::memset(sysconfig_copy, 0, sizeof sysconfig_copy);
+    std::uint32_t size = GetTypeSize("SYSCONFIG");
+    if (size == 0 || size > kSysconfigCopyBytes)
+        size = kSysconfigCopyBytes;
+    std::uint32_t done = 0;
+    if (host::readMemory(address, sysconfig_copy, size, &done) && done == size)
+        return true;
+    std::memset(sysconfig_copy, 0, sizeof sysconfig_copy);
+    return false;
 }
 
 std::uint32_t sysconfigWord(std::uint32_t offset) {

@@ -20,6 +20,10 @@ constexpr std::uint32_t kSysconfigPageSectors = 32;
 // after the offset failure text or "Read %s @ 0x%p failed.\n" (the copy is left as it was).
 bool refreshSysconfigCopy(std::uint64_t admData);
 
+// Refills the copy from the SYSCONFIG at address without a message: the copy is cleared, then at
+// most 523 bytes are read into it; false (the copy all 0) when the read fails or comes back short.
+bool fillSysconfigCopy(std::uint64_t address);
+
 // The 32-bit word at offset of the copy; 0 for a word that does not lie inside it.
 std::uint32_t sysconfigWord(std::uint32_t offset);
 
