@@ -101,4 +101,19 @@ void drt_line_chars(DrtEntry entry, const char* field, std::span<const char> cha
     out("\n");
 }
 
+void drt_line_cmi_sp_id(const char* name, std::span<const std::uint8_t, 8> node, std::uint32_t engine,
+                        std::uint32_t signature) {
+    out("%s", name);
+    out("%s%s", ".node.bytes", "[]: 0x");
+    for (std::uint8_t byte : node)
+        out("%02x", static_cast<std::uint32_t>(byte));
+    out("\n");
+    out("%s", name);
+    out(".engine: ");
+    out("0x%x\n", engine);
+    out("%s", name);
+    out(".signature: ");
+    out("0x%x\n", signature);
+}
+
 }  // namespace brendl

@@ -37,4 +37,9 @@ void drt_line_bytes(DrtEntry entry, const char* field, std::span<const std::uint
 // The characters up to the first NUL or the field's length, after ": ".
 void drt_line_chars(DrtEntry entry, const char* field, std::span<const char> chars);
 
+// The CMI SP id record under name: the node bytes in memory order after "[]: 0x", then the engine
+// and the signature, each on its own line.
+void drt_line_cmi_sp_id(const char* name, std::span<const std::uint8_t, 8> node, std::uint32_t engine,
+                        std::uint32_t signature);
+
 }  // namespace brendl

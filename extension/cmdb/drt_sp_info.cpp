@@ -1,9 +1,12 @@
 #include "cmdb/drt_sp_info.h"
 
 #include "cmdb/cmdb_layouts.h"
+#include "cmdb/drt_lines.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "lu_raid/lu_records.h"
+
+#include <array>
 
 namespace brendl {
 
@@ -28,17 +31,10 @@ void drt_print_cmi_sp_id(const char* name, std::uint32_t address) {
     Record id(S.cmiSize);
     if (!id.readBlock(address, name))
         return;
-    out("%s", name);
-    out("%s%s", ".node.bytes", "[]: 0x");
-    for (std::uint32_t i = 0; i < S.cmiNode.count; ++i)
-        out("%02x", id.view().element(S.cmiNode, i).word(u8(0)));
-    out("\n");
-    out("%s", name);
-    out(".engine: ");
-    out("0x%x\n", id.word(S.cmiEngine));
-    out("%s", name);
-    out(".signature: ");
-    out("0x%x\n", id.word(S.cmiSignature));
+    std::array<std::uint8_t, 8> node{};
+    for (std::uint32_t i = 0; i < S.cmiNode.count && i < node.size(); ++i)
+        node[i] = static_cast<std::uint8_t>(id.view().element(S.cmiNode, i).word(u8(0)));
+    drt_line_cmi_sp_id(name, node, id.word(S.cmiEngine), id.word(S.cmiSignature));
 }
 
 }  // namespace brendl
