@@ -2,6 +2,8 @@
 #include "target64/adm_tables/drt_unit_record64.h"
 
 #include "framework/host.h"
+#include "framework/output.h"
+#include "framework/target.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>
@@ -26,36 +28,70 @@ std::uint64_t drt_adm_data()
     return drt_adm_data_addr;
 }
 
+bool drt_probe_adm_pointer()
+{
+    const std::uint64_t symbol = resolveSymbol(kAdmPointer);
+    if (symbol == 0)
+        return false;
+    std::uint32_t word = 0, done = 0;
+    if (!host::readMemory(symbol, &word, sizeof word, &done)) {
+        host::printReadFailed(kAdmPointer, symbol);
+        return false;
+    }
+    return true;
+}
+
+void drt_print_no_type_size(const char* type) { out("Size of type %s is 0.\n", type); }
+
 void drt_forget_target()
 {
     drt_adm_data_addr = 0;
     drt_target = DrtTargetState{};
 }
 
-bool drt_fetch_unit_table(DrtTableView& view)
+bool drt_fetch_table(DrtTableView& view, const char* field, const char* type)
 {
     if (view.stride == 0)
-        view.stride = GetTypeSize(kUnitType);
+        view.stride = GetTypeSize(type);
     const std::uint64_t adm = drt_adm_data();
-    if (GetFieldData(adm, kAdmType, "glut_tabl", sizeof view.table, &view.table) != 0) {
-        printFieldDataFailure(kAdmType, "glut_tabl", adm);
+    if (GetFieldData(adm, kAdmType, field, sizeof view.table, &view.table) != 0) {
+        printFieldDataFailure(kAdmType, field, adm);
         return false;
     }
     return true;
 }
 
-bool drt_read_unit(const DrtTableView& view, std::int32_t n, DrtUnitImage& image)
+bool drt_view_ready(DrtTableView& view, const char* field, const char* type)
 {
-    // Cleared first: a target type smaller than the image leaves no earlier entry's bytes behind.
-    image.fill(0);
-    const std::uint64_t address = drt_entry_address(view, n);
-    const std::uint32_t size = std::min<std::uint32_t>(view.stride, kLogicalUnitSize);
-    std::uint32_t done = 0;
-    if (!host::readMemory(address, image.data(), size, &done)) {
-        host::printReadFailed(kUnitType, address);
+    drt_adm_data();
+    if (view.table == 0 && !drt_fetch_table(view, field, type))
+        return false;
+    if (view.stride == 0) {
+        drt_print_no_type_size(type);
         return false;
     }
     return true;
+}
+
+bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, std::span<std::uint8_t> buffer)
+{
+    // Cleared first: a target type smaller than the buffer leaves no earlier entry's bytes behind.
+    std::fill(buffer.begin(), buffer.end(), std::uint8_t{0});
+    const std::uint64_t address = drt_entry_address(view, n);
+    const std::uint32_t size = std::min<std::uint32_t>(view.stride, static_cast<std::uint32_t>(buffer.size()));
+    std::uint32_t done = 0;
+    if (!host::readMemory(address, buffer.data(), size, &done)) {
+        host::printReadFailed(type, address);
+        return false;
+    }
+    return true;
+}
+
+bool drt_fetch_unit_table(DrtTableView& view) { return drt_fetch_table(view, "glut_tabl", kUnitType); }
+
+bool drt_read_unit(const DrtTableView& view, std::int32_t n, DrtUnitImage& image)
+{
+    return drt_read_entry(view, n, kUnitType, image);
 }
 
 View drt_unit_fru_info(const View& unit, std::int32_t index)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace brendl::t64 {
 
@@ -32,6 +33,7 @@ struct DrtTargetState {
     std::uint64_t peerSpId = 0;  // VERIDADOR!cmi_peer_sp_id
     DrtTableView units;          // the unit view's glut_tabl and LOGICAL_UNIT size
     DrtTableView fruUnits;       // the FRU view's own pair, for the partitions' units
+    DrtTableView groups;         // raid_group_tabl and RAID_GROUP size
 };
 extern DrtTargetState drt_target;
 void drt_forget_target();
@@ -58,8 +60,26 @@ constexpr Table fru_info{44, 20, 16};
 constexpr Field fru_info_fru = u32(0), fru_info_flags = u32(8), fru_info_checkpoint = u64(12);
 }  // namespace lu64
 
+// The probe every table walk makes first: VERIDADOR!adm_data_ptr resolves and 4 bytes there read;
+// false after "GetExpression(%s) failed.\n" or "Read %s @ 0x%p failed.\n".
+bool drt_probe_adm_pointer();
+// The one line a section ends with when the debugger does not know its entry type (every entry
+// would lie at the table's address).
+void drt_print_no_type_size(const char* type);
+
 // A signed 32-bit field of an image.
 inline std::int32_t drt_signed(const View& image, Field field) { return static_cast<std::int32_t>(image.word(field)); }
+
+// A view's table address through GetFieldData of ADM_DATA's field (false after "Err reading ..."),
+// and its entry type's size unless the view already has one.
+bool drt_fetch_table(DrtTableView& view, const char* field, const char* type);
+// What a view does before its entry: the ADM_DATA address, then the table address and entry size
+// when still unknown. False, after one line, when the section must end: the table address cannot
+// be read or the type's size is 0 (every entry would lie at the table's address).
+bool drt_view_ready(DrtTableView& view, const char* field, const char* type);
+// Entry n (n >= 0) with one read of min(stride, buffer size) bytes into the cleared buffer; false
+// after "Read <type> @ 0x%p failed.\n".
+bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, std::span<std::uint8_t> buffer);
 
 // The unit view's (or the FRU view's) table address, through GetFieldData of ADM_DATA's glut_tabl;
 // false after "Err reading ..." when that read fails. The stride is asked for with it unless the

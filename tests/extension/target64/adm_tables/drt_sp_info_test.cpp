@@ -50,11 +50,7 @@ TEST_F(DrtSpInfo, TheLocalIdThenThePeerInMemoryOrder)
 
 TEST_F(DrtSpInfo, FailuresOfEachStep)
 {
-    const struct {
-        const char* name;
-        void (*spoil)(testkit::FakeHost&, testkit::TypedTable&);
-        std::string expected;
-    } cases[] = {
+    const FailureCase cases[] = {
         {"no peer symbol",
          [](testkit::FakeHost& h, testkit::TypedTable&) { h.resolve("VERIDADOR!cmi_peer_sp_id", 0); },
          "sp_id: 0x2\n" + kNoPeer},

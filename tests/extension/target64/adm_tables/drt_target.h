@@ -22,19 +22,24 @@ namespace drttest {
 constexpr std::uint64_t kAdmPointer = 0xFFFFF80001400000ull;  // VERIDADOR!adm_data_ptr
 constexpr std::uint64_t kAdm = 0xFFFFF80001000000ull, kAdmMoved = 0xFFFFF80001100000ull;
 constexpr std::uint64_t kUnits = 0xFFFFF80002000000ull, kUnitsMoved = 0xFFFFF80002800000ull;
+constexpr std::uint64_t kGroups = 0xFFFFF80003000000ull;
 constexpr std::uint64_t kCcr = 0xFFFFF80000800000ull;       // VERIDADOR!CoreConfigRuntime_Global
 constexpr std::uint64_t kPeer = 0xFFFFF80000900000ull;      // VERIDADOR!cmi_peer_sp_id
-constexpr std::uint32_t kGlutTabl = 0x10, kSpInfo = 0x40, kSpId = 12;
+constexpr std::uint32_t kGlutTabl = 0x10, kRaidGroupTabl = 0x18, kSpInfo = 0x40, kSpId = 12;
 constexpr std::uint32_t kAdmSize = 0x200, kSpInfoSize = 200;  // larger than the old 160-byte copy
-constexpr std::uint32_t kUnitCount = 4100;
+constexpr std::uint32_t kUnitCount = 4100, kGroupCount = 967;
 
-inline std::map<std::string, testkit::Type> drtTypes(std::uint32_t unitSize)
+inline std::map<std::string, testkit::Type> drtTypes(std::uint32_t unitSize, std::uint32_t groupSize)
 {
     return {
         {"ADM_DATA",
          {kAdmSize,
-          {{"glut_tabl", {kGlutTabl, 8}}, {"sp_info", {kSpInfo, kSpInfoSize}}, {"sp_info.sp_id", {kSpInfo + kSpId, 4}}}}},
+          {{"glut_tabl", {kGlutTabl, 8}},
+           {"raid_group_tabl", {kRaidGroupTabl, 8}},
+           {"sp_info", {kSpInfo, kSpInfoSize}},
+           {"sp_info.sp_id", {kSpInfo + kSpId, 4}}}}},
         {"LOGICAL_UNIT", {unitSize, {}}},
+        {"RAID_GROUP", {groupSize, {}}},
         {"CORE_CONFIG_RUNTIME", {84, {}}},
     };
 }
@@ -45,6 +50,13 @@ inline std::string hex(std::uint64_t value)
     std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
     return text;
 }
+
+// One way of spoiling the target, and the section's whole output on it.
+struct FailureCase {
+    const char* name;
+    void (*spoil)(testkit::FakeHost&, testkit::TypedTable&);
+    std::string expected;
+};
 
 class DrtTest : public testkit::ExtensionTest {
 protected:
@@ -73,23 +85,32 @@ protected:
     void useUnitSize(std::uint32_t size)
     {
         unitSize = size;
-        table.types = drtTypes(size);
+        table.types = drtTypes(size, groupSize);
+    }
+    void useGroupSize(std::uint32_t size)
+    {
+        groupSize = size;
+        table.types = drtTypes(unitSize, size);
     }
     void placeDatabase(std::uint64_t adm, std::uint64_t units)
     {
         host.memory.map(adm, kAdmSize);
         host.memory.put64(adm + kGlutTabl, units);
         host.memory.map(units, std::uint64_t(kUnitCount) * 700);
+        host.memory.put64(adm + kRaidGroupTabl, kGroups);
+        host.memory.map(kGroups, std::uint64_t(kGroupCount + 2) * 1900);
     }
     void setFruCount(std::uint32_t count)
     {
         host.memory.map(kCcr, 84);
         host.memory.put32(kCcr + 80, count);
     }
+    std::uint64_t groupAddress(std::uint32_t g) const { return kGroups + std::uint64_t(g) * groupSize; }
     std::uint64_t unitAddress(std::uint32_t n, std::uint64_t units = kUnits) const { return units + std::uint64_t(n) * unitSize; }
 
     testkit::TypedTable table;
     std::uint32_t unitSize = 0;
+    std::uint32_t groupSize = 1832;
 };
 
 }  // namespace drttest
