@@ -305,11 +305,8 @@ void ca_setcache(const Call&) {
     std::uint32_t mirrored = 0, state = 0, local = 0, peer = 0, sps = 0;
     if (!ca_symbol_word("VERIDADOR!ca_mirrored_cache", mirrored) || !ca_symbol_word("VERIDADOR!ca_cache_state", state))
         return;
-    const StatusWords& s = status_word_table;
-    const char* const writeStates[] = {s.init,   s.syncing, s.enabling,  s.enabled,  s.quiescing,
-                                       s.frozen, s.dumping, s.disabling, s.disabled, s.recovering};
     out("Write Cache type and state:   %s\t ", mirrored ? "MIRRORED" : "NON-MIRRORED");
-    out("%s\n", state < std::size(writeStates) ? writeStates[state] : s.unknown);
+    out("%s\n", ca_write_cache_state_text(state));
     if (!ca_symbol_word("VERIDADOR!ca_read_cache_state", local) || !loadCmLocal() ||
         !ca_symbol_word("VERIDADOR!ca_peer_read_cache_state", peer))
         return;

@@ -3,6 +3,8 @@
 #include "framework/output.h"
 #include "lu_raid/status_shared.h"
 
+#include <iterator>
+
 namespace brendl {
 
 namespace {
@@ -125,6 +127,13 @@ const char* ca_cache_state_text(std::uint32_t state) {
     case 8: return s.disabled;
     default: return s.unknown;
     }
+}
+
+const char* ca_write_cache_state_text(std::uint32_t state) {
+    const StatusWords& s = status_word_table;
+    const char* const names[] = {s.init,   s.syncing, s.enabling,  s.enabled,  s.quiescing,
+                                 s.frozen, s.dumping, s.disabling, s.disabled, s.recovering};
+    return state < std::size(names) ? names[state] : s.unknown;
 }
 
 int peer_sp_mask_bit(std::uint32_t systemConfig) {

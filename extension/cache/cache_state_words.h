@@ -17,6 +17,8 @@ void sps_print_test_flags(std::uint32_t word);
 // The setting views' decoders: the read-cache state word's text ("UNKNOWN" for a value without
 // one), and whether the other storage processor is configured by the system_config word.
 const char* ca_cache_state_text(std::uint32_t state);
+// The write-cache state word's text, 0-9; "UNKNOWN" for any other value.
+const char* ca_write_cache_state_text(std::uint32_t state);
 int peer_sp_mask_bit(std::uint32_t systemConfig);
 
 // The write-cache summary's words of the driver's state globals.
