@@ -1,7 +1,13 @@
 #include "cache/cache_log_names.h"
 
 #include "enclosure/flavour_rows.h"
+#include "framework/host.h"
 #include "framework/names.h"
+#include "framework/output.h"
+#include "framework/target.h"
+#include "framework/time_fields.h"
+
+#include <cstring>
 
 #include <iterator>
 
@@ -101,6 +107,25 @@ const NameRow kLaterSmEvents[] = {
     {68, "CA_CACHE_ENABLED", flavourBit(Flavour::n2)},
     {69, "CA_CACHE_DISABLED", flavourBit(Flavour::n2)},
     {70, "CA_CACHE_DISABLING", flavourBit(Flavour::n2)},
+    // The 64-bit target's driver names event 35 its own way and has thirteen more, then the
+    // read-cache states.
+    {35, "PEER_SAFE_STATUS", flavourBit(Flavour::t64)},
+    {78, "CA_ENABLED_WCA", flavourBit(Flavour::t64)},
+    {79, "CA_DISABLED_WCA", flavourBit(Flavour::t64)},
+    {80, "CA_VAULT_IMG_XFER_NO_TBL_ERR", flavourBit(Flavour::t64)},
+    {81, "CA_REV_REQ_CARP", flavourBit(Flavour::t64)},
+    {82, "CA_REV_NUM_CARP", flavourBit(Flavour::t64)},
+    {83, "CA_PEER_DUMP_COMPLETED_ACK", flavourBit(Flavour::t64)},
+    {84, "CA_REBUILD_FAILED", flavourBit(Flavour::t64)},
+    {85, "CA_REBUILD_SUCCEED", flavourBit(Flavour::t64)},
+    {86, "CA_PEER_REBUILD_FAILED", flavourBit(Flavour::t64)},
+    {87, "CA_PEER_REBUILD_SUCCEED", flavourBit(Flavour::t64)},
+    {88, "SAFE_LOAD_DENIED", flavourBit(Flavour::t64)},
+    {89, "CA_SAFE_LOAD_DENIED_ACK", flavourBit(Flavour::t64)},
+    {90, "CA_MAX_EVENT", flavourBit(Flavour::t64)},
+    {91, "CA_CACHE_ENABLED", flavourBit(Flavour::t64)},
+    {92, "CA_CACHE_DISABLED", flavourBit(Flavour::t64)},
+    {93, "CA_CACHE_DISABLING", flavourBit(Flavour::t64)},
 };
 
 const NameRow kHwStates[] = {
@@ -124,9 +149,81 @@ const char* row(const char* const (&table)[N], std::uint32_t code) {
 
 const char* ca_wc_state_name(std::uint32_t state) { return row(kWcStates, state); }
 const char* ca_sm_event_name(std::uint32_t event) {
-    return event < std::size(kSmEvents) ? kSmEvents[event] : nameOf(kLaterSmEvents, event, kUnknown);
+    if (const char* later = nameOf(kLaterSmEvents, event, nullptr))
+        return later;
+    return event < std::size(kSmEvents) ? kSmEvents[event] : kUnknown;
+}
+const char* ca_sm_name_table(std::uint32_t code) {
+    if (code < std::size(kWcStates))
+        return kWcStates[code];
+    return code < kSmNameTableSize ? ca_sm_event_name(code - std::size(kWcStates)) : kUnknown;
 }
 const char* ca_hw_state_text(std::uint32_t state) { return nameOf(kHwStates, state, "  ......  \n"); }
 const char* ca_rc_state_name(std::uint32_t state) { return nameOf(kRcStates, state, "CA_CACHE_DISABLING"); }
+
+namespace {
+constexpr std::uint64_t kTicksPerClockUnit = 1000000;  // 100-ns units in a tenth of a second
+}  // namespace
+
+bool ca_read_log_clock(const char* args, std::uint64_t systemTime, CacheLogClock& c) {
+    if (std::strcmp(args, "-T") != 0)
+        return true;
+    std::uint64_t at = resolveSymbol("VERIDADOR!the_clock");
+    if (at == 0 || !readTargetBlockAt(at, "VERIDADOR!the_clock", &c.clock, sizeof c.clock))
+        return false;
+    std::uint32_t words[2] = {};
+    std::uint32_t done = 0;
+    c.on = host::readMemory(systemTime, words, sizeof words, &done) && done == sizeof words;
+    c.now = (std::uint64_t{words[1]} << 32) | words[0];
+    return true;
+}
+
+void ca_print_filetime(std::uint64_t time) {
+    // Times beyond the signed range do not convert.
+    if (static_cast<std::int64_t>(time) < 0)
+        return;
+    TimeFields t = timeToTimeFields(static_cast<std::int64_t>(time));
+    out("%02d/%02d %02d:%02d:%02d.%d ", t.month, t.day, t.hour, t.minute, t.second, t.milliseconds / 100);
+}
+
+void ca_print_log_estimate(const CacheLogClock& c, std::uint32_t time) {
+    std::uint32_t d = c.clock - time;
+    std::uint32_t e = d + d / 11;
+    ca_print_filetime(c.now - std::uint64_t{e} * kTicksPerClockUnit);
+}
+
+void ca_print_log_titles(const CacheLogClock& c, const char* titles, const char* rule) {
+    if (c.on)
+        out("MM/DD HH:MM:SS.T ");
+    out("%s", titles);
+    if (c.on)
+        out("----- ---------- ");
+    out("%s", rule);
+}
+
+void ca_print_log_closing(const CacheLogClock& c) {
+    if (c.on) {
+        ca_print_filetime(c.now);
+        out("%7d.%1d last live time\n", c.clock / 10, c.clock % 10);
+        out("System time estimates, decreasing accuracy of older entries\n");
+    }
+    out("\n\n");
+}
+
+void ca_print_sm_log(const std::uint32_t* log, const std::uint32_t* times, std::uint32_t entries, std::uint32_t index,
+                     const CacheLogClock& c, const char* titles, const char* rule, SmColumnsPrinter columns) {
+    std::uint32_t slot = index + 1 >= entries ? 0 : index + 1;
+    ca_print_log_titles(c, titles, rule);
+    for (std::uint32_t n = 0; n < entries; ++n, slot = (slot + 1) % entries) {
+        std::uint32_t entry = log[slot];
+        if (ca_log_empty_slot(entry))
+            continue;
+        if (c.on)
+            ca_print_log_estimate(c, times[slot]);
+        columns(entry, times[slot]);
+        out("%s", ca_hw_state_text(entry & 0xFF));
+    }
+    ca_print_log_closing(c);
+}
 
 }  // namespace brendl

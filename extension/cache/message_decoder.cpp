@@ -10,75 +10,15 @@
 namespace brendl {
 namespace {
 
-// The line of a cache record by its action code.
-enum class RecordLine : std::uint8_t { text, pageLunLda, pageLunLdaDirty, pageLun, getPages, takePage };
-
-struct ActionRow {
-    std::uint32_t action;
-    RecordLine kind;
-    const char* format;
-};
-
-const ActionRow kActions[] = {
-    {9, RecordLine::text, "             Peer Syncing message.\n"},
-    {10, RecordLine::text, "             Peer Initing  message.\n"},
-    {11, RecordLine::text, "             Peer Transient message.\n"},
-    {12, RecordLine::text, "             Peer Dead message.\n"},
-    {13, RecordLine::text, "             Peer Peer Enabling message.\n"},
-    {14, RecordLine::text, "             Peer Peer Enabled message.\n"},
-    {15, RecordLine::text, "             Peer Peer Quiesing message.\n"},
-    {16, RecordLine::text, "             Peer Peer Frozen message.\n"},
-    {17, RecordLine::text, "             Peer Peer Dumping message.\n"},
-    {18, RecordLine::text, "             Peer Peer Disabling message.\n"},
-    {19, RecordLine::text, "             Peer Peer Disabled message.\n"},
-    {20, RecordLine::text, "             Peer Backup OK message.\n"},
-    {21, RecordLine::text, "             Peer Backup ERROR message.\n"},
-    {22, RecordLine::text, "             Peer Backup not Needed message.\n"},
-    {26, RecordLine::text, "             Peer Hardware OK message.\n"},
-    {30, RecordLine::text, "              Disable Cache message.\n"},
-    {102, RecordLine::pageLunLda, "             Remove Page: 0x%x LUN: %d LDA: 0x%x\n"},
-    {103, RecordLine::pageLunLda, "             Flush Page: 0x%x LUN: %d LDA: 0x%x\n"},
-    {104, RecordLine::takePage, "              Take page: 0x%x\n"},
-    {105, RecordLine::pageLunLdaDirty, "             Modify Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
-    {106, RecordLine::pageLunLdaDirty, "             Protect Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
-    {108, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
-    {109, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
-    {110, RecordLine::pageLun, "             Assign dirty Page: 0x%x LUN: %d \n"},
-    {111, RecordLine::pageLun, "             Assign Free Page: 0x%x LUN: %d \n"},
-    {112, RecordLine::text, "             Update Bitmap message.\n"},
-    {113, RecordLine::text, "             Update Bitmap ACK  message.\n"},
-    {115, RecordLine::getPages, "              CA_GET_PAGES [%x]\n"},
-    {116, RecordLine::text, "             Free Swapped Pages message.\n"},
-    {117, RecordLine::pageLunLda, "             Delete Block Page: 0x%x LUN: %d LDA: 0x%x \n"},
-};
-
 constexpr std::uint32_t kFreeSwappedPages = 116;
 
 }  // namespace
 
 void print_cache_record_line(const View& record, const char* unknownAction) {
     const CacheMessageLayouts& M = cacheLayouts().messages;
-    std::uint32_t action = record.word(M.recordAction);
-    std::uint32_t page = record.word(M.recordPage), lun = record.word(M.recordLun), lda = record.word(M.recordLda);
-    for (const ActionRow& row : kActions) {
-        if (row.action != action)
-            continue;
-        switch (row.kind) {
-        case RecordLine::text: out("%s", row.format); break;
-        case RecordLine::pageLunLda: out(row.format, page, lun, lda); break;
-        case RecordLine::pageLunLdaDirty: out(row.format, page, lun, lda, record.word(M.recordPeerDirty)); break;
-        case RecordLine::pageLun: out(row.format, page, lun); break;
-        case RecordLine::getPages: out(row.format, record.word(M.recordGetPages)); break;
-        case RecordLine::takePage:
-            if (page != 0)
-                out(row.format, page);
-            else
-                out("              Take page, none available\n");
-            break;
-        }
-        return;
-    }
-    out(unknownAction, action);
+    print_cache_action_line({record.word(M.recordAction), record.word(M.recordPage), record.word(M.recordLun),
+                             record.word(M.recordLda), record.word(M.recordPeerDirty), record.word(M.recordGetPages)},
+                            unknownAction);
 }
 
 bool print_msg_cmi_cmd_status(const View& message, bool cacheMessage) {

@@ -190,12 +190,50 @@ const MsgType kTypes[] = {
     {115, "MSG_CM_LCC_ACTION_REQ", kFields, &kCmLccMsg},
 };
 
+// The line of a cache record by its action code.
+enum class RecordLine : std::uint8_t { text, pageLunLda, pageLunLdaDirty, pageLun, getPages, takePage };
+
+struct ActionRow {
+    std::uint32_t action;
+    RecordLine kind;
+    const char* format;
+};
+
+const ActionRow kActions[] = {
+    {9, RecordLine::text, "             Peer Syncing message.\n"},
+    {10, RecordLine::text, "             Peer Initing  message.\n"},
+    {11, RecordLine::text, "             Peer Transient message.\n"},
+    {12, RecordLine::text, "             Peer Dead message.\n"},
+    {13, RecordLine::text, "             Peer Peer Enabling message.\n"},
+    {14, RecordLine::text, "             Peer Peer Enabled message.\n"},
+    {15, RecordLine::text, "             Peer Peer Quiesing message.\n"},
+    {16, RecordLine::text, "             Peer Peer Frozen message.\n"},
+    {17, RecordLine::text, "             Peer Peer Dumping message.\n"},
+    {18, RecordLine::text, "             Peer Peer Disabling message.\n"},
+    {19, RecordLine::text, "             Peer Peer Disabled message.\n"},
+    {20, RecordLine::text, "             Peer Backup OK message.\n"},
+    {21, RecordLine::text, "             Peer Backup ERROR message.\n"},
+    {22, RecordLine::text, "             Peer Backup not Needed message.\n"},
+    {26, RecordLine::text, "             Peer Hardware OK message.\n"},
+    {30, RecordLine::text, "              Disable Cache message.\n"},
+    {102, RecordLine::pageLunLda, "             Remove Page: 0x%x LUN: %d LDA: 0x%x\n"},
+    {103, RecordLine::pageLunLda, "             Flush Page: 0x%x LUN: %d LDA: 0x%x\n"},
+    {104, RecordLine::takePage, "              Take page: 0x%x\n"},
+    {105, RecordLine::pageLunLdaDirty, "             Modify Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
+    {106, RecordLine::pageLunLdaDirty, "             Protect Bitmap Page: 0x%x LUN: %d LDA: 0x%x Peer Dirty: 0x%x\n"},
+    {108, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
+    {109, RecordLine::pageLunLda, "             Discard Page: 0x%x LUN: %d LDA: 0x%x \n"},
+    {110, RecordLine::pageLun, "             Assign dirty Page: 0x%x LUN: %d \n"},
+    {111, RecordLine::pageLun, "             Assign Free Page: 0x%x LUN: %d \n"},
+    {112, RecordLine::text, "             Update Bitmap message.\n"},
+    {113, RecordLine::text, "             Update Bitmap ACK  message.\n"},
+    {115, RecordLine::getPages, "              CA_GET_PAGES [%x]\n"},
+    {116, RecordLine::text, "             Free Swapped Pages message.\n"},
+    {117, RecordLine::pageLunLda, "             Delete Block Page: 0x%x LUN: %d LDA: 0x%x \n"},
+};
+
 void printField(const View& message, std::uint32_t column, const MsgField& field) {
-    std::string head = std::string(14, ' ') + field.label + ":";
-    std::size_t used = std::strlen(field.label) + 1;
-    if (used < column)
-        head.append(column - used, ' ');
-    out("%s", head.c_str());
+    print_msg_field_label(field.label, column);
     if (field.width == 0)
         out("%p\n", message.word(u32(field.offset)));
     else if (field.width == 8)
@@ -229,6 +267,36 @@ void print_msg_fields(const View& message, const MsgPrinter& printer) {
                 printField(message, printer.column, field);
         }
     }
+}
+
+void print_cache_action_line(const CacheActionValues& v, const char* unknownAction) {
+    for (const ActionRow& row : kActions) {
+        if (row.action != v.action)
+            continue;
+        switch (row.kind) {
+        case RecordLine::text: out("%s", row.format); break;
+        case RecordLine::pageLunLda: out(row.format, v.page, v.lun, v.lda); break;
+        case RecordLine::pageLunLdaDirty: out(row.format, v.page, v.lun, v.lda, v.peerDirty); break;
+        case RecordLine::pageLun: out(row.format, v.page, v.lun); break;
+        case RecordLine::getPages: out(row.format, v.getPages); break;
+        case RecordLine::takePage:
+            if (v.page != 0)
+                out(row.format, v.page);
+            else
+                out("              Take page, none available\n");
+            break;
+        }
+        return;
+    }
+    out(unknownAction, v.action);
+}
+
+void print_msg_field_label(const char* label, std::uint32_t column) {
+    std::string head = std::string(14, ' ') + label + ":";
+    std::size_t used = std::strlen(label) + 1;
+    if (used < column)
+        head.append(column - used, ' ');
+    out("%s", head.c_str());
 }
 
 }  // namespace brendl

@@ -44,5 +44,15 @@ struct MsgType {
 // The type of a code in the flavour in force; null for an invalid code.
 const MsgType* msg_type(std::uint32_t code);
 void print_msg_fields(const View& message, const MsgPrinter& printer);
+// "              <label>:" and blanks up to the printer's label column.
+void print_msg_field_label(const char* label, std::uint32_t column);
+
+// The values of a CA_CACHE_RECORD that its action's line shows.
+struct CacheActionValues {
+    std::uint32_t action;
+    std::uint32_t page, lun, lda, peerDirty, getPages;
+};
+// The line of a cache record by its action code; unknownAction formats a code without a line.
+void print_cache_action_line(const CacheActionValues& values, const char* unknownAction);
 
 }  // namespace brendl

@@ -220,7 +220,7 @@ struct HelpExceptions {
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum",
-                 "caheaps", "cawaitsgls", "prc", "pwc"},
+                 "caheaps", "cawaitsgls", "csm", "cedmsg", "prc", "pwc"},
                 {}};
     // The second platform keeps the records of the first platform's port commands it lacks.
     if (f.name == std::string("n2") || f.name == std::string("o2")) {
