@@ -4,6 +4,7 @@
 
 #include "devices.h"
 #include "diagnostics.h"
+#include "target/symbol_eval.h"
 #include "target/type_records.h"
 
 #include "jtrace/device.h"
@@ -221,7 +222,8 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
             // Never more than the extension's buffer holds; it compares the size itself.
             std::uint32_t length = reply.fieldSize;
             if (field->BufferSize != 0) length = std::min(length, field->BufferSize);
-            JtReadMemory(reply.fieldAddress, field->pBuffer, length, nullptr);
+            // An unreadable field is a failure: the extension would take the cleared buffer as data.
+            if (!JtReadMemory(reply.fieldAddress, field->pBuffer, length, nullptr)) return kJtFieldReadFailed;
             // A bit field: its own value in place of its storage unit.
             if (reply.fieldOffset != 0 && length <= sizeof(std::uint64_t)) {
                 std::uint64_t unit = 0;
@@ -234,7 +236,10 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
         if (fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) field->address = reply.fieldOffset;
     } else if ((fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) && reply.fieldAddress != 0) {
         std::uint64_t value = 0;
-        JtReadMemory(reply.fieldAddress, &value, std::min<std::uint32_t>(reply.fieldSize, sizeof value), nullptr);
+        if (!JtReadMemory(reply.fieldAddress, &value, std::min<std::uint32_t>(reply.fieldSize, sizeof value), nullptr)) {
+            field->address = 0;
+            return kJtFieldReadFailed;
+        }
         field->address = fieldBitsValue(value, reply.fieldOffset);
     }
     return 0;

@@ -23,7 +23,8 @@ TypedAnswers makeTypedAnswers(const std::string& moduleFolder, const std::string
 // type name is looked for in all of them, "cmm!POOL" (any case) in that one.
 TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 
-// IG_DUMP_SYMBOL_INFO's result when the field was found but its bytes could not be read.
+// IG_DUMP_SYMBOL_INFO's result when the field was found but its bytes could not be read, as the
+// console host answers it.
 constexpr std::uint32_t kFieldReadFailed = 30;
 
 // The answers with one rule more: the record form (no field) at an address whose first byte the

@@ -28,6 +28,7 @@ enum JtStatus : std::uint32_t {
     kJtNotFound = 6,          // the symbol or type is not in the module, or a type query failed
     kJtNoSearchPath = 7,      // the registry value is missing (a lookup goes on without it)
     kJtUnsupported = 9,       // a type request of another kind, or a type of an unsupported tag
+    kJtFieldReadFailed = 30,  // the field was found but its bytes could not be read
     kJtBadRequest = 87,       // unsupported field options, or a malformed request record
 };
 

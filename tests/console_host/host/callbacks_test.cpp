@@ -575,6 +575,37 @@ TEST_F(Callbacks, FieldDataNeverOverrunsTheBuffer)
     EXPECT_EQ(field.size, 64u);  // so the extension sees that its buffer was too small
 }
 
+TEST_F(Callbacks, UnreadableFieldIsAFailure)
+{
+    // The field is found, but the memory behind it cannot be read: the extension must not take
+    // its cleared buffer as the field's value.
+    back.answer = [](const Request& r, std::uint8_t* reply) -> std::uint32_t {
+        if (r.code == jtrace::IOCTL_JTRACE_READ_MEMORY) return 0;
+        trelvo::JtFieldReply a{0xFFFFF80001000120ULL, 4, 0};
+        std::memcpy(reply, &a, sizeof a);
+        return sizeof a;
+    };
+    for (std::uint32_t options : {0x1028u, 0x8u}) {
+        std::uint32_t data = 0;
+        extapi::FieldInfo field{};
+        field.fName = "flags";
+        field.fOptions = options;
+        field.pBuffer = &data;
+        field.BufferSize = sizeof data;
+        field.address = 0x1234;
+        extapi::SymDumpParam param{};
+        param.size = extapi::kSymDumpParamSize;
+        param.sName = "ADM_DATA";
+        param.addr = 0xFFFFF80001000100ULL;
+        param.nFields = 1;
+        param.Fields = &field;
+        EXPECT_EQ(trelvo::JtIoctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param), 30u) << options;
+        if (options == 0x8u) {
+            EXPECT_EQ(field.address, 0u);
+        }
+    }
+}
+
 TEST_F(Callbacks, RecordWithoutFieldsIsTheShortFieldRecordForm)
 {
     back.answer = [](const Request&, std::uint8_t*) { return 16u; };
