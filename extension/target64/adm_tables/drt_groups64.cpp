@@ -97,15 +97,9 @@ bool drt_print_raid_group(std::int32_t lun, std::int32_t n, std::int32_t fru, st
 
 void drt_dump_raid_groups(std::int32_t rg, std::int32_t lun, std::int32_t fru, std::int32_t showAll)
 {
-    if (!drt_probe_adm_pointer())
-        return;
-    if (rg >= 0) {
-        drt_print_raid_group(-1, rg, -1, 1);
-        return;
-    }
-    for (std::int32_t n = 0; n < kGroups; ++n)
-        if (!drt_print_raid_group(lun, n, fru, showAll))
-            return;
+    drt_walk(rg, kGroups, [&](std::int32_t n, bool alone) {
+        return alone ? drt_print_raid_group(-1, n, -1, 1) : drt_print_raid_group(lun, n, fru, showAll);
+    });
 }
 
 }  // namespace brendl::t64

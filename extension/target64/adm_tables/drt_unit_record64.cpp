@@ -41,6 +41,19 @@ bool drt_probe_adm_pointer()
     return true;
 }
 
+void drt_walk(std::int32_t one, std::uint32_t count, const std::function<bool(std::int32_t, bool)>& entry)
+{
+    if (!drt_probe_adm_pointer())
+        return;
+    if (one >= 0) {
+        entry(one, true);
+        return;
+    }
+    for (std::uint32_t n = 0; n < count; ++n)
+        if (!entry(static_cast<std::int32_t>(n), false))
+            return;
+}
+
 void drt_print_no_type_size(const char* type) { out("Size of type %s is 0.\n", type); }
 
 void drt_forget_target()
@@ -80,7 +93,7 @@ bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, 
     const std::uint64_t address = drt_entry_address(view, n);
     const std::uint32_t size = std::min<std::uint32_t>(view.stride, static_cast<std::uint32_t>(buffer.size()));
     std::uint32_t done = 0;
-    if (!host::readMemory(address, buffer.data(), size, &done)) {
+    if (!host::readMemory(address, buffer.data(), size, &done) || done != size) {
         host::printReadFailed(type, address);
         return false;
     }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace brendl::t64 {
@@ -34,6 +35,10 @@ struct DrtTargetState {
     DrtTableView units;          // the unit view's glut_tabl and LOGICAL_UNIT size
     DrtTableView fruUnits;       // the FRU view's own pair, for the partitions' units
     DrtTableView groups;         // raid_group_tabl and RAID_GROUP size
+    DrtTableView frus;           // fru_tabl and FRU size; a size means the FRU view's setup is done
+    DrtTableView fruSigs;        // fru_sig_cache and DBA_FRU_SIG_CACHE size
+    std::uint32_t fruSigOffset = 0;  // fru_sig in DBA_FRU_SIG_CACHE
+    std::uint32_t fruSigSize = 0;    // FRU_SIGNATURE size; 0 until both offsets were found
 };
 extern DrtTargetState drt_target;
 void drt_forget_target();
@@ -63,6 +68,9 @@ constexpr Field fru_info_fru = u32(0), fru_info_flags = u32(8), fru_info_checkpo
 // The probe every table walk makes first: VERIDADOR!adm_data_ptr resolves and 4 bytes there read;
 // false after "GetExpression(%s) failed.\n" or "Read %s @ 0x%p failed.\n".
 bool drt_probe_adm_pointer();
+// The walk of every table section after the probe: entry one alone when one >= 0, else entries 0
+// to count - 1 until one of them ends the section. entry(n, alone) handles entry n.
+void drt_walk(std::int32_t one, std::uint32_t count, const std::function<bool(std::int32_t, bool)>& entry);
 // The one line a section ends with when the debugger does not know its entry type (every entry
 // would lie at the table's address).
 void drt_print_no_type_size(const char* type);

@@ -152,15 +152,9 @@ bool drt_print_lu(std::int32_t n, std::int32_t rg, std::int32_t fru, std::int32_
 
 void drt_dump_glut(std::int32_t lun, std::int32_t rg, std::int32_t fru, std::int32_t showAll, std::int32_t print)
 {
-    if (!drt_probe_adm_pointer())
-        return;
-    if (lun >= 0) {
-        drt_print_lu(lun, -1, -1, 1, print);
-        return;
-    }
-    for (std::int32_t n = 0; n < kUnits; ++n)
-        if (!drt_print_lu(n, rg, fru, showAll, print))
-            return;
+    drt_walk(lun, kUnits, [&](std::int32_t n, bool alone) {
+        return alone ? drt_print_lu(n, -1, -1, 1, print) : drt_print_lu(n, rg, fru, showAll, print);
+    });
 }
 
 }  // namespace brendl::t64

@@ -42,15 +42,7 @@ protected:
         drt_dump_raid_groups(rg, lun, fru, all);
         return host.output;
     }
-    std::vector<std::int32_t> printed() const
-    {
-        std::vector<std::int32_t> groups;
-        const std::string& o = host.output;
-        for (std::size_t at = o.find("raid_group["); at != std::string::npos; at = o.find("raid_group[", at + 1))
-            if (o.compare(o.find(']', at), 15, "].state_flags: ") == 0)
-                groups.push_back(std::stoi(o.substr(at + 11)));
-        return groups;
-    }
+    std::vector<std::int32_t> printed() const { return printedEntries(host.output, "raid_group", ".state_flags: "); }
 
     std::vector<std::pair<std::int32_t, RecordImage>> images;
 };

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace drttest {
 
@@ -23,8 +24,11 @@ constexpr std::uint64_t kAdmPointer = 0xFFFFF80001400000ull;  // VERIDADOR!adm_d
 constexpr std::uint64_t kAdm = 0xFFFFF80001000000ull, kAdmMoved = 0xFFFFF80001100000ull;
 constexpr std::uint64_t kUnits = 0xFFFFF80002000000ull, kUnitsMoved = 0xFFFFF80002800000ull;
 constexpr std::uint64_t kGroups = 0xFFFFF80003000000ull;
+constexpr std::uint64_t kFrus = 0xFFFFF80004000000ull, kSigs = 0xFFFFF80005000000ull;
 constexpr std::uint64_t kCcr = 0xFFFFF80000800000ull;       // VERIDADOR!CoreConfigRuntime_Global
 constexpr std::uint64_t kPeer = 0xFFFFF80000900000ull;      // VERIDADOR!cmi_peer_sp_id
+constexpr std::uint32_t kFruTabl = 0x20, kFruSigCache = 0x28;
+constexpr std::uint32_t kFruSize = 2392, kSigEntrySize = 3400, kFruSigOffset = 0x40, kSignatureSize = 3296;
 constexpr std::uint32_t kGlutTabl = 0x10, kRaidGroupTabl = 0x18, kSpInfo = 0x40, kSpId = 12;
 constexpr std::uint32_t kAdmSize = 0x200, kSpInfoSize = 200;  // larger than the old 160-byte copy
 constexpr std::uint32_t kUnitCount = 4100, kGroupCount = 967;
@@ -36,10 +40,15 @@ inline std::map<std::string, testkit::Type> drtTypes(std::uint32_t unitSize, std
          {kAdmSize,
           {{"glut_tabl", {kGlutTabl, 8}},
            {"raid_group_tabl", {kRaidGroupTabl, 8}},
+           {"fru_tabl", {kFruTabl, 8}},
+           {"fru_sig_cache", {kFruSigCache, 8}},
            {"sp_info", {kSpInfo, kSpInfoSize}},
            {"sp_info.sp_id", {kSpInfo + kSpId, 4}}}}},
         {"LOGICAL_UNIT", {unitSize, {}}},
         {"RAID_GROUP", {groupSize, {}}},
+        {"FRU", {kFruSize, {}}},
+        {"DBA_FRU_SIG_CACHE", {kSigEntrySize, {{"fru_sig", {kFruSigOffset, kSignatureSize}}}}},
+        {"FRU_SIGNATURE", {kSignatureSize, {{"partition_table", {12, 272 * 12}}}}},
         {"CORE_CONFIG_RUNTIME", {84, {}}},
     };
 }
@@ -49,6 +58,18 @@ inline std::string hex(std::uint64_t value)
     char text[24];
     std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
     return text;
+}
+
+// The entries of table whose first line (label firstLabel) was printed, in order.
+inline std::vector<std::int32_t> printedEntries(const std::string& output, const std::string& table,
+                                                const std::string& firstLabel)
+{
+    std::vector<std::int32_t> entries;
+    const std::string head = table + "[", tail = "]" + firstLabel;
+    for (std::size_t at = output.find(head); at != std::string::npos; at = output.find(head, at + 1))
+        if (output.compare(output.find(']', at), tail.size(), tail) == 0)
+            entries.push_back(std::stoi(output.substr(at + head.size())));
+    return entries;
 }
 
 // One way of spoiling the target, and the section's whole output on it.
@@ -99,12 +120,18 @@ protected:
         host.memory.map(units, std::uint64_t(kUnitCount) * 700);
         host.memory.put64(adm + kRaidGroupTabl, kGroups);
         host.memory.map(kGroups, std::uint64_t(kGroupCount + 2) * 1900);
+        host.memory.put64(adm + kFruTabl, kFrus);
+        host.memory.map(kFrus, 962ull * kFruSize);
+        host.memory.put64(adm + kFruSigCache, kSigs);
+        host.memory.map(kSigs, 962ull * kSigEntrySize);
     }
     void setFruCount(std::uint32_t count)
     {
         host.memory.map(kCcr, 84);
         host.memory.put32(kCcr + 80, count);
     }
+    static std::uint64_t fruAddress(std::uint32_t f) { return kFrus + std::uint64_t(f) * kFruSize; }
+    static std::uint64_t sigAddress(std::uint32_t f) { return kSigs + std::uint64_t(f) * kSigEntrySize + kFruSigOffset; }
     std::uint64_t groupAddress(std::uint32_t g) const { return kGroups + std::uint64_t(g) * groupSize; }
     std::uint64_t unitAddress(std::uint32_t n, std::uint64_t units = kUnits) const { return units + std::uint64_t(n) * unitSize; }
 

@@ -36,14 +36,7 @@ protected:
         return host.output;
     }
     // The units whose first line was printed, in order.
-    std::vector<std::int32_t> printed() const
-    {
-        std::vector<std::int32_t> units;
-        for (std::size_t at = host.output.find("glut["); at != std::string::npos; at = host.output.find("glut[", at + 1))
-            if (host.output.compare(host.output.find(']', at), 9, "].state: ") == 0)
-                units.push_back(std::stoi(host.output.substr(at + 5)));
-        return units;
-    }
+    std::vector<std::int32_t> printed() const { return printedEntries(host.output, "glut", ".state: "); }
 
     std::vector<std::pair<std::int32_t, RecordImage>> images;
 };

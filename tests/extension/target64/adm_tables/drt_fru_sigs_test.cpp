@@ -1,0 +1,165 @@
+// The FRU signature-cache section of the 64-bit-target drt: a whole entry of 821 lines, the
+// selection through the filter caches before any read, and the lookups that end the section.
+#include "drt_target.h"
+
+#include "framework/record_image.h"
+#include "target64/adm_tables/drt_fru_sigs64.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace drttest;
+using namespace brendl::t64;
+using brendl::RecordImage;
+using brendl::u16;
+using brendl::u32;
+using brendl::u64;
+
+// FRU_SIGNATURE offsets of the 64-bit target.
+constexpr std::uint32_t kWwnSeed = 4, kFru = 8, kSlots = 12, kZeroedMark = 3280, kZeroedStamp = 3288;
+
+class DrtFruSigs : public DrtTest {
+protected:
+    // FRU f as the FRU section would have left it: its first group, LUNs and selection.
+    static void recorded(std::int32_t f, std::int32_t group, std::vector<std::int32_t> luns, bool selected)
+    {
+        std::array<std::int32_t, kDrtFruSlots> row;
+        row.fill(-1);
+        std::copy(luns.begin(), luns.end(), row.begin());
+        drt_record_fru(f, group, row);
+        if (selected)
+            drt_mark_fru_printed(f);
+    }
+    void signature(std::int32_t f, std::uint32_t fruNumber)
+    {
+        RecordImage s(kFruSignatureImageSize);
+        s.set(u32(kFru), fruNumber);
+        s.place(host.memory, sigAddress(static_cast<std::uint32_t>(f)));
+    }
+    std::string dump(std::int32_t lun, std::int32_t rg, std::int32_t f, std::int32_t all)
+    {
+        host.clearLogs();
+        drt_dump_fru_sig_table(lun, rg, f, all);
+        return host.output;
+    }
+    std::vector<std::int32_t> printed() const { return printedEntries(host.output, "cm_fru_sig_cache", ".fru_sig.fru: "); }
+};
+
+TEST_F(DrtFruSigs, AWholeEntry)
+{
+    recorded(5, 3, {}, false);
+    RecordImage s(kFruSignatureImageSize);
+    s.set(u32(0), 0x2).set(u32(kWwnSeed), 0xabcdef).set(u32(kFru), 5).set(u64(kZeroedMark), 0x500000007ull)
+        .set(u32(kZeroedStamp), 0x1f);
+    for (std::uint32_t i = 0; i < kDrtFruSlots; ++i)
+        s.set(u32(kSlots + 12 * i), 0xFFFFFFFF);
+    s.set(u32(kSlots), 12).set(u16(kSlots + 4), 0x1234).set(u32(kSlots + 8), 3);
+    s.set(u32(kSlots + 12 * 271), 4099).set(u16(kSlots + 12 * 271 + 4), 0xffff).set(u32(kSlots + 12 * 271 + 8), 0xFFFFFFFF);
+    s.place(host.memory, sigAddress(5));
+
+    std::string expected = "cm_fru_sig_cache[5].fru_sig.fru: 5\n"
+                           "cm_fru_sig_cache[5].fru_sig.zeroed_mark: 0x7\n"
+                           "cm_fru_sig_cache[5].fru_sig.zeroed_stamp: 0x1F\n"
+                           "cm_fru_sig_cache[5].fru_sig.rev_num: 0x2\n"
+                           "cm_fru_sig_cache[5].fru_sig.wwn_seed: 0xABCDEF\n"
+                           "cm_fru_sig_cache[5].fru_sig.partition_table[0].lun = 12 (0xC)\n"
+                           "cm_fru_sig_cache[5].fru_sig.partition_table[0].group_id = 0x3\n"
+                           "cm_fru_sig_cache[5].fru_sig.partition_table[0].timestamp = 0x1234\n";
+    for (int i = 1; i < 271; ++i) {
+        const std::string head = "cm_fru_sig_cache[5].fru_sig.partition_table[" + std::to_string(i) + "].";
+        expected += head + "lun = -1 (0xFFFFFFFF)\n" + head + "group_id = 0x0\n" + head + "timestamp = 0x0\n";
+    }
+    expected += "cm_fru_sig_cache[5].fru_sig.partition_table[271].lun = 4099 (0x1003)\n"
+                "cm_fru_sig_cache[5].fru_sig.partition_table[271].group_id = 0xFFFFFFFF\n"
+                "cm_fru_sig_cache[5].fru_sig.partition_table[271].timestamp = 0xFFFF\n";
+    EXPECT_EQ(dump(-1, -1, 5, 0), expected) << "-f implies -A";
+    EXPECT_EQ(std::count(host.output.begin(), host.output.end(), '\n'), 821);
+}
+
+TEST_F(DrtFruSigs, SelectionThroughTheFilterCaches)
+{
+    recorded(0, 3, {12}, true);
+    recorded(1, 7, {12}, false);
+    recorded(2, -1, {12}, true);  // group_id[0] -1
+    recorded(3, 3, {8}, true);
+    for (std::int32_t f = 0; f < 4; ++f)
+        signature(f, static_cast<std::uint32_t>(f));
+    const struct {
+        const char* name;
+        std::int32_t lun, rg, f, all;
+        std::vector<std::int32_t> shown;
+    } cases[] = {
+        {"selected drives", -1, -1, -1, 0, {0, 3}},
+        {"-A: every drive with a group", -1, -1, -1, 1, {0, 1, 3}},
+        {"-g", -1, 3, -1, 1, {0, 3}},
+        {"-l", 12, -1, -1, 1, {0, 1}},
+        {"-l and -g", 12, 7, -1, 1, {1}},
+        {"-f of an unselected drive", 8, 3, 1, 0, {1}},
+        {"-f of a drive without a group", -1, -1, 2, 1, {}},
+        {"-f 960", -1, -1, 960, 1, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dump(c.lun, c.rg, c.f, c.all);
+        EXPECT_EQ(printed(), c.shown);
+    }
+    host.clearLogs();
+    drt_print_fru_sig(2, -1, -1, 1);
+    EXPECT_TRUE(host.reads.empty()) << "a rejected entry costs no target read";
+}
+
+TEST_F(DrtFruSigs, FailuresOfTheSection)
+{
+    const FailureCase cases[] = {
+        {"cache address, once",
+         [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_sig_cache"); },
+         "Err reading ADM_DATA field:fru_sig_cache at " + hex(kAdm) + "\n"},
+        {"cache entry size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["DBA_FRU_SIG_CACHE"].size = 0; },
+         "Size of type DBA_FRU_SIG_CACHE is 0.\n"},
+        {"fru_sig offset, once",
+         [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["DBA_FRU_SIG_CACHE"].fields.clear(); },
+         "Error in reading fru_sig offset of DBA_FRU_SIG_CACHE \n"},
+        {"partition_table offset, once",
+         [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU_SIGNATURE"].fields.clear(); },
+         "Error in reading partition_table offset of FRU_SIGNATURE \n"},
+        {"signature size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU_SIGNATURE"].size = 0; },
+         "Size of type FRU_SIGNATURE is 0.\n"},
+        {"one signature", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(sigAddress(0) + 3000, 1); },
+         "Read fru_sig @ 0x" + hex(sigAddress(0)) + " failed.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        recorded(0, 3, {}, true);
+        recorded(1, 3, {}, true);
+        signature(1, 1);
+        c.spoil(host, table);
+        dump(-1, -1, -1, 0);
+        const std::string& o = host.output;
+        const std::string failures = o.substr(0, o.find("cm_fru_sig_cache["));
+        EXPECT_EQ(failures, c.expected);
+        EXPECT_EQ(printed(), c.expected.rfind("Read fru_sig", 0) == 0 ? std::vector<std::int32_t>{1}
+                                                                       : std::vector<std::int32_t>{})
+            << "a failed signature leaves the next entry readable";
+    }
+}
+
+TEST_F(DrtFruSigs, ASmallerSignatureLeavesNoEarlierEntryBehind)
+{
+    recorded(0, 3, {}, true);
+    recorded(1, 3, {}, true);
+    RecordImage s(kFruSignatureImageSize);
+    s.set(u32(kZeroedStamp), 0x77);
+    s.place(host.memory, sigAddress(0));
+    table.types["FRU_SIGNATURE"].size = 3000;
+    dump(-1, -1, -1, 0);
+    EXPECT_EQ(host.output.find("zeroed_stamp: 0x77"), std::string::npos) << "bytes past the type are not read";
+    EXPECT_NE(host.output.find("cm_fru_sig_cache[1].fru_sig.zeroed_stamp: 0x0\n"), std::string::npos);
+}
+
+}  // namespace
