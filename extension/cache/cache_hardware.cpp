@@ -34,24 +34,7 @@ bool groupDeferred(const SpstatSlot& slot) {
 }
 
 const char* safeDiskText(const SpstatSlot& slot) {
-    const StatusWords& s = status_word_table;
-    struct Exact {
-        std::uint32_t code;
-        const char* text;
-    };
-    const Exact exact[] = {{0, s.off},   {1, s.removed},    {2, s.poweringUp}, {0x10, s.fmt},
-                           {0x40, s.unbound}, {0x800, s.uns}, {0x1000, s.unformatted}};
-    std::uint32_t c = slot.code;
-    for (const Exact& e : exact)
-        if (c == e.code)
-            return e.text;
-    const Exact bits[] = {{0x8000, s.zeroing}, {0x200, s.reb}, {0x400, s.eqz}, {0x2000, s.exp},
-                          {0x20000, s.pc},     {0x20, s.bin},  {0x100, s.ena}, {0x80, s.rdy},
-                          {0x4000, "Hot Spare Ready"}, {0x10000, "PROB"}};
-    for (const Exact& b : bits)
-        if (c & b.code)
-            return b.code == 0x100 && groupDeferred(slot) ? s.dfr : b.text;
-    return s.stars;
+    return ca_safe_disk_word(slot.code, [&] { return groupDeferred(slot); });
 }
 
 }  // namespace

@@ -129,6 +129,26 @@ const char* ca_cache_state_text(std::uint32_t state) {
     }
 }
 
+const char* ca_safe_disk_word(std::uint32_t code, const std::function<bool()>& deferred) {
+    const StatusWords& s = status_word_table;
+    struct Word {
+        std::uint32_t code;
+        const char* text;
+    };
+    const Word exact[] = {{0, s.off},          {1, s.removed}, {2, s.poweringUp}, {0x10, s.fmt},
+                          {0x40, s.unbound},   {0x800, s.uns}, {0x1000, s.unformatted}};
+    for (const Word& w : exact)
+        if (code == w.code)
+            return w.text;
+    const Word bits[] = {{0x8000, s.zeroing}, {0x200, s.reb}, {0x400, s.eqz}, {0x2000, s.exp},
+                         {0x20000, s.pc},     {0x20, s.bin},  {0x100, s.ena}, {0x80, s.rdy},
+                         {0x4000, "Hot Spare Ready"}, {0x10000, "PROB"}};
+    for (const Word& b : bits)
+        if (code & b.code)
+            return b.code == 0x100 && deferred() ? s.dfr : b.text;
+    return s.stars;
+}
+
 const char* ca_write_cache_state_text(std::uint32_t state) {
     const StatusWords& s = status_word_table;
     const char* const names[] = {s.init,   s.syncing, s.enabling,  s.enabled,  s.quiescing,

@@ -5,6 +5,7 @@
 #include "framework/names.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace brendl {
@@ -17,6 +18,10 @@ void sps_print_test_flags(std::uint32_t word);
 // The setting views' decoders: the read-cache state word's text ("UNKNOWN" for a value without
 // one), and whether the other storage processor is configured by the system_config word.
 const char* ca_cache_state_text(std::uint32_t state);
+// The word of a safe disk's display-state code: exact codes first, then the first bit that holds;
+// an enabled drive (0x100) shows DFR when deferred() says one of its RAID groups defers.
+const char* ca_safe_disk_word(std::uint32_t code, const std::function<bool()>& deferred);
+
 // The write-cache state word's text, 0-9; "UNKNOWN" for any other value.
 const char* ca_write_cache_state_text(std::uint32_t state);
 int peer_sp_mask_bit(std::uint32_t systemConfig);
