@@ -3,6 +3,7 @@
 #include "trace_target64.h"
 
 #include "drvobj_trace/trace_clock.h"
+#include "framework/abort.h"
 
 #include <algorithm>
 #include <vector>
@@ -187,6 +188,7 @@ TEST_F(CaTrace, MissingRingAndBreak)
     fill(60, 120);
     host.breakAfterPolls(2);
     EXPECT_EQ(testkit::run("ca_trace", "5"), header() + lines(95, 96));
+    EXPECT_TRUE(brendl::abortRequested()) << "a break leaves the abort flag set";
 }
 
 // ---- the state-machine log ----
