@@ -1,0 +1,47 @@
+// !cachehw of the 64-bit-target flavour over the array-database module: the safe disks of a RAID-5
+// group on drives 0-4 with drive 3 rebuilding, their words from the slot status.
+#include "../lu_raid/status_target.h"
+#include "cache64_target.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+using testing::HasSubstr;
+
+class HardwareDrives64 : public cache64test::CacheViews64 {
+protected:
+    void SetUp() override
+    {
+        CacheViews64::SetUp();
+        status = std::make_unique<statustest::StatusTarget>(*target);
+        status->build();
+        host.clearLogs();
+    }
+
+    std::unique_ptr<statustest::StatusTarget> status;
+};
+
+TEST_F(HardwareDrives64, SafeDisksShowTheirCodeAndWordAndAMissingPeerFieldEndsTheView)
+{
+    std::string got = testkit::run("cachehw", "");
+    EXPECT_THAT(got, HasSubstr("\nSafe Disk Status:\nSafe width: 5\n"
+                               "\tDisk 0x0: (0x180)  ENA\n\tDisk 0x1: (0x180)  ENA\n\tDisk 0x2: (0x180)  ENA\n"
+                               "\tDisk 0x3: (0x380)  REB\n\tDisk 0x4: (0x180)  ENA\n\nCM Peer Info:\n"
+                               "\tpeer_state:        CM_STATE_INITING\n"));
+    // This module's CM_LOCAL has no peer_death_reason: the view says so and ends.
+    EXPECT_THAT(got, testing::EndsWith(
+                         "\tpeer_state:        CM_STATE_INITING\nErr reading CM_LOCAL field:peer_death_reason at " +
+                         [&] {
+                             char text[32];
+                             std::snprintf(text, sizeof text, "%llx\n",
+                                           static_cast<unsigned long long>(target->symbol("VERIDADOR!cm_local")));
+                             return std::string(text);
+                         }()));
+}
+
+}  // namespace
