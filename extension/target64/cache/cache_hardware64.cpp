@@ -47,27 +47,27 @@ constexpr std::uint32_t kDeferredGroup = 0x8;
 
 std::vector<std::uint8_t> cachehw_adm_copy;
 
-// Makes the copy's group-table slot, the one rg_flags_test reads, hold the byte offset of the
-// copied group table: the target's pointer in raid_group_tabl less the ADM_DATA address, or a
-// value past the copy (no group shows) when the pointer lies outside the image.
-void rebaseGroupTable(std::uint64_t adm) {
-    std::uint64_t pointer = 0, inCopy = ~std::uint64_t{0};
+// The byte offset of the group entries inside the copy: the target's pointer in raid_group_tabl,
+// found by field name, less the ADM_DATA address; past the copy (no group shows) when the pointer
+// lies outside the image. The copy itself stays as read.
+std::uint64_t cachehw_group_table = ~std::uint64_t{0};
+
+void locateGroupTable(std::uint64_t adm) {
+    std::uint64_t pointer = 0;
     std::uint32_t offset = 0;
     std::size_t size = cachehw_adm_copy.size();
-    if (size < kAdmImageGroupTable + sizeof inCopy)
-        return;
+    cachehw_group_table = ~std::uint64_t{0};
     if (GetFieldOffset("ADM_DATA", "raid_group_tabl", &offset) == 0 && offset + sizeof pointer <= size) {
         std::memcpy(&pointer, cachehw_adm_copy.data() + offset, sizeof pointer);
         if (pointer >= adm && pointer - adm < size)
-            inCopy = pointer - adm;
+            cachehw_group_table = pointer - adm;
     }
-    std::memcpy(cachehw_adm_copy.data() + kAdmImageGroupTable, &inCopy, sizeof inCopy);
 }
 
 bool deferred(const SlotStatusRecord& slot) {
     for (std::int32_t g : slot.groups)
-        if (g != -1 && rg_flags_test(cachehw_adm_copy.data(), cachehw_adm_copy.size(), static_cast<std::uint32_t>(g),
-                                     kDeferredGroup))
+        if (g != -1 && rg_flags_test_at(cachehw_adm_copy.data(), cachehw_adm_copy.size(), cachehw_group_table,
+                                        static_cast<std::uint32_t>(g), kDeferredGroup))
             return true;
     return false;
 }
@@ -111,7 +111,7 @@ void cachehw() {
         cachehw_adm_copy.clear();
         return;
     }
-    rebaseGroupTable(adm);
+    locateGroupTable(adm);
     if (!loadFruMap("VERIDADOR!phy_to_log_fru", phy_to_log_fru_copy) ||
         !loadFruMap("VERIDADOR!log_to_phy_fru", log_to_phy_fru_copy))
         return;

@@ -177,10 +177,18 @@ std::uint32_t cm_local_fru_valid(std::uint32_t d)
 
 int rg_flags_test(const std::uint8_t* copy, std::size_t size, std::uint32_t g, std::uint32_t mask)
 {
-    if (g >= kRaidGroups64 || size < kAdmImageGroupTable + 8)
+    if (size < kAdmImageGroupTable + 8)
         return 0;
     std::uint64_t table = 0;
     std::memcpy(&table, copy + kAdmImageGroupTable, sizeof table);
+    return rg_flags_test_at(copy, size, table, g, mask);
+}
+
+int rg_flags_test_at(const std::uint8_t* copy, std::size_t size, std::uint64_t table, std::uint32_t g,
+                     std::uint32_t mask)
+{
+    if (g >= kRaidGroups64)
+        return 0;
     const std::uint64_t at = table + std::uint64_t(g) * kAdmImageGroupSize + 4;
     if (table > size || at + 4 > size)
         return 0;

@@ -43,5 +43,9 @@ std::uint32_t cm_local_fru_valid(std::uint32_t d);
 constexpr std::size_t kAdmImageGroupTable = 696;
 constexpr std::size_t kAdmImageGroupSize = 1832;
 int rg_flags_test(const std::uint8_t* copy, std::size_t size, std::uint32_t g, std::uint32_t mask);
+// The same test with the group entries' byte offset inside the copy given by the caller, for a
+// copy whose group-table pointer is found by field name.
+int rg_flags_test_at(const std::uint8_t* copy, std::size_t size, std::uint64_t table, std::uint32_t g,
+                     std::uint32_t mask);
 
 }  // namespace brendl::t64

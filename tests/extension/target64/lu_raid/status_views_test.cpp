@@ -353,4 +353,19 @@ TEST(RgFlagsTest, GroupsInsideTheCopyOnly)
     EXPECT_EQ(rg_flags_test(copy.data(), copy.size(), 967, 0), 0) << "beyond the last group";
 }
 
+TEST(RgFlagsTest, GivenTableOffsetLeavesTheSlotAlone)
+{
+    // The cache view finds the group table by field name and passes its offset; whatever the
+    // copy holds at the fixed slot is not used.
+    std::vector<std::uint8_t> copy(2048 + 2 * brendl::t64::kAdmImageGroupSize);
+    const std::uint64_t slot = 1024;  // a stale word at the fixed slot, pointing elsewhere
+    std::memcpy(copy.data() + brendl::t64::kAdmImageGroupTable, &slot, sizeof slot);
+    const std::uint32_t flags = 0x8;
+    std::memcpy(copy.data() + 2048 + 4, &flags, sizeof flags);
+    using brendl::t64::rg_flags_test_at;
+    EXPECT_EQ(rg_flags_test_at(copy.data(), copy.size(), 2048, 0, 8), 1);
+    EXPECT_EQ(rg_flags_test_at(copy.data(), copy.size(), 1024, 0, 8), 0);
+    EXPECT_EQ(rg_flags_test_at(copy.data(), copy.size(), ~std::uint64_t{0}, 0, 0), 0) << "no table found";
+}
+
 }  // namespace
