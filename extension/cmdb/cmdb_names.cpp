@@ -1,5 +1,6 @@
 #include "cmdb/cmdb_names.h"
 
+#include "enclosure/flavour_rows.h"
 #include "framework/names.h"
 #include "framework/output.h"
 
@@ -9,15 +10,16 @@
 namespace brendl {
 namespace {
 
-// Codes that run consecutively from first, one name each.
+// Codes that run consecutively from first, one name each, in the drivers of flavours.
 struct NameRun {
     std::uint32_t first;
     std::initializer_list<const char*> names;
+    FlavourSet flavours = kAllFlavours;
 };
 
 const char* nameInRuns(std::span<const NameRun> runs, std::uint32_t code, const char* unknown) {
     for (const NameRun& run : runs)
-        if (code >= run.first && code - run.first < run.names.size())
+        if (code >= run.first && code - run.first < run.names.size() && inFlavours(run.flavours))
             return run.names.begin()[code - run.first];
     return unknown;
 }
@@ -31,6 +33,7 @@ const NameRun kHiOps[] = {
     {138, {
              "HI_ZERO_DISK", "HI_UNBIND", "HI_BACKDOOR_POWER", "HI_RG_CONFIGURATION", "HI_DIAGNOSE",
              "HI_ERASE_DATABASE", "HI_DOWNLOAD"}},
+    {145, {"HI_FRU_VERIFY"}, kOlderSourceLevel},
     {146, {
              "HI_CHANGE_BIND", "HI_ABORT_BIND", "HI_UNIT_CACHE_PARAM", "HI_EN_DIS_SYSTEM_CACHE",
              "HI_SYSTEM_CACHE_PARAM", "HI_SYNCHRONIZE_TIME", "HI_PW", "HI_PW_REQ", "HI_CHANGE_HOST_INTERFACE",
@@ -42,8 +45,8 @@ const NameRun kHiOps[] = {
              "HI_DRIVE_DOWNLOAD", "HI_CHANGE_DISCOVERY_FLAGS", "SERIAL_DRIVE_DOWNLOAD",
              "HI_CHANGE_SERIAL_NUMBER"}},
     {190, {"HI_GROUP_VERIFY"}},
-    {192, {"HI_REBOOT_SP"}},
-    {194, {"HI_LCC_SYNC_CMD"}},
+    {192, {"HI_REBOOT_SP"}, kBesideSecondPlatform},
+    {194, {"HI_LCC_SYNC_CMD"}, kBesideSecondPlatform},
     {197, {"HI_LCC_FAULT_INSERTION"}},
 };
 
@@ -135,6 +138,7 @@ const NameRun kRequestStates[] = {
              "CONTROLLER_EXPAND_14", "EXPAND_STOP_VP", "CONTROLLER_EXPAND_STOP_VP", "EXPAND_VP_WAITING_FOR_PEER",
              "EXPAND_XD_STARTED", "EXPAND_XD_WAITING_FOR_PEER", "EXPAND_RESTART", "CONTROLLER_EXPAND_RESTART"}},
     {0x1128, {"EXPAND_RESTART_PEER", "EXPAND_RESTART_NEW_LUN"}},
+    {0x112A, {"EXPAND_GEN_FRU_SIGNATURES"}, kSecondPlatform},
     {0x112C, {"EXPAND_11_UPDATE_GLUT", "EXPAND_11_UPDATE_DB"}},
     {0x112F, {
              "EXPAND_PRE_GEN_FRU_SIGNATURES", "CONTROLLER_EXPAND_PRE_GEN_FRU_SIGNATURES",
@@ -170,8 +174,8 @@ const NameRun kRequestStates[] = {
              "DD_MS_DELETE_ZERO_MARK"}},
     {0x2011, {
              "FRU_POWERUP_WAIT_FOR_PERM", "FRU_POWERUP_DEFINE", "FRU_POWERUP_SEND_ODBS_INSERT",
-             "FRU_POWERUP_FRU_SIG", "FRU_POWERUP_WAIT_FOR_COMPLETE"}},
-    {0x2018, {"FRU_POWERUP_ATA_REBUILD", "FRU_POWERUP_HS_EQZ_RESET"}},
+             "FRU_POWERUP_FRU_SIG", "FRU_POWERUP_WAIT_FOR_COMPLETE"}, kBesideOlderSourceLevel},
+    {0x2018, {"FRU_POWERUP_ATA_REBUILD", "FRU_POWERUP_HS_EQZ_RESET"}, kBesideOlderSourceLevel},
     {0x2300, {
              "DB_PROCESS_ENABLE", "DB_PROCESS_READ", "DB_PROCESS_WRITE", "DB_PROCESS_REBUILD",
              "DB_PROCESS_DB_FRU_INIT", "DB_PROCESS_SET_REV"}},

@@ -6,9 +6,11 @@
 
 namespace brendl {
 
-// CM_REQUEST state (319 codes); "Unknown CM REQUEST state" for any other.
+// CM_REQUEST state (319 codes; the older drivers lack the seven FRU power-up states, the second
+// platform's have one expansion state more); "Unknown CM REQUEST state" for any other.
 const char* cm_request_state_name(std::uint32_t state);
-// The operation of a request block (58 codes); "Unknown CM REQUEST PIO Request Block operation".
+// The operation of a request block (58 codes; the older drivers have HI_FRU_VERIFY, the second
+// platform's lack HI_REBOOT_SP and HI_LCC_SYNC_CMD); "Unknown CM REQUEST PIO Request Block operation".
 const char* hi_op_name(std::uint32_t opcode);
 // One set bit each (FlagNameFn): CM_REQUEST flags, and the request block's flags and flags1.
 const char* cm_request_flag_name(std::uint32_t bit);
