@@ -1,0 +1,224 @@
+// The lines the 64-bit target's request printers share, over a module of the RAID-group driver's
+// request records: a request's age from its time stamp, a SIOTS's state history (order, wrap, an
+// index past the ring, an entry without a symbol, an unreadable entry) and the VRTS line (null
+// form, the retry masks, the wide item that ends its own line, wrapping, the undecoded gap, an
+// unreadable record).
+#include "extension_kit.h"
+#include "framework/abort.h"
+#include "framework/load_init.h"
+#include "target64/lu_raid/raid_requests64.h"
+#include "typed_answers.h"
+#include "typed_target.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace t64 = brendl::t64;
+
+constexpr std::uint64_t kVeridadorBase = 0xFFFFF80001000000ull;
+constexpr std::uint64_t kRecords = 0xFFFFF80020000000ull;   // where each case places its records
+constexpr std::uint64_t kUnmapped = 0xFFFFF80030000000ull;
+constexpr std::uint64_t kStates = 0xFFFFF80005000000ull;    // state functions, 0x100 apart
+const std::string kModule = FIXTURE_DIR "/x64/veridador.sys";
+
+std::string hex(std::uint64_t value, bool upper = false)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, upper ? "%llX" : "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
+std::string blanks(std::size_t n) { return std::string(n, ' '); }
+std::string stateName(int i) { return "VERIDADOR!rg_state" + std::to_string(i); }
+
+class RaidRequestLines : public testkit::ExtensionTest {
+protected:
+    void SetUp() override
+    {
+        ExtensionTest::SetUp();
+        target = std::make_unique<testkit::TypedTarget>(
+            std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
+        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        target->answerExpressions(host);
+        for (int i = 0; i < 8; ++i)
+            host.symbolAt(kStates + 0x100 * i, stateName(i));
+        stateSize = target->module("veridador").typeSize("RAID_COMMON_STATE");
+        host.clearLogs();
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(host.writes.empty()) << "the request lines never write the target";
+        host.typedReads = nullptr;
+        ExtensionTest::TearDown();
+    }
+
+    template <class F>
+    std::string printed(F f)
+    {
+        host.clearLogs();
+        brendl::clearAbort();
+        f();
+        return host.output;
+    }
+
+    std::unique_ptr<testkit::TypedTarget> target;
+    std::uint32_t stateSize = 0;
+};
+
+TEST_F(RaidRequestLines, FixtureStateEntriesAreLargerThanTheirPointer)
+{
+    EXPECT_EQ(stateSize, 24u);
+    EXPECT_EQ(target->module("veridador").typeSize("RAID_VR_TS"), t64::kVrtsBlockSize);
+}
+
+// The age of a stamp against the cached tick count: nothing for 0 or a stamp not older than the
+// count; seconds from ticks times the 100-ns increment, both printed as their low 32 bits.
+TEST_F(RaidRequestLines, TimestampDelta)
+{
+    struct Case {
+        const char* what;
+        std::uint64_t ticks, now, increment;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"stamp 0", 0, 1000, 156250, ""},
+        {"stamp equal to the count", 1000, 1000, 156250, ""},
+        {"stamp newer than the count", 1001, 1000, 156250, ""},
+        {"640 ticks of 15.625 ms", 0x100000000ull, 0x100000000ull + 640, 156250, " DeltaSeconds: 10 DeltaTicks: 640"},
+        {"low 32 bits of both", 7, 7 + 0x100000005ull, 10000000, " DeltaSeconds: 5 DeltaTicks: 5"},
+    };
+    for (const Case& c : cases) {
+        target->record("FL_TIMESTAMP", kRecords).set("ticks", c.ticks).set("sequence", 0xFFFFFFFF);
+        brendl::cachedTickCount = c.now;
+        brendl::cachedMaxIncrement = c.increment;
+        EXPECT_EQ(printed([] { t64::print_timestamp_delta(kRecords); }), c.want) << c.what;
+    }
+}
+
+TEST_F(RaidRequestLines, UnreadableTimestampPrintsTheFieldFailure)
+{
+    brendl::cachedTickCount = 1000;
+    EXPECT_EQ(printed([] { t64::print_timestamp_delta(kUnmapped); }),
+              "Err reading FL_TIMESTAMP field:ticks at " + hex(kUnmapped) + "\n");
+}
+
+// The ring is placed entry by entry: entries not listed cannot be read. state -1 is an entry whose
+// state function has no symbol.
+TEST_F(RaidRequestLines, StateHistory)
+{
+    struct Entry {
+        std::uint32_t index;
+        int state;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> ring;
+        std::uint32_t count, next, width;
+        std::string want;
+    };
+    const std::vector<Entry> full = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}};
+    auto names = [](std::vector<int> states) {
+        std::string text;
+        for (std::size_t j = 0; j < states.size(); ++j) {
+            if (j != 0 && j % 3 == 0)
+                text += "\n" + blanks(9 + 9);
+            text += "[" + std::to_string(j) + "]:" + stateName(states[j]) + " ";
+        }
+        return text;
+    };
+    const Case cases[] = {
+        {"newest just below the index, wrapping", full, 6, 2, 9,
+         blanks(9) + "History: " + names({1, 0, 5, 4, 3, 2}) + "\n"},
+        {"index 0 starts at the last entry", full, 6, 0, 9, blanks(9) + "History: " + names({5, 4, 3, 2, 1, 0}) + "\n"},
+        {"index equal to the count", full, 6, 6, 9, blanks(9) + "History: " + names({5, 4, 3, 2, 1, 0}) + "\n"},
+        {"index past the ring taken as 0", full, 6, 9, 9,
+         blanks(9) + "History: " + names({5, 4, 3, 2, 1, 0}) + "\n"},
+        {"four entries of a LUN_TS", full, 4, 1, 9, blanks(9) + "History: " + names({0, 3, 2, 1}) + "\n"},
+        {"count 0", full, 0, 2, 7, blanks(7) + "History: \n"},
+        {"newest without a symbol", {{0, 0}, {1, -1}, {2, 2}}, 6, 2, 7, blanks(7) + "History: \n"},
+        {"an older entry without a symbol ends the line",
+         {{0, 0}, {1, 1}, {2, 2}, {3, -1}, {4, 4}, {5, 5}}, 6, 0, 9,
+         blanks(9) + "History: [0]:" + stateName(5) + " [1]:" + stateName(4) + " \n"},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t ring = kRecords + 0x10000 * (&c - cases);
+        for (const Entry& e : c.ring)
+            target->record("RAID_COMMON_STATE", ring + e.index * stateSize)
+                .set("state", e.state < 0 ? 0 : kStates + 0x100 * e.state)
+                .set("entered_ticks", 0xFFFFFFFFFFFFFFFFull);
+        EXPECT_EQ(printed([&] { t64::raid_print_state_history(ring, c.count, c.next, c.width); }), c.want) << c.what;
+    }
+}
+
+// An unreadable entry reports its address and reads as no state at all, even after a named one.
+TEST_F(RaidRequestLines, UnreadableHistoryEntryDoesNotRepeatTheNameBeforeIt)
+{
+    const std::uint64_t ring = kRecords;
+    target->record("RAID_COMMON_STATE", ring + 1 * stateSize).set("state", kStates + 0x300);
+    EXPECT_EQ(printed([&] { t64::raid_print_state_history(ring, 6, 2, 9); }),
+              blanks(9) + "History: [0]:" + stateName(3) + " Error:Failed to Read address from 0x" + hex(ring) +
+                  " for RAID_COMMON_STATE\n\n");
+}
+
+// Each case sets words of one VRTS by member; the expected text lists the items in their order.
+TEST_F(RaidRequestLines, VrtsLine)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::uint64_t>> words;
+        std::uint32_t level;
+        std::string items;  // what follows "  VRTS: 0x<address> "
+    };
+    const std::string wrap = "\n" + blanks(20);
+    const Case cases[] = {
+        {"no nonzero word", {}, 0, "\n"},
+        {"the undecoded gap", {{"gap[0]", 0xFFFF}, {"gap[6]", 0xFFFF}}, 0, "\n"},
+        {"retry masks first; the current mask is also the last item",
+         {{"retried_crc_bitmask", 3}, {"current_crc_retry_bitmask", 5}, {"u_crc_bitmap", 1}, {"c_crc_bitmap", 2}}, 1,
+         " retried_crc_bitmask : 0x3 current_crc_retry_bitmask : 0x5 u_crc_bitmap: 0x1  c_crc_bitmap: 0x2 " + wrap +
+             " zeroed_bitmap: 0x5 \n"},
+        {"the wide item ends its own line",
+         {{"hard_err_bitmap", 0x10000}, {"counters[9]", 7}}, 0,
+         " c_poc_coh_bitmap: 0x10000\n crc_lba_stamp_bitmap: 0x7 \n"},
+        {"four items to a line",
+         {{"u_crc_bitmap", 1}, {"c_crc_bitmap", 1}, {"u_coh_bitmap", 1}, {"c_coh_bitmap", 1}, {"u_ts_bitmap", 1},
+          {"u_poc_coh_bitmap", 0xFFFF}, {"counters[0]", 2}},
+         0,
+         " u_crc_bitmap: 0x1  c_crc_bitmap: 0x1  u_coh_bitmap: 0x1  c_coh_bitmap: 0x1 " + wrap +
+             " u_ts_bitmap: 0x1  u_poc_coh_bitmap: 0xffff  u_coh_unk_bitmap: 0x2 \n"},
+    };
+    for (const Case& c : cases) {
+        const std::uint64_t vrts = kRecords + 0x1000 * (&c - cases);
+        testkit::RecordBuilder r = target->record("RAID_VR_TS", vrts);
+        for (const auto& [member, value] : c.words)
+            r.set(member, value);
+        EXPECT_EQ(printed([&] { t64::raid_print_vrts(vrts, c.level); }),
+                  blanks(2 * c.level) + "  VRTS: 0x" + hex(vrts) + " " + c.items)
+            << c.what;
+    }
+}
+
+TEST_F(RaidRequestLines, VrtsNullFormAndUnreadableRecord)
+{
+    struct Case {
+        std::uint64_t vrts;
+        std::uint32_t level;
+        std::string want;
+    };
+    const Case cases[] = {
+        {0, 0, "  VRTS: 0x0 (NULL) \n"},
+        {0, 3, blanks(6) + "  VRTS: 0x0 (NULL) \n"},
+        {0, 20, "  VRTS: 0x0 (NULL) \n"},
+        {kUnmapped, 1, "  VRTS: 0x" + hex(kUnmapped) + " Read RAID_VR_TS @ 0x" + hex(kUnmapped, true) + " failed.\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(printed([&] { t64::raid_print_vrts(c.vrts, c.level); }),
+                  (c.vrts == kUnmapped ? blanks(2) : "") + c.want);
+}
+
+}  // namespace
