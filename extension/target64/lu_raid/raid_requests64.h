@@ -34,4 +34,18 @@ void raid_print_state_history(std::uint64_t ring, std::uint32_t count, std::uint
 // The VRTS line at level's indentation, or its null form for 0.
 void raid_print_vrts(std::uint64_t vrts, std::uint32_t level);
 
+// The free-list filters: an unset filter passes every IOTS.
+constexpr std::uint64_t kNoLbaFilter = 0x007FFFFFFFFFFFFF;
+constexpr std::uint32_t kNoFilter = 0xFFFFFFFF;
+
+// Reads -l lba, -g group and -u unit ("l:g:u:") from the start of text into the caller's filters
+// and prints a line for each filter set. 1 when an option was taken, 0 when none; a bad switch
+// prints its line and ends the parse without the filter lines.
+int raid_parse_io_filter(const char* text, std::uint64_t* lba, std::uint32_t* group, std::uint32_t* unit);
+
+// Whether an IOTS whose IORB covers blocks from lba, of unit and group, passes every set filter.
+// An IORB of 0 blocks covers no LBA.
+bool raid_io_filter_passes(std::uint64_t lba_filter, std::uint32_t group_filter, std::uint32_t unit_filter,
+                           std::uint64_t lba, std::uint32_t blocks, std::uint32_t unit, std::uint32_t group);
+
 }  // namespace brendl::t64

@@ -221,4 +221,79 @@ TEST_F(RaidRequestLines, VrtsNullFormAndUnreadableRecord)
                   (c.vrts == kUnmapped ? blanks(2) : "") + c.want);
 }
 
+// The options are read from the start of each text: a bad switch in one row leaves no position
+// behind for the next.
+class RaidIoFilter : public testkit::ExtensionTest {};
+
+TEST_F(RaidIoFilter, OptionForms)
+{
+    constexpr std::uint64_t kNoLba = t64::kNoLbaFilter;
+    constexpr std::uint32_t kNone = t64::kNoFilter;
+    struct Case {
+        const char* text;
+        int taken;
+        std::uint64_t lba;
+        std::uint32_t group, unit;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"", 0, kNoLba, kNone, kNone, ""},
+        {"1", 0, kNoLba, kNone, kNone, ""},
+        {"2 -g 3", 0, kNoLba, kNone, kNone, ""},
+        {"-l 0x100", 1, 0x100, kNone, kNone, "Filter on lba: 0x100\n"},
+        {"-g 3 -u 7", 1, kNoLba, 3, 7, "Filter on group: 3\nFilter on unit: 7\n"},
+        {"-u 2 -l 0x1a2b3c4d5e -g 1", 1, 0x1a2b3c4d5e, 1, 2,
+         "Filter on lba: 0x1A2B3C4D5E\nFilter on group: 1\nFilter on unit: 2\n"},
+        {"-g 3 -x", 1, kNoLba, 3, kNone, "Unknown switch: '-x' (0170)\n"},
+        {"-x -g 3", 0, kNoLba, kNone, kNone, "Unknown switch: '-x' (0170)\n"},
+        {"-g", 0, kNoLba, kNone, kNone, "Missing value for switch -g:\n"},
+        {"-l 5 -u", 1, 5, kNone, kNone, "Missing value for switch -u:\n"},
+        {"-u 4", 1, kNoLba, kNone, 4, "Filter on unit: 4\n"},
+    };
+    for (const Case& c : cases) {
+        host.clearLogs();
+        std::uint64_t lba = kNoLba;
+        std::uint32_t group = kNone, unit = kNone;
+        EXPECT_EQ(t64::raid_parse_io_filter(c.text, &lba, &group, &unit), c.taken) << c.text;
+        EXPECT_EQ(lba, c.lba) << c.text;
+        EXPECT_EQ(group, c.group) << c.text;
+        EXPECT_EQ(unit, c.unit) << c.text;
+        EXPECT_EQ(host.output, c.want) << c.text;
+    }
+    EXPECT_TRUE(host.writes.empty());
+}
+
+TEST_F(RaidIoFilter, EachSetFilterMustHold)
+{
+    constexpr std::uint64_t kNoLba = t64::kNoLbaFilter;
+    constexpr std::uint32_t kNone = t64::kNoFilter;
+    struct Case {
+        const char* what;
+        std::uint64_t lbaFilter;
+        std::uint32_t groupFilter, unitFilter;
+        std::uint64_t lba;
+        std::uint32_t blocks, unit, group;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"no filter", kNoLba, kNone, kNone, 0, 0, 9, 9, true},
+        {"first block", 0x100, kNone, kNone, 0x100, 1, 0, 0, true},
+        {"before the first block", 0x100, kNone, kNone, 0x101, 8, 0, 0, false},
+        {"just past the last block", 0x100, kNone, kNone, 0x80, 0x80, 0, 0, false},
+        {"last block", 0x100, kNone, kNone, 0x80, 0x81, 0, 0, true},
+        {"0 blocks at lba 0, filter 0", 0, kNone, kNone, 0, 0, 0, 0, false},
+        {"0 blocks at lba 0, filter 5", 5, kNone, kNone, 0, 0, 0, 0, false},
+        {"0 blocks at the filter's lba", 0x100, kNone, kNone, 0x100, 0, 0, 0, false},
+        {"unit matches", kNoLba, kNone, 2, 0, 0, 2, 3, true},
+        {"unit differs", kNoLba, kNone, 2, 0, 0, 3, 3, false},
+        {"group matches, unit differs", kNoLba, 3, 2, 0, 0, 4, 3, false},
+        {"group differs", kNoLba, 3, kNone, 0, 0, 4, 1, false},
+        {"all three hold", 0x10, 3, 2, 0, 0x20, 2, 3, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(t64::raid_io_filter_passes(c.lbaFilter, c.groupFilter, c.unitFilter, c.lba, c.blocks, c.unit, c.group),
+                  c.passes)
+            << c.what;
+}
+
 }  // namespace
