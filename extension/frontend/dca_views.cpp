@@ -13,6 +13,7 @@
 #include "framework/output.h"
 #include "framework/target.h"
 #include "framework/walk.h"
+#include "frontend/frontend_bodies.h"
 #include "frontend/frontend_layouts.h"
 #include "frontend/symbol_reads.h"
 
@@ -93,15 +94,7 @@ void ntfe_print_dca_requests() {
     }
 }
 
-void ntfe_print_dca_pool(std::uint32_t pool) {
-    if (pool == 0) {
-        const char* usage = helpRecordOf("ntfedcapool");
-        out("Parameter needed - DCA Pool to display\n\n%s", usage ? usage : "");
-        return;
-    }
-    out("NTFE DCA Pool 0x%x\n", pool);
-    genpool_print_pool(pool);
-}
+void ntfe_print_dca_pool(std::uint32_t pool) { frontendLayouts().bodies->printDcaPool(pool); }
 
 void ntfelu_print(std::uint32_t unit) {
     const FrontLuLayout& L = frontLuLayouts();
@@ -180,6 +173,17 @@ const char* queueState(const View& queue) {
 }
 
 }  // namespace
+
+// The newest flavour has no default pool: pool 0 gets the notice and the usage.
+void newestPrintDcaPool(std::uint32_t pool) {
+    if (pool == 0) {
+        const char* usage = helpRecordOf("ntfedcapool");
+        out("Parameter needed - DCA Pool to display\n\n%s", usage ? usage : "");
+        return;
+    }
+    out("NTFE DCA Pool 0x%x\n", pool);
+    genpool_print_pool(pool);
+}
 
 namespace cmd {
 

@@ -143,6 +143,8 @@ struct FcSfpLayout {
     Field conditionSummary, unqualSummary, alarms, warnings;
 };
 
+struct FrontendBodies;  // frontend/frontend_bodies.h
+
 struct FrontendLayouts {
     FcLayouts fc;
     DataMoveLayout dataMove;
@@ -154,6 +156,7 @@ struct FrontendLayouts {
     EmmLayout emm;
     CmiLayout cmi;
     FcSfpLayout sfp;
+    const FrontendBodies* bodies;
 };
 
 inline const FrontendLayouts& frontendLayouts() { return *target32().frontend; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "frontend/fc_newest_layouts.h"
+#include "frontend/frontend_bodies.h"
 #include "frontend/frontend_layouts.h"
 
 namespace brendl::newest {
@@ -252,6 +253,7 @@ constexpr FrontendLayouts kFrontend = {
             .alarms = u32(9224),
             .warnings = u32(9228),
         },
+    .bodies = &kFrontendBodies,
 };
 
 }  // namespace brendl::newest

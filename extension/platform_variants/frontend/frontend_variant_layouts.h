@@ -3,10 +3,12 @@
 // older source level has a 16,636-byte OS-wrapper database with 28-byte device entries from +1024
 // (eight flag bits), a 380-byte topology database, a 7,440-byte device manager's database whose
 // queue and name-server words lie earlier, and 324-byte TCBs; both other platforms' port record
-// is 18,404 bytes, its fields from the iTR settings on 4 bytes earlier.
+// is 18,404 bytes, its fields from the iTR settings on 4 bytes earlier. The older source level's
+// front end has a default DCA request pool.
 #pragma once
 
 #include "frontend/frontend_newest_layouts.h"
+#include "platform_variants/frontend/frontend_variant_bodies.h"
 
 namespace brendl {
 
@@ -57,6 +59,7 @@ constexpr FrontendLayouts olderFirst() {
     FrontendLayouts L = newest::kFrontend;
     olderSourceLevel(L.fc);
     smallerPortRecord(L.fc);
+    L.bodies = &older_source::kFrontendBodies;
     return L;
 }
 
@@ -70,6 +73,7 @@ constexpr FrontendLayouts olderSecond() {
     FrontendLayouts L = newest::kFrontend;
     olderSourceLevel(L.fc);
     smallerPortRecord(L.fc);
+    L.bodies = &older_source::kFrontendBodies;
     return L;
 }
 
