@@ -1,22 +1,16 @@
 #include "lu_raid/service_names.h"
 
+#include "framework/flavour_sets.h"
+#include "framework/names.h"
 #include "msfmt/msfmt.h"
 
 namespace brendl {
 namespace {
 
-struct NameRow {
-    std::uint32_t value;
-    const char* name;
-};
-
-template <std::size_t N>
-const char* lookup(const NameRow (&rows)[N], std::uint32_t value, const char* other) {
-    for (const NameRow& row : rows)
-        if (row.value == value)
-            return row.name;
-    return other;
-}
+// The older drivers know the Hi-5 array and log and no RAID-6; of them only the older
+// first-platform one names the Hi-5 types in the expansion view.
+constexpr FlavourSet kBesideOlderSource = kAllFlavours & ~kOlderSourceLevel;
+constexpr FlavourSet kOlderFirst = flavourSet({Flavour::o1});
 
 constexpr const char* kUnknown = "UNKNOWN";
 
@@ -27,7 +21,8 @@ const NameRow kRbOps[] = {
 const NameRow kRbteTypes[] = {
     {0x1000, "LU_RAID5_DISK_ARRAY"}, {0x2000, "LU_DISK"},          {0x8000, "LU_STRIPED_DISK"},
     {0x10000, "LU_DISK_MIRROR"},     {0x20000, "LU_HOT_SPARE"},    {0x80000, "LU_RAID10_DISK_ARRAY"},
-    {0x100000, "LU_FAST_RAID3_ARRAY"}, {0x800000, "LU_RAID6_DISK_ARRAY"},
+    {0x100000, "LU_FAST_RAID3_ARRAY"}, {0x800000, "LU_RAID6_DISK_ARRAY", kBesideOlderSource},
+    {0x200000, "LU_ZE5_DISK_ARRAY", kOlderSourceLevel}, {0x400000, "LU_ZE5_LOG", kOlderSourceLevel},
 };
 const NameRow kXdStates[] = {
     {1, "XD_STARTED"},          {2, "XD_WAITING_BUFFER"},     {3, "XD_LOCK_STARTED"},
@@ -40,6 +35,7 @@ const NameRow kXdStates[] = {
 const NameRow kXdtsTypes[] = {
     {0x1000, "LU_RAID5_DISK_ARRAY"}, {0x2000, "LU_DISK"},      {0x8000, "LU_STRIPED_DISK"},
     {0x10000, "LU_DISK_MIRROR"},     {0x80000, "LU_RAID10_DISK_ARRAY"}, {0x100000, "LU_FAST_RAID3_ARRAY"},
+    {0x200000, "LU_ZE5_DISK_ARRAY", kOlderFirst}, {0x400000, "LU_ZE5_LOG", kOlderFirst},
 };
 const NameRow kLgStates[] = {
     {0, "LG_POWERUP"}, {1, "LG_INITING"},  {2, "LG_ENABLED"},        {3, "LG_QUIESCING"},
@@ -115,16 +111,16 @@ const char* const rb_thread_state_names[kRbThreadStates] = {
 const char* rb_thread_state_name(std::uint32_t state) {
     return state < kRbThreadStates ? rb_thread_state_names[state] : kUnknown;
 }
-const char* rb_state_name(std::int32_t message) { return lookup(kRbStates, static_cast<std::uint32_t>(message), kUnknown); }
-const char* rb_op_name(std::uint32_t operation) { return lookup(kRbOps, operation, kUnknown); }
-const char* rbte_lu_type_name(std::uint32_t type) { return lookup(kRbteTypes, type, kUnknown); }
-const char* xd_state_name(std::uint32_t state) { return lookup(kXdStates, state, kUnknown); }
-const char* xdts_lu_type_name(std::uint32_t type) { return lookup(kXdtsTypes, type, kUnknown); }
-const char* lg_state_name(std::uint32_t state) { return lookup(kLgStates, state, "STATE ERROR"); }
-const char* lg_peer_state_name(std::uint32_t state) { return lookup(kLgPeerStates, state, "UNKNOWN STATE"); }
-const char* lg_resource_state_name(std::uint32_t state) { return lookup(kLgResourceStates, state, kUnknown); }
+const char* rb_state_name(std::int32_t message) { return nameOf(kRbStates, static_cast<std::uint32_t>(message), kUnknown); }
+const char* rb_op_name(std::uint32_t operation) { return nameOf(kRbOps, operation, kUnknown); }
+const char* rbte_lu_type_name(std::uint32_t type) { return nameOf(kRbteTypes, type, kUnknown); }
+const char* xd_state_name(std::uint32_t state) { return nameOf(kXdStates, state, kUnknown); }
+const char* xdts_lu_type_name(std::uint32_t type) { return nameOf(kXdtsTypes, type, kUnknown); }
+const char* lg_state_name(std::uint32_t state) { return nameOf(kLgStates, state, "STATE ERROR"); }
+const char* lg_peer_state_name(std::uint32_t state) { return nameOf(kLgPeerStates, state, "UNKNOWN STATE"); }
+const char* lg_resource_state_name(std::uint32_t state) { return nameOf(kLgResourceStates, state, kUnknown); }
 const char* lg_channel_name(std::uint32_t open) { return open != 0 ? "OPEN" : "CLOSED"; }
-const char* lgqe_type_name(std::uint32_t type) { return lookup(kLgqeTypes, type, kUnknown); }
+const char* lgqe_type_name(std::uint32_t type) { return nameOf(kLgqeTypes, type, kUnknown); }
 
 const char* lgqe_minor_state_name(std::uint32_t state) {
     if (state >= 1 && state <= kLgqeMinorStateCount)

@@ -1,10 +1,11 @@
 // The name rows in which the older and second-platform drivers differ from the newest one: unit
-// types, unit and cache flags, the background-verify word, RAID ioctls, algorithms, group types,
-// VRTS fields and IORB flags.
+// types (also those of the rebuild and expansion views), unit and cache flags, the background-verify
+// word, RAID ioctls, algorithms, group types, VRTS fields and IORB flags.
 #include "extension_kit.h"
 #include "framework/profile.h"
 #include "lu_raid/lu_names.h"
 #include "lu_raid/raid_names.h"
+#include "lu_raid/service_names.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,19 @@ const Row kRows[] = {
     {"unit type", brendl::lu_type_name, 0x200000, "LU_ZE5_DISK_ARRAY", "LU_ZE5_DISK_ARRAY", "LU_ZE5_DISK_ARRAY",
      "LU_ZE5_DISK_ARRAY"},
     {"unit type", brendl::lu_type_name, 0x400000, "LU_ZE5_LOG", "LU_ZE5_LOG", "LU_ZE5_LOG", "LU_ZE5_LOG"},
+    {"rebuild unit type", brendl::rbte_lu_type_name, 0x200000, "UNKNOWN", "LU_ZE5_DISK_ARRAY", "UNKNOWN",
+     "LU_ZE5_DISK_ARRAY"},
+    {"rebuild unit type", brendl::rbte_lu_type_name, 0x400000, "UNKNOWN", "LU_ZE5_LOG", "UNKNOWN", "LU_ZE5_LOG"},
+    {"rebuild unit type", brendl::rbte_lu_type_name, 0x800000, "LU_RAID6_DISK_ARRAY", "UNKNOWN",
+     "LU_RAID6_DISK_ARRAY", "UNKNOWN"},
+    {"rebuild unit type", brendl::rbte_lu_type_name, 0x600000, "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"},
+    {"rebuild unit type", brendl::rbte_lu_type_name, 0x20000, "LU_HOT_SPARE", "LU_HOT_SPARE", "LU_HOT_SPARE",
+     "LU_HOT_SPARE"},
+    {"expansion unit type", brendl::xdts_lu_type_name, 0x200000, "UNKNOWN", "LU_ZE5_DISK_ARRAY", "UNKNOWN",
+     "UNKNOWN"},
+    {"expansion unit type", brendl::xdts_lu_type_name, 0x400000, "UNKNOWN", "LU_ZE5_LOG", "UNKNOWN", "UNKNOWN"},
+    {"expansion unit type", brendl::xdts_lu_type_name, 0x800000, "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"},
+    {"expansion unit type", brendl::xdts_lu_type_name, 0x20000, "UNKNOWN", "UNKNOWN", "UNKNOWN", "UNKNOWN"},
     {"unit flag", brendl::lu_flag_name, 0x1000, "BV_READ_ONLY", "Unknown flag", "Unknown flag", "Unknown flag"},
     {"unit flag", brendl::lu_flag_name, 0x800000, "LU_HOST_UNBIND_IN_PROGRESS", "LU_UNBIND_IS_PENDING",
      "LU_UNBIND_IS_PENDING", "LU_UNBIND_IS_PENDING"},
