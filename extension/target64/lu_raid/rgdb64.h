@@ -45,6 +45,8 @@ std::uint64_t rgdb_fru_mirror_db_addr(std::uint64_t rgdb, std::uint32_t i);
 constexpr std::uint32_t kDeviceNameChars = 32;
 void read_device_ptr(std::uint32_t vid, std::uint64_t* device);
 void read_device(std::uint32_t vid, char* name, std::uint32_t* minor);
+// The name alone into text (room for 33); empty after a failed name offset.
+void format_device_name(std::uint32_t vid, char* text);
 // "   vid: 0x%x name: %s minor: 0x%x\n".
 void raid_print_device(std::uint32_t vid);
 

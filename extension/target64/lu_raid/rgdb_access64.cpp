@@ -102,6 +102,25 @@ void read_device_ptr(std::uint32_t vid, std::uint64_t* device) {
     *device = value;
 }
 
+namespace {
+
+// The device's name into name (room for 33), always terminated; false after the offset text.
+bool readDeviceName(std::uint64_t device, char* name) {
+    std::uint32_t offset = 0;
+    if (GetFieldOffset("DEVICE", "name", &offset) != 0) {
+        printFieldOffsetFailure("name", "DEVICE");
+        return false;
+    }
+    // At most 32 characters of one byte each: a wider TEXT would not fit the caller's room.
+    char text[kDeviceNameChars + 1] = {};
+    std::uint32_t done = 0;
+    host::readMemory(device + offset, text, kDeviceNameChars, &done);
+    std::memcpy(name, text, sizeof text);
+    return true;
+}
+
+}  // namespace
+
 void read_device(std::uint32_t vid, char* name, std::uint32_t* minor) {
     std::uint64_t device = 0;
     read_device_ptr(vid, &device);
@@ -111,16 +130,14 @@ void read_device(std::uint32_t vid, char* name, std::uint32_t* minor) {
         return;
     }
     *minor = value;
-    std::uint32_t offset = 0;
-    if (GetFieldOffset("DEVICE", "name", &offset) != 0) {
-        printFieldOffsetFailure("name", "DEVICE");
-        return;
-    }
-    // At most 32 characters of one byte each: a wider TEXT would not fit the caller's room.
-    char text[kDeviceNameChars + 1] = {};
-    std::uint32_t done = 0;
-    host::readMemory(device + offset, text, kDeviceNameChars, &done);
-    std::memcpy(name, text, sizeof text);
+    readDeviceName(device, name);
+}
+
+void format_device_name(std::uint32_t vid, char* text) {
+    std::uint64_t device = 0;
+    read_device_ptr(vid, &device);
+    if (!readDeviceName(device, text))
+        text[0] = '\0';
 }
 
 void raid_print_device(std::uint32_t vid) {

@@ -6,12 +6,15 @@
 #include "extension_kit.h"
 #include "framework/abort.h"
 #include "framework/load_init.h"
+#include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
+#include "target64/lu_raid/rgdb64.h"
 #include "typed_answers.h"
 #include "typed_target.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,7 +39,7 @@ std::string hex(std::uint64_t value, bool upper = false)
 std::string blanks(std::size_t n) { return std::string(n, ' '); }
 std::string stateName(int i) { return "VERIDADOR!rg_state" + std::to_string(i); }
 
-class RaidRequestLines : public testkit::ExtensionTest {
+class RequestRecords : public testkit::ExtensionTest {
 protected:
     void SetUp() override
     {
@@ -70,7 +73,7 @@ protected:
     std::uint32_t stateSize = 0;
 };
 
-TEST_F(RaidRequestLines, FixtureStateEntriesAreLargerThanTheirPointer)
+TEST_F(RequestRecords, FixtureStateEntriesAreLargerThanTheirPointer)
 {
     EXPECT_EQ(stateSize, 24u);
     EXPECT_EQ(target->module("veridador").typeSize("RAID_VR_TS"), t64::kVrtsBlockSize);
@@ -78,7 +81,7 @@ TEST_F(RaidRequestLines, FixtureStateEntriesAreLargerThanTheirPointer)
 
 // The age of a stamp against the cached tick count: nothing for 0 or a stamp not older than the
 // count; seconds from ticks times the 100-ns increment, both printed as their low 32 bits.
-TEST_F(RaidRequestLines, TimestampDelta)
+TEST_F(RequestRecords, TimestampDelta)
 {
     struct Case {
         const char* what;
@@ -100,7 +103,7 @@ TEST_F(RaidRequestLines, TimestampDelta)
     }
 }
 
-TEST_F(RaidRequestLines, UnreadableTimestampPrintsTheFieldFailure)
+TEST_F(RequestRecords, UnreadableTimestampPrintsTheFieldFailure)
 {
     brendl::cachedTickCount = 1000;
     EXPECT_EQ(printed([] { t64::print_timestamp_delta(kUnmapped); }),
@@ -109,7 +112,7 @@ TEST_F(RaidRequestLines, UnreadableTimestampPrintsTheFieldFailure)
 
 // The ring is placed entry by entry: entries not listed cannot be read. state -1 is an entry whose
 // state function has no symbol.
-TEST_F(RaidRequestLines, StateHistory)
+TEST_F(RequestRecords, StateHistory)
 {
     struct Entry {
         std::uint32_t index;
@@ -156,7 +159,7 @@ TEST_F(RaidRequestLines, StateHistory)
 }
 
 // An unreadable entry reports its address and reads as no state at all, even after a named one.
-TEST_F(RaidRequestLines, UnreadableHistoryEntryDoesNotRepeatTheNameBeforeIt)
+TEST_F(RequestRecords, UnreadableHistoryEntryDoesNotRepeatTheNameBeforeIt)
 {
     const std::uint64_t ring = kRecords;
     target->record("RAID_COMMON_STATE", ring + 1 * stateSize).set("state", kStates + 0x300);
@@ -166,7 +169,7 @@ TEST_F(RaidRequestLines, UnreadableHistoryEntryDoesNotRepeatTheNameBeforeIt)
 }
 
 // Each case sets words of one VRTS by member; the expected text lists the items in their order.
-TEST_F(RaidRequestLines, VrtsLine)
+TEST_F(RequestRecords, VrtsLine)
 {
     struct Case {
         const char* what;
@@ -203,7 +206,7 @@ TEST_F(RaidRequestLines, VrtsLine)
     }
 }
 
-TEST_F(RaidRequestLines, VrtsNullFormAndUnreadableRecord)
+TEST_F(RequestRecords, VrtsNullFormAndUnreadableRecord)
 {
     struct Case {
         std::uint64_t vrts;
@@ -219,6 +222,135 @@ TEST_F(RaidRequestLines, VrtsNullFormAndUnreadableRecord)
     for (const Case& c : cases)
         EXPECT_EQ(printed([&] { t64::raid_print_vrts(c.vrts, c.level); }),
                   (c.vrts == kUnmapped ? blanks(2) : "") + c.want);
+}
+
+// The LUN driver's global block at lun_gb with unit u's LUN_DB at kRecords + 0x1000 u, and devices
+// at kDevices + 0x100 vid.
+constexpr std::uint64_t kDevices = 0xFFFFF80021000000ull;
+
+class LunRecords : public RequestRecords {
+protected:
+    void SetUp() override
+    {
+        RequestRecords::SetUp();
+        target->global("VERIDADOR!lungb_ptr", "LUN_GB_POINTER").set("gb", target->symbol("VERIDADOR!lun_gb"));
+        host.clearLogs();
+    }
+    static std::uint64_t lundbAt(std::uint32_t unit) { return kRecords + 0x1000 * unit; }
+    testkit::RecordBuilder lundb(std::uint32_t unit)
+    {
+        target->global("VERIDADOR!lun_gb", "LUN_GB").set("open_ldb_ptr[" + std::to_string(unit) + "]", lundbAt(unit));
+        testkit::RecordBuilder r = target->record("LUN_DB", lundbAt(unit));
+        r.set("signature", 0xFFFFFFFF).set("unit", unit);
+        return r;
+    }
+    testkit::RecordBuilder device(std::uint32_t vid, std::uint32_t minor, const std::string& name)
+    {
+        const std::uint64_t at = kDevices + 0x100 * vid;
+        target->global("VERIDADOR!global_device_table", "DEVICE_TABLE")
+            .set("entries[" + std::to_string(vid) + "]", at);
+        testkit::RecordBuilder r = target->record("DEVICE", at);
+        r.set("minor", minor).set("after_name", 0x41414141);
+        if (name.size() == 32)
+            r.bytes("name", std::vector<std::uint8_t>(name.begin(), name.end()));
+        else
+            r.text("name", name);
+        return r;
+    }
+};
+
+TEST_F(LunRecords, UnitLundbFromTheGlobalBlock)
+{
+    lundb(3);
+    struct Case {
+        std::uint32_t unit;
+        std::uint64_t want;
+    };
+    const Case cases[] = {{3, lundbAt(3)}, {4, 0}, {0, 0}};
+    for (const Case& c : cases) {
+        std::uint64_t place = 0x5A5A;
+        EXPECT_EQ(t64::raid_read_lundb(&place, c.unit), c.want) << c.unit;
+        EXPECT_EQ(place, c.want ? c.want : 0x5A5A) << "a unit without a LUN_DB leaves the place as it was";
+    }
+    EXPECT_EQ(host.output, "");
+}
+
+TEST_F(LunRecords, UnreadableGlobalPointerGivesNoLundb)
+{
+    target->global("VERIDADOR!lungb_ptr", "LUN_GB_POINTER").set("gb", kUnmapped);
+    std::uint64_t place = 0x5A5A;
+    EXPECT_EQ(t64::raid_read_lundb(&place, 1), 0u);
+    EXPECT_EQ(place, 0x5A5Au);
+}
+
+TEST_F(LunRecords, WholeLundb)
+{
+    const std::uint64_t active = 0xFFFFF80022000000ull;
+    lundb(5)
+        .set("group", 2).set("writes_outstanding", 3).set("state", 5).set("flags", 0xF).set("stop_flags", 0x80)
+        .set("stop_info_ptr", 0xFFFFF80023000040ull).set("stop_count", 1).set("freeze_count", 2)
+        .set("clean_dirty_vid", 0x21).set("active.head", active).set("active.tail", active + 0x200)
+        .set("active.count", 2).set("vid", 0x20);
+    device(0x20, 0x40, "lun5");
+    const std::uint64_t at = lundbAt(5);
+    EXPECT_EQ(printed([&] { t64::raid_print_lundb(at); }),
+              "LUN DB 0x" + hex(at) + "\n"
+              "  unit: 0x5 group:0x2\n"
+              "  writes_outstanding: 0x3 state: 0x5 CLOSING \n"
+              "  flags: 0xf  RAID_DIRTY  RAID_IS_EXPANDING  RAID_STARTING_ZOD  RAID_MAX_LUNDB_FLAG \n"
+              "  stop_flags: 0x80  stop_info_ptr: 0xfffff80023000040  stop_count: 0x1  freeze_count: 0x2"
+              "  clean_dirty_vid: 0x21   vid: 0x20 name: lun5 minor: 0x40\n"
+              "  Active queue: head:0x" + hex(active, true) + " tail:0x" + hex(active + 0x200, true) + " count:0x2\n"
+              "  Waiting for dirty queue: head:0x0 tail:0x0 count:0x0\n"
+              "\n");
+}
+
+// The state and flags lines of a LUN_DB: states past the table and flag bits past the names.
+TEST_F(LunRecords, StateAndFlagNames)
+{
+    struct Case {
+        std::uint32_t state, flags;
+        std::string stateLine, flagsLine;
+    };
+    const Case cases[] = {
+        {0, 0, "state: 0x0 ENABLED \n", "flags: 0x0 \n"},
+        {5, 0x10, "state: 0x5 CLOSING \n", "flags: 0x10 \n"},
+        {6, 0x5, "state: 0x6 Unknown State \n", "flags: 0x5  RAID_DIRTY  RAID_STARTING_ZOD \n"},
+        {0xFFFFFFFF, 0xFFFFFFF8, "state: 0xffffffff Unknown State \n", "flags: 0xfffffff8  RAID_MAX_LUNDB_FLAG \n"},
+    };
+    device(0, 0, "");
+    for (const Case& c : cases) {
+        lundb(1).set("state", c.state).set("flags", c.flags);
+        const std::string text = printed([] { t64::raid_print_lundb(lundbAt(1)); });
+        EXPECT_NE(text.find("  writes_outstanding: 0x0 " + c.stateLine + "  " + c.flagsLine), std::string::npos)
+            << text;
+    }
+}
+
+TEST_F(LunRecords, UnreadableLundbEndsAfterItsHeader)
+{
+    EXPECT_EQ(printed([] { t64::raid_print_lundb(kUnmapped); }),
+              "LUN DB 0x" + hex(kUnmapped) + "\nErr reading LUN_DB field:unit at " + hex(kUnmapped) + "\n");
+}
+
+// A name of all 32 characters has no terminator in the target: the copy stops after 32.
+TEST_F(LunRecords, DeviceNames)
+{
+    const std::string full = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
+    device(7, 0x4037, full);
+    device(8, 0x12, "disk8");
+    struct Case {
+        std::uint32_t vid;
+        std::string name;
+    };
+    const Case cases[] = {{7, full}, {8, "disk8"}, {9, ""}};
+    for (const Case& c : cases) {
+        char text[t64::kDeviceNameChars + 1];
+        std::fill(std::begin(text), std::end(text), 'x');
+        t64::format_device_name(c.vid, text);
+        EXPECT_EQ(std::string(text), c.name) << c.vid;
+    }
+    EXPECT_EQ(printed([] { t64::raid_print_device(7); }), "   vid: 0x7 name: " + full + " minor: 0x4037\n");
 }
 
 // The options are read from the start of each text: a bad switch in one row leaves no position
