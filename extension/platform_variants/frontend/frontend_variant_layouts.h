@@ -4,7 +4,10 @@
 // (eight flag bits), a 380-byte topology database, a 7,440-byte device manager's database whose
 // queue and name-server words lie earlier, and 324-byte TCBs; both other platforms' port record
 // is 18,404 bytes, its fields from the iTR settings on 4 bytes earlier. The older source level's
-// front end has a default DCA request pool.
+// front end has a default DCA request pool and 496-byte tracking structures; the second platform's
+// has 2,116-byte DCA requests, 528 tracking structures, 43 NV write-record lists, its messaging
+// pipe block's sequence counters 0x1800 earlier, 64-byte MDBs with 8-byte SG elements and 104-byte
+// outstanding-request elements. Every flavour but the newest has the smaller remap records.
 #pragma once
 
 #include "frontend/frontend_newest_layouts.h"
@@ -55,17 +58,58 @@ constexpr void smallerPortRecord(FcLayouts& L) {
     L.sfpOffset = 9096;
 }
 
+// A 112-byte remap database whose state history begins at 80, and 96-byte requests linked through
+// their last word.
+constexpr void smallerRemapRecords(RemapLayout& R) {
+    R.databaseSize = 112;
+    R.stateHistory = {80, 4, 6};
+    R.prevStateIndex = u32(104);
+    R.sleepTimeTenths = u32(108);
+    R.requestSize = 96;
+    R.link = u32(92);
+}
+
+constexpr void olderSourceFrontEnd(FrontendLayouts& L) {
+    L.fed.fedts.stride = 496;
+    L.bodies = &older_source::kFrontendBodies;
+}
+
+constexpr void secondPlatformFrontEnd(FrontendLayouts& L) {
+    L.dca.requestSize = 2116;
+    L.fed.fedts.count = 528;
+    L.nv.normalRecords = 3672;
+    L.nv.maxSize = 3972;
+    L.nv.hashTableSize = 43;
+    L.nv.numLists = 43;
+    L.nv.nextByteAfterWriteRecords = 60592;
+    constexpr std::uint32_t kPibShift = 0x1800;
+    L.cmi.filterErrorLogging.offset -= kPibShift;
+    L.cmi.initSeqCntr.offset -= kPibShift;
+    L.cmi.tarSeqCntr.offset -= kPibShift;
+    L.cmi.closeMsgReqId.offset -= kPibShift;
+    // Three 8-byte SG elements from 28 instead of 16-byte ones, the words after them 24 earlier.
+    L.cmi.mdbSize = 64;
+    L.cmi.mdbSg = {28, 8, 2};
+    L.cmi.mdbStatus = u32(52);
+    L.cmi.mdbChannel = u32(56);
+    L.cmi.cmiContext = u32(60);
+    L.cmi.requestSize = 104;
+}
+
 constexpr FrontendLayouts olderFirst() {
     FrontendLayouts L = newest::kFrontend;
     olderSourceLevel(L.fc);
     smallerPortRecord(L.fc);
-    L.bodies = &older_source::kFrontendBodies;
+    smallerRemapRecords(L.remap);
+    olderSourceFrontEnd(L);
     return L;
 }
 
 constexpr FrontendLayouts secondPlatformNewer() {
     FrontendLayouts L = newest::kFrontend;
     smallerPortRecord(L.fc);
+    smallerRemapRecords(L.remap);
+    secondPlatformFrontEnd(L);
     return L;
 }
 
@@ -73,7 +117,9 @@ constexpr FrontendLayouts olderSecond() {
     FrontendLayouts L = newest::kFrontend;
     olderSourceLevel(L.fc);
     smallerPortRecord(L.fc);
-    L.bodies = &older_source::kFrontendBodies;
+    smallerRemapRecords(L.remap);
+    olderSourceFrontEnd(L);
+    secondPlatformFrontEnd(L);
     return L;
 }
 

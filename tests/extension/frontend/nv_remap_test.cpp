@@ -318,16 +318,17 @@ TEST_F(RemapTest, MissingSymbolAndUnreadableDatabase) {
 
 namespace {
 
-TEST_F(NvTest, EveryTarget32FlavourHasTheLists) {
+// The second platform's 43 lists are tested with the other flavours' records.
+TEST_F(NvTest, EveryFirstPlatformFlavourHasTheLists) {
     placeTables();
     std::string want = std::string(kDefines) + "There are 51 (0x33) lists\n" + summary(false);
     for (std::uint32_t j = 0; j < kLists; ++j)
         want += printfText("List %d (0x%x) has %d (0x%x) records\n", j, j, 0, 0);
-    testkit::forEachTarget32Flavour([&](const brendl::Profile& profile) {
-        SCOPED_TRACE(profile.name);
-        ASSERT_NE(profile.target32.frontend, nullptr);
-        EXPECT_EQ(testkit::run("nv_stats"), want);
-    });
+    for (const brendl::Profile* profile : {&brendl::flavours::n1, &brendl::flavours::o1}) {
+        SCOPED_TRACE(profile->name);
+        ASSERT_NE(profile->target32.frontend, nullptr);
+        EXPECT_EQ(testkit::runUnder(*profile, "nv_stats"), want);
+    }
 }
 
 }  // namespace
