@@ -69,12 +69,17 @@ struct CmLocalLayout {
 struct DrtFruLayout {
     Field revNum, bus, deviceId, enclosure, slotMask, deathReason, dhErrorCode, capacity;
     TextField serialNum;
+    // The older entries have no obituary: no obituary lines, and no drive shown for it alone.
+    bool obituary = true;
+    // ".group_id" shows the whole group list; else the user group alone.
+    bool groupList = true;
 };
 
 // PD_FRU_INFO, the probational-drive record of a drive; fields from the record's start. The
 // record is packed: the reason word is not aligned.
 struct PdFruInfoLayout {
     Field state, sniffCount, cmElement, flags, reason;
+    Field dhError;  // the older record's DH error for the drive
 };
 
 // The FRU fields the readable drive block (!fru, !frutbl) shows beyond LuRaidLayouts::fru and
@@ -86,6 +91,7 @@ struct FruDisplayLayout {
     std::uint32_t pdOffset;  // fru_pd
     PdFruInfoLayout pd;
     Field maxSpeed;
+    Field deathReason;  // shown after the flags by the entries without an obituary
 };
 
 // DBA_FRU_SIG_CACHE, one drive's entry of the array database's signature cache (fru_sig_cache in

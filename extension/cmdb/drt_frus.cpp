@@ -63,16 +63,21 @@ void printFru(std::int32_t n, const View& f) {
     std::vector<std::int32_t> groups(F.groups.count);
     for (std::uint32_t k = 0; k < F.groups.count; ++k)
         groups[k] = signedWord(f.element(F.groups, k), u32(0));
-    drt_line_array_dec(entry, ".group_id", groups);
+    if (D.groupList)
+        drt_line_array_dec(entry, ".group_id", groups);
+    else
+        drt_line_dec(entry, ".group_id: ", groups.empty() ? kNone : groups[0]);
     drt_line_dec(entry, ".num_luns: ", signedWord(f, F.numLuns));
 
-    // The serial number stays within its field, terminated or not.
-    std::string serial = f.text(D.serialNum);
-    out("fru_tbl[%d].disk_obit.serial_num = %s \n", n, serial.c_str());
-    out("fru_tbl[%d].disk_obit.dh_error_code = 0x%x\n", n, f.word(D.dhErrorCode));
-    std::uint32_t deathReason = f.word(D.deathReason);
-    out("fru_tbl[%d].disk_obit.death_reason = %d ", n, static_cast<std::int32_t>(deathReason));
-    drt_print_death_reason(deathReason);
+    if (D.obituary) {
+        // The serial number stays within its field, terminated or not.
+        std::string serial = f.text(D.serialNum);
+        out("fru_tbl[%d].disk_obit.serial_num = %s \n", n, serial.c_str());
+        out("fru_tbl[%d].disk_obit.dh_error_code = 0x%x\n", n, f.word(D.dhErrorCode));
+        std::uint32_t deathReason = f.word(D.deathReason);
+        out("fru_tbl[%d].disk_obit.death_reason = %d ", n, static_cast<std::int32_t>(deathReason));
+        drt_print_death_reason(deathReason);
+    }
 
     Record unit = logicalUnitRecord();
     for (std::uint32_t i = 0; i < F.partitions.count; ++i) {
@@ -132,7 +137,8 @@ void drt_print_fru(std::int32_t n, std::int32_t luFilter, std::int32_t rgFilter,
     }
 
     // A drive with an obituary is shown whatever its group, partitions and state.
-    bool obituary = f.get(u8(cmdbLayouts().drtFru.serialNum.offset)) != 0;
+    const DrtFruLayout& D = cmdbLayouts().drtFru;
+    bool obituary = D.obituary && f.get(u8(D.serialNum.offset)) != 0;
     if (!obituary) {
         if (group == kNone)
             return;

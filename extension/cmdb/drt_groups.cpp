@@ -47,7 +47,9 @@ void printGroup(DrtEntry e, const View& g, const Items<std::int32_t, kMembers>& 
     const HotFruInfoLayout& H = luRaidLayouts().hotFruInfo;
     const DrtGroupLayout& D = cmdbLayouts().drtGroup;
     drt_line_decoded(e, ".state_flags: ", g.word(G.stateFlags), drt_print_rg_state_flags);
-    drt_line_decoded(e, ".rg_attributes: ", g.word(G.rgAttributes), drt_print_rg_attributes);
+    // The older groups have no attributes.
+    if (present(G.rgAttributes))
+        drt_line_decoded(e, ".rg_attributes: ", g.word(G.rgAttributes), drt_print_rg_attributes);
     drt_line_dec(e, ".num_disks: ", s32(g, G.numDisks));
     drt_line_array_dec(e, ".disk_set", disks.span());
     drt_line_record_array_dec(e, ".hot_fru_info", ".fru", Items<std::int32_t, kMembers>(g, G.hotFruInfo, H.drive).span());

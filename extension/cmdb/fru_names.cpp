@@ -1,11 +1,15 @@
 #include "cmdb/fru_names.h"
 
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
 
 #include <cstdio>
 
 namespace brendl {
 namespace {
+
+// The older drivers know neither the NR flag nor the death reasons from 18 on.
+constexpr FlavourSet kNotOlder = kAllFlavours & ~kOlderSourceLevel;
 
 const NameRow kFruFlags[] = {{0x1, "FRU_INITIALIZED"},
                              {0x2, "FRU_BASE_SIGNATURE_OK"},
@@ -23,7 +27,7 @@ const NameRow kFruFlags[] = {{0x1, "FRU_INITIALIZED"},
                              {0x4000, "ODBS_QUEUED_REMOVE"},
                              {0x8000, "ODBS_QUEUED_INSERT"},
                              {0x10000, "ODBS_QUEUED_DELETE_ZERO_MARK"},
-                             {0x40000, "FRU_NR_IN_PROGRESS"},
+                             {0x40000, "FRU_NR_IN_PROGRESS", kNotOlder},
                              {0x80000, "FRU_FRU_REBUILDING"},
                              {0x100000, "FRU_FRU_EQUALIZING"},
                              {0x200000, "FRU_FRU_ZEROING"},
@@ -54,10 +58,10 @@ const NameRow kDeathReasons[] = {{0, "DRIVE_ALIVE"},
                                  {14, "DRIVE_LOGIN_FAILED"},
                                  {15, "DRIVE_BE_FLT_REC_REQUESTED"},
                                  {16, "DRIVE_ENCL_TYPE_MISMATCH"},
-                                 {18, "DRIVE_USER_INITIATED_POWER_CYCLE_CMD"},
-                                 {19, "DRIVE_USER_INITIATED_POWER_OFF_CMD"},
-                                 {20, "DRIVE_USER_INITIATED_RESET_CMD"},
-                                 {21, "DRIVE_ENCL_COOLING_FAULT"}};
+                                 {18, "DRIVE_USER_INITIATED_POWER_CYCLE_CMD", kNotOlder},
+                                 {19, "DRIVE_USER_INITIATED_POWER_OFF_CMD", kNotOlder},
+                                 {20, "DRIVE_USER_INITIATED_RESET_CMD", kNotOlder},
+                                 {21, "DRIVE_ENCL_COOLING_FAULT", kNotOlder}};
 
 const NameRow kSigCacheFlags[] = {{0x01, "FRU_SIG_CACHE_DIRTY"},      {0x02, "FRU_SIG_CACHE_LOCKED"},
                                   {0x04, "FRU_SIG_CACHE_BUSY"},       {0x08, "FRU_SIG_CACHE_REBUILD"},

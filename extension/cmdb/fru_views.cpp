@@ -92,6 +92,10 @@ void printEntry(std::int32_t n, const View& f) {
     std::uint32_t flags = f.word(F.fruFlags);
     out("    Flags:              0x%08x\n", flags);
     printFlagBits(kIndent, fru_flag_name, flags);
+    if (present(S.deathReason)) {
+        std::uint32_t reason = f.word(S.deathReason);
+        out("    Death Reason: %s (0x%08x)\n", drive_death_reason_name(reason), reason);
+    }
     out("    Num Luns: %d, Capacity: %I64u sectors\n", signedWord(f, F.numLuns), f.get(D.capacity));
     out("    Dead in Progress: %d, Zero Marked: %I64u\n", signedWord(f, F.deadsInProgress), f.get(S.zeroedMark));
     out("    Revision: 0x%x, Powerup cm_request: 0x%x\n", f.word(D.revNum), f.word(F.cmElement));
@@ -110,16 +114,21 @@ void printEntry(std::int32_t n, const View& f) {
     out("    Probational State: %s\n", pd_state_text(pd.word(S.pd.state), pdText));
     out("    Probational Sniff Count: %d\n", signedWord(pd, S.pd.sniffCount));
     out("    CM Element related to PD: 0x%x\n", pd.word(S.pd.cmElement));
+    if (present(S.pd.dhError))
+        out("    DH error for the probational drive: 0x%x\n", pd.word(S.pd.dhError));
     out("    Probational Flags: 0x%x\n", pd.word(S.pd.flags));
-    out("    Probational Reason: 0x%x\n", pd.word(S.pd.reason));
+    if (present(S.pd.reason))
+        out("    Probational Reason: 0x%x\n", pd.word(S.pd.reason));
 
-    out("    Disk Obituary: \n");
-    std::uint32_t reason = f.word(D.deathReason);
-    out("          Death Reason: %s (0x%08x)\n", drive_death_reason_name(reason), reason);
-    out("          dh error code: 0x%x\n", f.word(D.dhErrorCode));
-    // Within its 20 bytes, terminated or not.
-    std::string serial = f.text(D.serialNum);
-    out("          disk serial number: %s\n", serial.c_str());
+    if (D.obituary) {
+        out("    Disk Obituary: \n");
+        std::uint32_t reason = f.word(D.deathReason);
+        out("          Death Reason: %s (0x%08x)\n", drive_death_reason_name(reason), reason);
+        out("          dh error code: 0x%x\n", f.word(D.dhErrorCode));
+        // Within its 20 bytes, terminated or not.
+        std::string serial = f.text(D.serialNum);
+        out("          disk serial number: %s\n", serial.c_str());
+    }
 
     printPartitions(f);
     printGroups(f);

@@ -73,6 +73,8 @@ constexpr void secondPlatform(CacheLayouts& L) {
     emm.entryStart = u32(0);
     emm.entryLast = u32(4);
     L.pages.sysconfig.offset = 36;
+    // Read with the record, never shown.
+    L.pages.sysconfig.conversionCommitCheckDisabled = kNoField;
 
     L.forms.vaultCaqe = false;
     L.forms.cacheSizeShift = 20;
