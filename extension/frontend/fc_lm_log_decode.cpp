@@ -9,8 +9,9 @@
 namespace brendl {
 namespace {
 
-// The newer second-platform driver logs no loop-initialisation filter events.
-constexpr FlavourSet kBesideSecondPlatformNewer = kAllFlavours & ~flavourSet({Flavour::n2});
+// The older first-platform and the newer second-platform drivers log no loop-initialisation filter
+// events.
+constexpr FlavourSet kWithLoopFilter = kAllFlavours & ~flavourSet({Flavour::o1, Flavour::n2});
 
 // fc_lm_log_event_names: the codes with a text of their own.
 const NameRow kEventNames[] = {
@@ -92,13 +93,13 @@ const NameRow kEventNames[] = {
     {0xE2, "LINK EVENT:         LOOP STATE TIMEOUT- LOSS OF CRED FIFO FULL"},
     {0xE3, "LINK EVENT:         LOOP STATE TIMEOUT- LOSS OF CRED FIFO FULL/INB FIFO EMPTY"},
     {0xE4, "LINK EVENT:         LOOP STATE TIMEOUT- RESET LINK"},
-    {0xE5, "LINK EVENT:         LIPF BUMP COUNT ", kBesideSecondPlatformNewer},
-    {0xE6, "LINK EVENT:         LIPF CLEAR INTERRUPT", kBesideSecondPlatformNewer},
-    {0xE7, "LINK EVENT:         LIPF CLEAR  TIMER", kBesideSecondPlatformNewer},
-    {0xE8, "LINK EVENT:         LIPF START FILTER TIMER", kBesideSecondPlatformNewer},
-    {0xE9, "LIPF TIME OUT", kBesideSecondPlatformNewer},
-    {0xEA, "LINK EVENT:         LIPF THRESH EXCEEDED", kBesideSecondPlatformNewer},
-    {0xEB, "LINK EVENT:         LIPF MASK ON INTERRUPT", kBesideSecondPlatformNewer},
+    {0xE5, "LINK EVENT:         LIPF BUMP COUNT ", kWithLoopFilter},
+    {0xE6, "LINK EVENT:         LIPF CLEAR INTERRUPT", kWithLoopFilter},
+    {0xE7, "LINK EVENT:         LIPF CLEAR  TIMER", kWithLoopFilter},
+    {0xE8, "LINK EVENT:         LIPF START FILTER TIMER", kWithLoopFilter},
+    {0xE9, "LIPF TIME OUT", kWithLoopFilter},
+    {0xEA, "LINK EVENT:         LIPF THRESH EXCEEDED", kWithLoopFilter},
+    {0xEB, "LINK EVENT:         LIPF MASK ON INTERRUPT", kWithLoopFilter},
     {0xF0, "LINK EVENT:         LOG REGISTERS"},
     {0xFC, "ERR IDLE RECD:      LOG FREEZE STATE"},
     {0xFD, "ERR IDLE RECD:      ERRATA A26 LOG FREEZE STATE"},

@@ -163,7 +163,8 @@ TEST_F(FcLmLogTest, LogIndexAtAndBeyondTheRingsEnds) {
         EXPECT_EQ(dump(log, c.index), heading(c.index) + initial + kTransition + c.recent) << c.index;
 }
 
-// The newer second-platform driver has no loop-initialisation filter events; the others name them.
+// The older first-platform and newer second-platform drivers have no loop-initialisation filter
+// events; the others name them.
 TEST_F(FcLmLogTest, LoopFilterEventNamesByFlavour) {
     Log log = filled(0xFF);
     const std::uint8_t codes[] = {0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA, 0xEB, 0xEC};
@@ -182,7 +183,8 @@ TEST_F(FcLmLogTest, LoopFilterEventNamesByFlavour) {
                                       "e9:NO LOG ENTRY\nea:NO LOG ENTRY\neb:NO LOG ENTRY\nec:NO LOG ENTRY\n";
     testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
         testkit::lmLogHtdImage(0x11, 0x22, 9000, log).place(host.memory, kHtd);
-        std::string names = std::string(p.name) == "n2" ? withoutFilter : withFilter;
+        bool filter = p.flavour != brendl::Flavour::o1 && p.flavour != brendl::Flavour::n2;
+        std::string names = filter ? withFilter : withoutFilter;
         EXPECT_EQ(testkit::runUnder(p, "fcdumplmlog", printfText("%x", kHtd)),
                   heading(9000) + names + kTransition + "LOG INDEX outside the recent log\n");
     });
