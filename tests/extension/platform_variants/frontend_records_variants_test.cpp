@@ -107,6 +107,12 @@ TEST_F(FrontendRecordsTest, NvListsAndDefinesOfThePlatform) {
         EXPECT_TRUE(holds(shown, "List 42 (0x2a) has 0 (0x0) records\n")) << shown;
         EXPECT_FALSE(holds(shown, "List 43 ")) << shown;
         EXPECT_FALSE(holds(shown, "failed")) << shown;
+        // nv_active's summary runs over the 43 lists, the last at offset 11572 + 42 x 1140.
+        shown = testkit::runUnder(*r.profile, "nv_active");
+        EXPECT_TRUE(holds(shown, "list:0x2a size:0x0 head:0x0 tail:0x0 offset: 59452\n")) << shown;
+        EXPECT_TRUE(holds(shown, "\nlist: 0x2a size:0x0 head:0x0 tail:0x0\n")) << shown;
+        EXPECT_FALSE(holds(shown, "list:0x2b ") || holds(shown, "list: 0x2b ")) << shown;
+        EXPECT_FALSE(holds(shown, "failed")) << shown;
     }
 }
 
