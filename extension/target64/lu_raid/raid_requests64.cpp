@@ -66,6 +66,10 @@ void print_timestamp_delta(std::uint64_t stamp) {
         printFieldDataFailure("FL_TIMESTAMP", "ticks", stamp);
         return;
     }
+    print_delta_time(ticks);
+}
+
+void print_delta_time(std::uint64_t ticks) {
     const std::uint64_t now = cachedTickCount;
     if (ticks == 0 || now <= ticks)
         return;

@@ -21,6 +21,10 @@ constexpr std::uint32_t kVrtsContinuation = 20;
 constexpr std::uint32_t kHistoryPerLine = 3;
 constexpr std::uint32_t kHistoryContinuation = 9;
 
+// " DeltaSeconds: %d DeltaTicks: %d" of a tick count the caller holds, against the tick count
+// cached at load time; nothing for 0 or a count not below the cached one. No line end.
+void print_delta_time(std::uint64_t ticks);
+
 // " DeltaSeconds: %d DeltaTicks: %d" of the FL_TIMESTAMP at stamp against the tick count cached
 // at load time; nothing for a stamp of 0 or one not older than the cached count. No line end.
 void print_timestamp_delta(std::uint64_t stamp);

@@ -6,6 +6,8 @@
 #include "extension_kit.h"
 #include "framework/abort.h"
 #include "framework/load_init.h"
+#include "framework/walk.h"
+#include "target64/lu_raid/dh_requests64.h"
 #include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
 #include "target64/lu_raid/rgdb64.h"
@@ -351,6 +353,191 @@ TEST_F(LunRecords, DeviceNames)
         EXPECT_EQ(std::string(text), c.name) << c.vid;
     }
     EXPECT_EQ(printed([] { t64::raid_print_device(7); }), "   vid: 0x7 name: " + full + " minor: 0x4037\n");
+}
+
+// Request blocks at kBlocks, entries of dd_dev_info by index.
+constexpr std::uint64_t kBlocks = 0xFFFFF80024000000ull;
+
+struct Block {
+    std::uint64_t at, next;
+    std::uint32_t fru;
+    std::uint64_t request;
+};
+
+// A block whose other fields are 0, as the block printer writes it at level.
+std::string blockText(const Block& b, std::uint32_t level)
+{
+    const std::string p = level < 20 ? blanks(2 * level) : "";
+    const std::string c = "\n" + p + blanks(6);
+    return p + "DDRB: 0x" + hex(b.at) + " Fru: 0x" + hex(b.fru) + " iorb Opcode 0x0 Next 0x" + hex(b.next) + c +
+           "Scb: 0x0  last dh code: 0x0" + c + "Sg ptr: 0x0  Timer_id: 0x0  Timer_id2: 0x0" + c + "IORB:  ReqId: 0x" +
+           hex(b.request) + "  Buffer: 0x0  Lba: 0x0  Blocks: 0x0" + c +
+           "IORB:  Flags: 0x0  Sender: 0x0  Priority: 0x0  Age: 0x0  ExtraReqInfo: 0x0" + c + "REQ TIMING: \n" + p +
+           blanks(6) + "SCB TIMING: \n";
+}
+
+class DdrbRecords : public RequestRecords {
+protected:
+    void TearDown() override
+    {
+        brendl::walkStepLimit = 100000;
+        RequestRecords::TearDown();
+    }
+    Block place(const Block& b)
+    {
+        target->record("DDRB", b.at).set("signature", 0xFFFFFFFF).set("fru_num", b.fru).set("next", b.next)
+            .set("iorb.request_id", b.request);
+        return b;
+    }
+    // Blocks base + 0x1000 i linked by links (-1: a null link), carrying requests.
+    std::vector<Block> ring(std::uint64_t base, const std::vector<int>& links, std::vector<std::uint64_t> requests = {})
+    {
+        requests.resize(links.size());
+        std::vector<Block> blocks;
+        for (std::size_t i = 0; i < links.size(); ++i)
+            blocks.push_back(place({base + 0x1000 * i, links[i] < 0 ? 0 : base + 0x1000 * std::uint64_t(links[i]),
+                                    std::uint32_t(0x10 + i), requests[i]}));
+        return blocks;
+    }
+    std::uint64_t entryAt(std::uint32_t i) const
+    {
+        return target->symbol("VERIDADOR!dd_dev_info") + i * target->module("veridador").typeSize("DD_DEV_INFO");
+    }
+    testkit::RecordBuilder entry(std::uint32_t i)
+    {
+        testkit::RecordBuilder r = target->record("DD_DEV_INFO", entryAt(i));
+        r.set("signature", 0xFFFFFFFF);
+        return r;
+    }
+};
+
+TEST_F(DdrbRecords, WholeBlock)
+{
+    const std::uint64_t at = kBlocks, next = kBlocks + 0x1000;
+    brendl::cachedTickCount = 0x200000000ull;
+    brendl::cachedMaxIncrement = 156250;
+    target->record("DDRB", at)
+        .set("fru_num", 0x12).set("next", next).set("iorb.opcode", 0x28).set("scb_ptr", 0xFFFFF80025000000ull)
+        .set("dh_code", 7).set("sg_ptr", 0xFFFFF80012345678ull).set("timer_id", 3).set("timer_id2", 4)
+        .set("iorb.request_id", 0xFFFFF80026000000ull).set("iorb.buffer", 0xFFFFF80027000000ull)
+        .set("iorb.lba", 0x123456789ull).set("iorb.blocks", 0x80).set("iorb.flags", 0x11).set("iorb.sender_id", 0x4040)
+        .set("iorb.priority", 2).set("iorb.age_threshold", 9).set("iorb.extra_req_info", 0xFFFFF80028000000ull)
+        .set("timing_info[0]", 0x200000000ull - 640).set("timing_info[1]", 0x1FFFFFFF0ull);
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb(at, 1); }),
+              "  DDRB: 0x" + hex(at) + " Fru: 0x12 iorb Opcode 0x28 Next 0x" + hex(next) + "\n"
+              "        Scb: 0xfffff80025000000  last dh code: 0x7\n"
+              "        Sg ptr: 0xfffff80012345678  Timer_id: 0x3  Timer_id2: 0x4\n"
+              "        IORB:  ReqId: 0xfffff80026000000  Buffer: 0xfffff80027000000  Lba: 0x123456789  Blocks: 0x80\n"
+              "        IORB:  Flags: 0x11  Sender: 0x4040  Priority: 0x2  Age: 0x9  ExtraReqInfo: 0xfffff80028000000\n"
+              "        REQ TIMING:  DeltaSeconds: 10 DeltaTicks: 640\n"
+              "        SCB TIMING: \n");
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb(next, 20); }), "Err reading DDRB field:fru_num at " + hex(next) + "\n");
+    const Block plain = place({next, 0, 3, 0});
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb(next, 20); }), blockText(plain, 20));
+}
+
+TEST_F(DdrbRecords, RingWalks)
+{
+    constexpr std::uint64_t kRequest = 0xFFFFF80026000000ull;
+    struct Case {
+        const char* what;
+        std::vector<int> links;
+        std::vector<std::uint64_t> requests;
+        std::uint64_t request;
+        std::vector<int> printed;
+        std::uint32_t limit;
+        std::string end;
+    };
+    const Case cases[] = {
+        {"one block linked to itself", {0}, {}, 0, {0}, 100000, ""},
+        {"ring of three", {1, 2, 0}, {}, 0, {0, 1, 2}, 100000, ""},
+        {"list ending in a null link", {1, -1, 0}, {}, 0, {0, 1}, 100000, ""},
+        {"first carrier from the head", {1, 2, 0}, {0, kRequest, kRequest}, kRequest, {1}, 100000, ""},
+        {"no carrier", {1, 2, 0}, {0, 1, 2}, kRequest, {}, 100000, ""},
+        {"loop past the head", {1, 2, 1}, {}, 0, {0, 1, 2, 1, 2}, 5, "List walk stopped after 5 elements.\n"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Block> blocks = ring(kBlocks + 0x100000 * (&c - cases), c.links, c.requests);
+        brendl::walkStepLimit = c.limit;
+        std::uint32_t found = 2;
+        std::string want;
+        for (int i : c.printed)
+            want += blockText(blocks[i], 2);
+        EXPECT_EQ(printed([&] { t64::dh_print_ddrb_ring(blocks[0].at, c.request, &found, 2); }), want + c.end) << c.what;
+        EXPECT_EQ(found, c.printed.empty() ? 2u : 1u) << c.what;
+    }
+}
+
+// A break ends the ring and every ring after it in the same command.
+TEST_F(DdrbRecords, BreakMidRingEndsTheQueues)
+{
+    const std::vector<Block> running = ring(kBlocks, {1, 2, 0});
+    const std::vector<Block> reserved = ring(kBlocks + 0x100000, {0});
+    entry(0).set("running_q", running[0].at).set("reserved_q", reserved[0].at);
+    EXPECT_EQ(printed([&] {
+                  host.breakAfterPolls(1);
+                  t64::dh_print_ddrb_queues(entryAt(0), 0, 0, 0);
+              }),
+              "\n" + blockText(running[0], 0));
+    EXPECT_TRUE(brendl::abortRequested());
+}
+
+TEST_F(DdrbRecords, QueuesWithCounts)
+{
+    const std::vector<Block> waiting = ring(kBlocks, {1, 0});
+    const std::vector<Block> reserved = ring(kBlocks + 0x100000, {0});
+    entry(1)
+        .set("running_count", 2).set("running_queue_depth", 5).set("waiting_count", 2).set("waiting_q[3]", waiting[0].at)
+        .set("reserved_count", 1).set("reserved_q", reserved[0].at);
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb_queues(entryAt(1), 0, 1, 0); }),
+              "\nRunning queue has 0x2 (Queue depth = 0x5)\nWaiting queue has 0x2 \n" + blockText(waiting[0], 0) +
+                  blockText(waiting[1], 0) + "Suspended queue has 0x0 \nReserved queue has 0x1 \n" +
+                  blockText(reserved[0], 0));
+}
+
+TEST_F(DdrbRecords, QueuesForOneRequest)
+{
+    constexpr std::uint64_t kRequest = 0xFFFFF80026000000ull;
+    const std::vector<Block> running = ring(kBlocks, {1, 0}, {0, kRequest});
+    const std::vector<Block> waiting = ring(kBlocks + 0x100000, {0}, {kRequest});
+    entry(1).set("running_q", running[0].at).set("waiting_q[0]", waiting[0].at).set("running_count", 2)
+        .set("waiting_count", 1);
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb_queues(entryAt(1), kRequest, 0, 0); }), "\n" + blockText(running[1], 0));
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb_queues(entryAt(1), kRequest + 8, 1, 0); }),
+              "\nRunning queue has 0x2 (Queue depth = 0x0)\nWaiting queue has 0x1 \nSuspended queue has 0x0 \n"
+              "Reserved queue has 0x0 \n");
+    EXPECT_EQ(printed([&] { t64::dh_print_ddrb_queues(kUnmapped, 0, 1, 0); }),
+              "\nError reading into DD_DEV_INFO at " + hex(kUnmapped) + "\n");
+}
+
+TEST_F(DdrbRecords, EntryHasBlocks)
+{
+    struct Case {
+        const char* field;  // the one ring head set; null: none
+        std::uint32_t want;
+    };
+    const Case cases[] = {{nullptr, 0}, {"running_q", 1}, {"waiting_q[3]", 1}, {"suspended_q", 1}, {"reserved_q", 1}};
+    for (const Case& c : cases) {
+        testkit::RecordBuilder r = target->record("DD_DEV_INFO", entryAt(2));
+        for (const char* f : {"running_q", "waiting_q[0]", "waiting_q[1]", "waiting_q[2]", "waiting_q[3]", "suspended_q",
+                              "reserved_q"})
+            r.set(f, c.field && std::string(f) == c.field ? kBlocks : 0);
+        EXPECT_EQ(t64::dh_has_ddrbs(entryAt(2)), c.want) << (c.field ? c.field : "none");
+    }
+    EXPECT_EQ(printed([] { EXPECT_EQ(t64::dh_has_ddrbs(kUnmapped), 0u); }),
+              "Initing of DD_DEV_INFO at " + hex(kUnmapped) + " failed\n");
+}
+
+TEST_F(DdrbRecords, EntryOfOneFru)
+{
+    const std::vector<Block> running = ring(kBlocks, {0});
+    entry(2).set("running_q", running[0].at);
+    entry(3);
+    std::uint32_t result = 9;
+    EXPECT_EQ(printed([&] { result = t64::dh_print_fru_ddrbs(2, 0, 1); }), "\n" + blockText(running[0], 1));
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(printed([&] { result = t64::dh_print_fru_ddrbs(3, 0, 1); }), "");
+    EXPECT_EQ(result, 0u);
 }
 
 // The options are read from the start of each text: a bad switch in one row leaves no position
