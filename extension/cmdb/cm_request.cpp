@@ -16,12 +16,20 @@ constexpr std::uint32_t kRequestFlagIndent = 8, kBlockFlagIndent = 16;
 constexpr const char* kClock = "VERIDADOR!the_clock";
 
 // The age of a request created at created, in tenths of a second. A clock that cannot be read
-// is reported and gives the age 0.
-std::uint32_t requestAge(std::uint32_t created) {
+// is reported and gives the age 0, or no age where the row needs the clock.
+bool requestAge(std::uint32_t created, std::uint32_t& age) {
     std::uint32_t clock = 0;
-    if (!readTargetBlockAt(host::getExpression(kClock), "the_clock", &clock, sizeof clock))
-        return 0;
-    return clock - created;
+    age = 0;
+    if (cmdbLayouts().requestRules.rowWithoutClock) {
+        if (readTargetBlockAt(host::getExpression(kClock), "the_clock", &clock, sizeof clock))
+            age = clock - created;
+        return true;
+    }
+    std::uint64_t address = resolveSymbol(kClock);
+    if (address == 0 || !readTargetBlockAt(address, kClock, &clock, sizeof clock))
+        return false;
+    age = clock - created;
+    return true;
 }
 
 void printRequestBlock(const Record& block) {
@@ -108,7 +116,9 @@ int cm_print_queue_element(std::uint32_t address, std::uint32_t* next) {
     if (!r.readBlock(address, "QUEUE_ELEMENT"))
         return 0;
     std::uint32_t state = r.word(R.state);
-    std::uint32_t age = requestAge(r.word(R.creationTimestamp));
+    std::uint32_t age = 0;
+    if (!requestAge(r.word(R.creationTimestamp), age))
+        return 0;
     out("0x%8x | 0x%4x | %4d | %3d | %4d.%1d    |  %4d  | %4d |0x%8x|0x%8x|0x%8x| %s\r\n", address, state,
         r.word(R.lun), r.word(R.fru), age / 10, age % 10, r.word(R.subRequestCount), r.word(R.failureCount),
         r.word(R.chain), r.word(R.extId), r.word(R.senderInfo), cm_request_state_name(state));
@@ -129,7 +139,8 @@ void cm_print_queue(CmQueue queue) {
     cm_print_queue_columns();
     WalkGuard walk;
     std::uint32_t p = queue.first;
-    for (std::uint32_t rows = 0; p != 0 && rows < queue.count && walk.next(); ++rows)
+    const bool nullLinkEnds = cmdbLayouts().requestRules.nullLinkEndsQueue;
+    for (std::uint32_t rows = 0; (p != 0 || !nullLinkEnds) && rows < queue.count && walk.next(); ++rows)
         if (!cm_print_queue_element(p, &p))
             return;
 }

@@ -22,15 +22,18 @@ bool readCmQueue(std::uint64_t address, const char* name, CmQueue& queue);
 Record cmRequestRecord();
 
 // One request in full, or the line of a special identifier. 1 when printed to its end (or a
-// special identifier), 0 after a failed read and for a request without a request block.
+// special identifier), 0 after a failed read and for a request without a request block; the
+// older drivers' walks go on either way (CmRequestRules::printEndsWalk).
 int cm_print_request(std::uint32_t value);
 // The row of the request at address; its next link into next. 0 when the request cannot be read.
-// A clock that cannot be read is reported and the row printed with the age 0.0.
+// A clock that cannot be read is reported and the row printed with the age 0.0, or, where the row
+// needs the clock, left out (0).
 int cm_print_queue_element(std::uint32_t address, std::uint32_t* next);
 // The column header of the queue tables.
 void cm_print_queue_columns();
-// "Count: %d\n", the columns and the rows from first: at most count rows, ending at a null link,
-// a row that cannot be read, a break or the walk bound. An empty queue says so.
+// "Count: %d\n", the columns and the rows from first: at most count rows, ending at a null link
+// (the older drivers read it and fail), a row that cannot be printed, a break or the walk bound.
+// An empty queue says so.
 void cm_print_queue(CmQueue queue);
 
 }  // namespace brendl

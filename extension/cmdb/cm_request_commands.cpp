@@ -108,16 +108,22 @@ bool dbOpSection() {
     return true;
 }
 
-// The rows of a drive's request and rebuild request, each when set. False when a row fails.
+// The rows of a drive's request and rebuild request, each when set. False when a row fails; where
+// a failed row ends nothing, the second row follows a failed first one.
 bool fruRows(const Record& fru) {
     const FruLayout& F = target32().luRaid->fru;
+    const bool rowEnds = cmdbLayouts().requestRules.fruRowEndsScan;
     std::uint32_t next = 0;
+    bool printed = true;
     for (Field field : {F.cmElement, F.rebuildCmElement}) {
         std::uint32_t request = fru.word(field);
-        if (request != 0 && !cm_print_queue_element(request, &next))
-            return false;
+        if (request != 0 && !cm_print_queue_element(request, &next)) {
+            printed = false;
+            if (rowEnds)
+                return false;
+        }
     }
-    return true;
+    return printed;
 }
 
 bool holdsRequest(const Record& fru) {
@@ -145,16 +151,20 @@ void fruSection(bool all, std::uint32_t one) {
         return;
     }
     const std::uint32_t frus = cmdbLayouts().fruWalk;
+    const bool rowEnds = cmdbLayouts().requestRules.fruRowEndsScan;
     std::uint32_t counted = 0;
     WalkGuard walk(frus);
-    for (std::uint32_t n = 0; n < frus && walk.next(); ++n) {
-        if (!fru.readBlock(table + size * n, "FRU"))
+    for (std::uint32_t n = 0; n < frus; ++n) {
+        if (!walk.next() || !fru.readBlock(table + size * n, "FRU")) {
+            if (!rowEnds)
+                return;  // the older scan ends the command without its count line
             break;
+        }
         if (!holdsRequest(fru))
             continue;
         if (counted++ == 0)
             fruHeading();
-        if (!fruRows(fru))
+        if (!fruRows(fru) && rowEnds)
             break;
     }
     if (counted != 0)
@@ -182,7 +192,9 @@ void cmrbq(const Call&) {
     Record r = cmRequestRecord();
     WalkGuard walk;
     for (std::uint32_t p = queue.first; p != host::getExpression(kRequestQueue) && walk.next();) {
-        if (!r.readBlock(p, "CM_REQUEST") || !cm_print_request(p))
+        if (!r.readBlock(p, "CM_REQUEST"))
+            return;
+        if (!cm_print_request(p) && cmdbLayouts().requestRules.printEndsWalk)
             return;
         p = r.word(R.next);
     }

@@ -166,6 +166,18 @@ struct SpInfoLayout {
         peerSpPresent;
 };
 
+// How the request views of a driver level go on after a request they could not print whole. The
+// older drivers' printer tells its callers nothing, their queue row needs the clock, their queue
+// walks read on to a null link's failed read and their FRU scan ends at an unreadable entry alone.
+struct CmRequestRules {
+    bool printEndsWalk = true;      // !cmrbq and !cmdbop stop after a request not printed to its end
+    bool rowWithoutClock = true;    // a row whose clock cannot be read shows the age 0.0
+    bool nullLinkEndsQueue = true;  // a queue walk stops at a null link
+    // A FRU row that cannot be printed ends !cmrequests' FRU part; else the scan reads on and an
+    // entry that cannot be read ends the command without the count line.
+    bool fruRowEndsScan = true;
+};
+
 struct CmdbLayouts {
     CmRequestLayout request;
     RequestBlockLayout requestBlock;
@@ -184,6 +196,7 @@ struct CmdbLayouts {
     DrtUnitLayout drtUnit;
     DrtGroupLayout drtGroup;
     FruDisplayLayout fruDisplay;
+    CmRequestRules requestRules{};
 };
 
 inline const CmdbLayouts& cmdbLayouts() { return *target32().cmdb; }

@@ -86,7 +86,9 @@ void cmdbop_print_ops(std::uint32_t first, std::uint32_t count) {
     WalkGuard walk;
     std::uint32_t p = first;
     for (std::uint32_t i = 0; i < count && walk.next(); ++i) {
-        if (!r.readBlock(p, "CM_REQUEST DB") || !cm_print_request(p))
+        if (!r.readBlock(p, "CM_REQUEST DB"))
+            return;
+        if (!cm_print_request(p) && cmdbLayouts().requestRules.printEndsWalk)
             return;
         std::uint32_t command = r.word(R.dbCommand), type = r.word(R.dbType);
         out("DB Operations:\n");
