@@ -1,5 +1,6 @@
 #include "cmdb/drt_unit_fields.h"
 
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
 #include "framework/output.h"
 
@@ -7,6 +8,9 @@
 
 namespace brendl {
 namespace {
+
+// The older drivers know no RAID-6 units.
+constexpr FlavourSet kNotOlder = kAllFlavours & ~kOlderSourceLevel;
 
 const NameRow kStates[] = {{0, " LU_UNBOUND"},
                            {1, " LU_BIND"},
@@ -31,7 +35,7 @@ const NameRow kStates[] = {{0, " LU_UNBOUND"},
                            {20, " LU_PEER_UNBIND"}};
 
 // Bits in the order they are tested.
-const NameRow kUnitTypes[] = {{0x1000, " LU_RAID5_DISK_ARRAY"},  {0x800000, " LU_RAID6_DISK_ARRAY"},
+const NameRow kUnitTypes[] = {{0x1000, " LU_RAID5_DISK_ARRAY"},  {0x800000, " LU_RAID6_DISK_ARRAY", kNotOlder},
                               {0x2000, " LU_DISK"},              {0x8000, " LU_STRIPED_DISK"},
                               {0x10000, " LU_DISK_MIRROR"},      {0x20000, " LU_HOT_SPARE"},
                               {0x80000, " LU_RAID10_DISK_ARRAY"}, {0x100000, " LU_FAST_RAID3_ARRAY"},

@@ -3,6 +3,7 @@
 // sections over drive entries laid out as each target lays them, and the older name tables.
 #include "backend_records.h"
 #include "cmdb/drt_sections.h"
+#include "cmdb/drt_unit_fields.h"
 #include "cmdb/fru_names.h"
 #include "cmdb_records.h"
 #include "framework/abort.h"
@@ -133,6 +134,16 @@ TYPED_TEST(DriveVariants, NameTablesOfTheSourceLevel) {
     EXPECT_STREQ(brendl::drive_death_reason_name(18),
                  t.older ? "DRIVE_DEATH_UNKNOWN" : "DRIVE_USER_INITIATED_POWER_CYCLE_CMD");
     EXPECT_STREQ(brendl::drive_death_reason_name(21), t.older ? "DRIVE_DEATH_UNKNOWN" : "DRIVE_ENCL_COOLING_FAULT");
+}
+
+// The older drivers know no RAID-6 unit: its bit prints nothing there.
+TYPED_TEST(DriveVariants, UnitTypeNamesOfTheSourceLevel) {
+    const Target& t = TypeParam::target;
+    EXPECT_EQ(this->printed([] { brendl::drt_print_lu_unit_type(0x801000); }),
+              t.older ? " LU_RAID5_DISK_ARRAY\n" : " LU_RAID5_DISK_ARRAY LU_RAID6_DISK_ARRAY\n");
+    EXPECT_EQ(this->printed([] { brendl::drt_print_lu_unit_type(0x800000); }),
+              t.older ? "\n" : " LU_RAID6_DISK_ARRAY\n");
+    EXPECT_EQ(this->printed([] { brendl::drt_print_lu_unit_type(0x600000); }), " LU_ZE5_DISK_ARRAY LU_ZE5_LOG\n");
 }
 
 TYPED_TEST(OlderDriveVariants, FruBlockOfAnEntryWithoutObituary) {
