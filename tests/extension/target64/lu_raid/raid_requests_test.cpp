@@ -7,6 +7,7 @@
 #include "framework/abort.h"
 #include "framework/load_init.h"
 #include "framework/walk.h"
+#include "target64/lu_raid/bm_views64.h"
 #include "target64/lu_raid/dh_requests64.h"
 #include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
@@ -538,6 +539,165 @@ TEST_F(DdrbRecords, EntryOfOneFru)
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(printed([&] { result = t64::dh_print_fru_ddrbs(3, 0, 1); }), "");
     EXPECT_EQ(result, 0u);
+}
+
+// The buffer manager's groups are bm_groups[i], row i's global pointing at group i.
+constexpr std::uint64_t kVectors = 0xFFFFF80029000000ull, kSgLists = 0xFFFFF8002A000000ull,
+                        kSectorData = 0xFFFFF8002B000000ull;
+
+class BmRecords : public RequestRecords {
+protected:
+    void TearDown() override
+    {
+        brendl::walkStepLimit = 100000;
+        RequestRecords::TearDown();
+    }
+    std::uint64_t group(std::uint32_t i) const
+    {
+        return target->symbol("VERIDADOR!bm_groups") + i * target->module("veridador").typeSize("BM_MEMORY_GROUP");
+    }
+    void pointGlobals(std::uint32_t rows)
+    {
+        static const char* const globals[] = {
+            "BM_FRUTS_ID",          "BM_SUBIOTS_ID",          "BM_SG_1_ID",         "BM_SG_9_ID",
+            "BM_SG_33_ID",          "BM_SG_129_ID",           "bm_16kb_group_ptr",  "bm_data_16kb_group_ptr",
+            "bm_small_group_ptr",   "bm_sector_group_ptr",    "BM_VCTS_ID"};
+        for (std::uint32_t i = 0; i < rows; ++i)
+            host.memory.put64(target->symbol(std::string("VERIDADOR!") + globals[i]), group(i));
+    }
+    std::uint64_t vector(std::uint32_t i, std::uint64_t memory)
+    {
+        const std::uint64_t at = kVectors + 0x100 * i;
+        target->record("BM_MEMORY_VECTOR", at).set("signature", 0xFFFFFFFF).set("memory_ptr", memory);
+        return at;
+    }
+    // Elements (count, address) at list, then the terminator.
+    void sgList(std::uint64_t list, const std::vector<std::pair<std::uint32_t, std::uint64_t>>& elements)
+    {
+        const std::uint32_t size = target->module("veridador").typeSize("BM_SG_ELEMENT");
+        for (std::size_t i = 0; i <= elements.size(); ++i) {
+            testkit::RecordBuilder r = target->record("BM_SG_ELEMENT", list + i * size);
+            r.set("spare", 0xFFFFFFFF);
+            if (i < elements.size())
+                r.set("count", elements[i].first).set("address", elements[i].second);
+        }
+    }
+    // A sector whose first data word is first, with its stored checksum and other metadata words.
+    void sector(std::uint64_t at, std::uint32_t first, std::uint16_t stored, std::uint16_t m514 = 0,
+                std::uint16_t m516 = 0, std::uint16_t m518 = 0)
+    {
+        host.memory.map(at, 520);
+        host.memory.put32(at, first);
+        host.memory.put16(at + 512, stored);
+        host.memory.put16(at + 514, m514);
+        host.memory.put16(at + 516, m516);
+        host.memory.put16(at + 518, m518);
+    }
+};
+
+TEST_F(BmRecords, GroupNamesByRow)
+{
+    pointGlobals(10);  // BM_VCTS_ID stays 0
+    struct Case {
+        std::uint64_t group;
+        const char* name;
+        std::uint32_t kind, sgCount;  // the caller's words start as 7 and 5
+    };
+    const Case cases[] = {
+        {group(0), "FRU_TS", 0x20000000, 5},  {group(1), "SUB_IOTS", 0x40000000, 5},
+        {group(2), "BM_SG_1_ID", 7, 1},       {group(3), "BM_SG_9_ID", 7, 8},
+        {group(4), "BM_SG_33_ID", 7, 32},     {group(5), "BM_SG_129_ID", 7, 128},
+        {group(6), "CTL BUFF", 0, 5},         {group(7), "DAT BUFF", 0, 5},
+        {group(8), "SMALL BUFF", 0, 5},       {group(9), "SECTOR BUFF", 0, 5},
+        {group(10), "INVALID", 0, 5},         {0, "INVALID", 0, 5},
+    };
+    t64::BmGroupCache cache;
+    std::uint32_t kind = 7, sg = 5;
+    EXPECT_EQ(printed([&] { t64::bm_group_name(cache, 0, &kind, &sg); }),
+              "1: 0x" + hex(group(2)) + "\n9: 0x" + hex(group(3)) + "\n33: 0x" + hex(group(4)) + "\n129: 0x" +
+                  hex(group(5)) + "\nCTL: 0x" + hex(group(6)) + "\nDAT: 0x" + hex(group(7)) + "\nDAT: 0x" +
+                  hex(group(8)) + "\nDAT: 0x" + hex(group(9)) + "\nDAT: 0x0\n");
+    host.clearLogs();
+    for (const Case& c : cases) {
+        kind = 7;
+        sg = 5;
+        EXPECT_STREQ(t64::bm_group_name(cache, c.group, &kind, &sg), c.name) << hex(c.group);
+        EXPECT_EQ(kind, c.kind) << c.name;
+        EXPECT_EQ(sg, c.sgCount) << c.name;
+    }
+    EXPECT_EQ(host.output, "") << "the cache is filled once";
+}
+
+TEST_F(BmRecords, MemoryIds)
+{
+    const std::uint64_t v = vector(0, 0xFFFFF8002C000000ull);
+    EXPECT_EQ(printed([] { t64::bm_print_memory_id(0); }), "id: 0x0 \n");
+    EXPECT_EQ(printed([&] { t64::bm_print_memory_id(v); }), "id: 0x" + hex(v) + " type:0x0 memory:0xfffff8002c000000\n");
+    EXPECT_EQ(printed([] { t64::bm_print_memory_id(kUnmapped); }),
+              "Err reading BM_MEMORY_VECTOR field:memory_ptr at " + hex(kUnmapped) + "\n");
+}
+
+// 520 bytes are one sector, 521 two; the metadata words print as 514, 512, 518, 516.
+TEST_F(BmRecords, TerseSgList)
+{
+    const std::uint64_t s0 = kSectorData, s1 = kSectorData + 0x1000;
+    sector(s0, 0, 0x5EED, 0xA, 0xB, 0xC);  // 512 zero bytes check to 0x5EED
+    sector(s1, 1, 0x1234);                 // a first word of 1 checks to 0x5EEF
+    sector(s1 + 520, 0, 0x5EED);
+    sgList(kSgLists, {{520, s0}, {521, s1}});
+    const std::uint64_t v = vector(1, kSgLists);
+    const std::string terse = "   words 0..4  |  metadata: \n";
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(v, 0); }),
+              "bm memory id:0x" + hex(v) + " bm memory ptr:0x" + hex(kSgLists) + "\n"
+              "(0x208 0x" + hex(s0) + ")\n"
+              "sgs_count: 520, blocks: 1, sgs_address: " + hex(s0) + ", sector_p: " + hex(s0) + "\n" + terse +
+              "   0x0 0x0 0x0 0x0 | 0xa 0x5eed 0xc 0x   b [0x5eed] crc ok\n"
+              "(0x209 0x" + hex(s1) + ")\n"
+              "sgs_count: 521, blocks: 2, sgs_address: " + hex(s1) + ", sector_p: " + hex(s1) + "\n" + terse +
+              "   0x1 0x0 0x0 0x0 | 0x0 0x1234 0x0 0x   0 [0x5eef] CHECKSUM ERROR\n"
+              "   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n"
+              "\n");
+}
+
+TEST_F(BmRecords, VerboseSector)
+{
+    host.memory.map(kSectorData, 520);
+    for (std::uint32_t i = 0; i < 130; ++i)
+        host.memory.put32(kSectorData + 4 * i, i + 1);
+    sgList(kSgLists, {{520, kSectorData}});
+    const std::uint64_t v = vector(1, kSgLists);
+    std::string words;
+    for (std::uint32_t k = 0; k < 128; k += 4)
+        words += "   0x" + hex(k + 1) + " 0x" + hex(k + 2) + " 0x" + hex(k + 3) + " 0x" + hex(k + 4) + "\n";
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(v, 1); }),
+              "bm memory id:0x" + hex(v) + " bm memory ptr:0x" + hex(kSgLists) + "\n(0x208 0x" + hex(kSectorData) +
+                  ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kSectorData) + ", sector_p: " +
+                  hex(kSectorData) + "\n" + words + "   0x81 0x82\n\n");
+}
+
+TEST_F(BmRecords, SgListEdges)
+{
+    sector(kSectorData, 0, 0x5EED);
+    sgList(kSgLists, {{520, kSectorData}, {520, kSectorData}, {520, kSectorData}});
+    sgList(kSgLists + 0x1000, {{520, kUnmapped}});
+    const std::uint64_t three = vector(1, kSgLists), unreadable = vector(2, kSgLists + 0x1000), empty = vector(3, 0);
+    const std::string one = "(0x208 0x" + hex(kSectorData) + ")\nsgs_count: 520, blocks: 1, sgs_address: " +
+                            hex(kSectorData) + ", sector_p: " + hex(kSectorData) +
+                            "\n   words 0..4  |  metadata: \n   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n";
+    // Memory id 0: the vector's memory_ptr (at 0x10) cannot be read, and nothing follows.
+    EXPECT_EQ(printed([] { t64::raid_print_sg_list(0, 0); }),
+              "Error:Failed to Read address from 0x10 for BM_MEMORY_VECTOR\n");
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(empty, 0); }), "");
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(unreadable, 0); }),
+              "bm memory id:0x" + hex(unreadable) + " bm memory ptr:0x" + hex(kSgLists + 0x1000) + "\n(0x208 0x" +
+                  hex(kUnmapped) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kUnmapped) + ", sector_p: " +
+                  hex(kUnmapped) + "\n   words 0..4  |  metadata: \nRead SECTOR @ 0x" + hex(kUnmapped, true) +
+                  " failed.\n\n");
+    // Elements and their sectors draw on one budget.
+    brendl::walkStepLimit = 4;
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(three, 0); }),
+              "bm memory id:0x" + hex(three) + " bm memory ptr:0x" + hex(kSgLists) + "\n" + one + one +
+                  "List walk stopped after 4 elements.\n\n");
 }
 
 // The options are read from the start of each text: a bad switch in one row leaves no position
