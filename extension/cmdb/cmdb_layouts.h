@@ -137,6 +137,8 @@ struct ResumePromLayout {
     const PromLine* lines;  // CM_RESUME_PROM_INFO, in print order
     std::uint32_t lineCount;
     std::int32_t lastEnclosure;  // the disk enclosures are 0 to this
+    const char* peRecord;        // where CM_PE_RESUME_PROM lies
+    std::uint32_t lastPeId;      // the processor enclosure's PROMs are 1 to this
 };
 
 // The LOGICAL_UNIT fields the configuration dump prints beyond those of the array-database views

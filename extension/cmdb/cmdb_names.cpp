@@ -234,10 +234,15 @@ const NameRow kBusyActions[] = {{11, "Set Busy Unit"},       {12, "Clr Busy Unit
                                 {14, "Enqueue Unit"},        {0x100B, "Set Busy Group"}, {0x100C, "Clr Busy Group"},
                                 {0x100D, "Dequeue Group"},   {0x100E, "Enqueue Group"}};
 
-const NameRun kCmStates[] = {{0,
-                              {"CM_STATE_POWER_ON", "CM_STATE_INITING", "CM_STATE_CONTACT_PEER", "CM_STATE_CONFIG_BE",
-                               "CM_STATE_START_DISKMAIL", "CM_STATE_START_FRUS", "ASYNC_READY", "CM_STATE_CONFIG_FE",
-                               "CM_STATE_SURVEYING_CACHE", "CM_STATE_INITING_DRIVERS", "CM_STATE_READY"}}};
+// The second platform's newer driver contacts its peer after configuring the back end.
+constexpr FlavourSet kPeerContactedLast = flavourSet({Flavour::n2});
+const NameRun kCmStates[] = {
+    {0, {"CM_STATE_POWER_ON", "CM_STATE_INITING"}},
+    {2, {"CM_STATE_CONTACT_PEER", "CM_STATE_CONFIG_BE", "CM_STATE_START_DISKMAIL"}, allBut(kPeerContactedLast)},
+    {2, {"CM_STATE_CONFIG_BE", "CM_STATE_START_DISKMAIL", "CM_STATE_CONTACT_PEER"}, kPeerContactedLast},
+    {5, {
+            "CM_STATE_START_FRUS", "ASYNC_READY", "CM_STATE_CONFIG_FE", "CM_STATE_SURVEYING_CACHE",
+            "CM_STATE_INITING_DRIVERS", "CM_STATE_READY"}}};
 const NameRun kPeerStates[] = {{0,
                                 {"CM_PEER_UNKNOWN", "CM_PEER_ALIVE", "CM_PEER_DYING_WAITING_CMI",
                                  "CM_PEER_DYING_WAITING_CACHE", "CM_PEER_DEAD", "CM_PEER_INIT_WAIT_OUR_RESPONSE",
@@ -259,7 +264,8 @@ const NameRow kPromStatus[] = {{0, "Success"},
                                {13, "Device Not Present"},
                                {255, "Read Not Started Yet"}};
 const NameRun kEnclosureProms[] = {{1, {"LCC A", "LCC B", "Power Supply A", "Power Supply B", "Midplane"}}};
-const NameRun kPeProms[] = {{1, {"SP", "Power Supply A", "Power Supply B", "Midplane"}}};
+const NameRun kPeProms[] = {{1, {"SP", "Power Supply A", "Power Supply B", "Midplane"}},
+                            {5, {"Personality Card"}, kSecondPlatform}};
 
 // Special request identifiers: kind (value & 0xCF000000) and the line printed with its payload.
 struct SpecialKind {

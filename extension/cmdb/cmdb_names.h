@@ -33,7 +33,8 @@ const char* cm_peer_death_reason_name(std::uint32_t reason);
 const char* cm_cache_state_name(std::uint32_t state);
 
 // Resume PROMs: the status of the read, and the part a PROM id names in a disk enclosure and in
-// the processor enclosure (ids 1-5 and 1-4; the callers check the id first).
+// the processor enclosure (ids 1-5, and 1-4 or on the second platform 1-5; the callers check the
+// id first).
 const char* prom_read_status_name(std::uint32_t status);
 const char* encl_prom_fru_name(std::uint32_t id);
 const char* pe_prom_fru_name(std::uint32_t id);

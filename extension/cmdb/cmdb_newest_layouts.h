@@ -170,6 +170,8 @@ inline constexpr CmdbLayouts kCmdb = {
             .lines = kPromLines,
             .lineCount = static_cast<std::uint32_t>(std::size(kPromLines)),
             .lastEnclosure = 7,
+            .peRecord = "VERIDADOR!cm_pe_smb_global.cm_pe_resume",
+            .lastPeId = 4,
         },
     .drtFru =
         {

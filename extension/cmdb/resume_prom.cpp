@@ -38,9 +38,8 @@ const HelpRecord kHelp[] = {
 const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kEnclosureTable = "VERIDADOR!cm_vdx_rp_global";
-constexpr const char* kPeRecord = "VERIDADOR!cm_pe_smb_global.cm_pe_resume";
 constexpr std::int32_t kProcessorEnclosure = -1;
-constexpr std::int32_t kFirstId = 1, kLastId = 5, kLastPeId = 4;
+constexpr std::int32_t kFirstId = 1, kLastId = 5;
 constexpr std::uint32_t kValid = 3, kChecksumError = 5;
 constexpr std::uint32_t kPointerSize = 4;
 
@@ -107,7 +106,7 @@ void getprominfo_read_encl_prom(std::int32_t encl, std::uint32_t id) {
 void getprominfo_read_prom(std::uint32_t id) {
     const ResumePromLayout& P = cmdbLayouts().prom;
     Record record(P.peRecordSize);
-    if (!record.readBlock(host::getExpression(kPeRecord), "CM_PE_RESUME_PROM"))
+    if (!record.readBlock(host::getExpression(P.peRecord), "CM_PE_RESUME_PROM"))
         return;
     printSlot(record.view().element(P.peSlots, id), id, kPeTexts, "Resume PROM Information for %s on PE: \n",
               kProcessorEnclosure);
@@ -124,10 +123,10 @@ void getprominfo(const Call& call) {
         return;
     if (encl != kProcessorEnclosure)
         getprominfo_read_encl_prom(encl, static_cast<std::uint32_t>(id));
-    else if (id <= kLastPeId)
+    else if (static_cast<std::uint32_t>(id) <= cmdbLayouts().prom.lastPeId)
         getprominfo_read_prom(static_cast<std::uint32_t>(id));
     else
-        out("For xPE, enter a value for fru_prom_id between 1 and %d\n", kLastPeId);
+        out("For xPE, enter a value for fru_prom_id between 1 and %d\n", cmdbLayouts().prom.lastPeId);
 }
 
 }  // namespace cmd

@@ -13,6 +13,7 @@
 #include "platform_variants/lu_raid/second_platform_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/cmdb/drt_variant_layouts.h"
+#include "platform_variants/cmdb/prom_variant_layouts.h"
 #include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/second_platform_layouts.h"
 #include "platform_variants/frontend/frontend_variant_layouts.h"
@@ -21,7 +22,8 @@ namespace brendl::flavours {
 namespace {
 constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 160, .logicalUnitTable = 152, .fruTable = 156};
 // sp_info in ADM_DATA, the FRUs !cmrequests walks, the last disk enclosure of !getprominfo.
-constexpr CmdbLayouts kCmdb = cmdb_variants::secondPlatformNewer(newest::cmdbWith(744, 480, 31));
+constexpr CmdbLayouts kCmdb =
+    cmdb_variants::secondPlatformNewer(cmdb_variants::secondPlatformProms(newest::cmdbWith(744, 480, 31)));
 }  // namespace
 
 const Profile n2 = {

@@ -13,6 +13,7 @@
 #include "platform_variants/lu_raid/older_second_layouts.h"
 #include "platform_variants/cache/cache_variant_layouts.h"
 #include "platform_variants/cmdb/drt_variant_layouts.h"
+#include "platform_variants/cmdb/prom_variant_layouts.h"
 #include "platform_variants/cmdb/request_variant_layouts.h"
 #include "platform_variants/drvobj_trace/drvobj_variant_layouts.h"
 #include "platform_variants/enclosure/older_second_layouts.h"
@@ -22,8 +23,8 @@ namespace brendl::flavours {
 namespace {
 constexpr AdmTableOffsets kAdmTables = {.raidGroupTable = 0x9C, .logicalUnitTable = 0x94, .fruTable = 0x98};
 // sp_info in ADM_DATA, the FRUs !cmrequests walks, the last disk enclosure of !getprominfo.
-constexpr CmdbLayouts kCmdb =
-    cmdb_variants::olderSecond(cmdb_variants::olderRequestViews(newest::cmdbWith(740, 480, 31)));
+constexpr CmdbLayouts kCmdb = cmdb_variants::olderSecond(
+    cmdb_variants::olderRequestViews(cmdb_variants::secondPlatformProms(newest::cmdbWith(740, 480, 31))));
 }  // namespace
 
 const Profile o2 = {

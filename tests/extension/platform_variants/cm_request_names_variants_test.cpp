@@ -1,5 +1,6 @@
 // The request-state and request-block operation names of the older first-platform, second-platform
-// and older second-platform flavours, as a printed request and a request-queue row show them.
+// and older second-platform flavours, as a printed request and a request-queue row show them, and
+// the configuration manager's own state as !cm_localstate names it.
 #include "cmdb/cmdb_names.h"
 #include "cmdb_fixture.h"
 
@@ -97,6 +98,35 @@ TEST_F(CmRequestNamesTest, NeighbouringRowsStay) {
         EXPECT_STREQ(brendl::hi_op_name(0x90), "HI_DOWNLOAD") << f.profile->name;
         EXPECT_STREQ(brendl::hi_op_name(0x92), "HI_CHANGE_BIND") << f.profile->name;
         EXPECT_STREQ(brendl::hi_op_name(0xC5), "HI_LCC_FAULT_INSERTION") << f.profile->name;
+    }
+}
+
+// The second platform's newer driver configures the back end and starts disk mail before it
+// contacts its peer.
+TEST_F(CmRequestNamesTest, LocalStates) {
+    constexpr std::uint32_t kCmLocal = 0x80800000;
+    host.resolve("VERIDADOR!cm_local", kCmLocal);
+    const struct {
+        std::uint32_t state;
+        const char* n2;
+        const char* others;
+    } cases[] = {
+        {1, "CM_STATE_INITING", "CM_STATE_INITING"},
+        {2, "CM_STATE_CONFIG_BE", "CM_STATE_CONTACT_PEER"},
+        {3, "CM_STATE_START_DISKMAIL", "CM_STATE_CONFIG_BE"},
+        {4, "CM_STATE_CONTACT_PEER", "CM_STATE_START_DISKMAIL"},
+        {5, "CM_STATE_START_FRUS", "CM_STATE_START_FRUS"},
+        {11, "Unknown State", "Unknown State"},
+    };
+    for (const auto& c : cases) {
+        testkit::cmLocalStateImage().set(L.local.state, c.state).place(host.memory, kCmLocal);
+        for (const FlavourNames& f : kFlavours) {
+            char line[100];
+            std::snprintf(line, sizeof line, "State(0x%x): %s,  Flags: 0x0\n", c.state,
+                          f.profile == &flavours::n2 ? c.n2 : c.others);
+            std::string text = testkit::runUnder(*f.profile, "cm_localstate");
+            EXPECT_NE(text.find(line), std::string::npos) << f.profile->name << "\n" << text;
+        }
     }
 }
 
