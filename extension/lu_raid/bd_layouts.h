@@ -61,6 +61,9 @@ struct OdbsIorbLayout {
     Field opcode, lba, blocks, flags, sender, requestId, buffer, priority, age, status, extra;
 };
 
+// Every bit of the field set: how the records mark an address as none, whatever its width.
+constexpr std::uint64_t allOnes(Field f) { return f.width >= 8 ? ~0ull : (1ull << (8u * f.width)) - 1u; }
+
 struct OdbsLayouts {
     OdbsLayout odbs;
     FruInfoLayout fruInfo;

@@ -39,7 +39,6 @@ constexpr const char* kOdbsSymbol = "VERIDADOR!odb_dd_services";
 constexpr std::uint32_t kAll = 0xFFFFFFFF;
 constexpr std::uint32_t kDeadFru = 2;
 constexpr std::uint32_t kUserDirectoryBit = 0x200000;
-constexpr std::uint64_t kNotPresent = 0xFFFFFFFFFFFFFFFFull;
 constexpr std::uint32_t kPointerSize = 4;
 
 // The ODBS through its global; pointerName names the read of its address.
@@ -217,7 +216,7 @@ void odbsddedata(const Call& call) {
     Record dde(L.dde.size);
     if (!dde.readOnce(static_cast<std::uint32_t>(type * L.dde.size + directory), "DDE_DATA"))
         return;
-    if (dde.get(L.dde.start) == kNotPresent) {
+    if (dde.get(L.dde.start) == allOnes(L.dde.start)) {
         out(" This dbo_type is not present on this fru");
         return;
     }

@@ -1,6 +1,10 @@
 #include "lu_raid/odbs_names.h"
 
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
+
+#include <iterator>
+#include <span>
 
 namespace brendl {
 namespace {
@@ -176,6 +180,40 @@ const Range kValidDboTypes[] = {{0x200000, 0x20000D}, {0x20000F, 0x200012}, {0x4
                                 {0x400007, 0x40000A}, {0x40000C, 0x40000D}, {0x40000F, 0x400013},
                                 {0x400015, 0x400015}, {0x400019, 0x400029}};
 
+// The second platform's shorter set, each name padded to 27 characters; it takes exactly the named
+// types.
+const Name kSecondPlatformDboTypes[] = {
+    {0x200000, "DD_MS_SYSCONFIG_TYPE       "}, {0x200001, "DD_MS_GLUT_TYPE            "},
+    {0x200002, "DD_MS_FRU_TYPE             "}, {0x200003, "DD_MS_RAID_GROUP_TYPE      "},
+    {0x200004, "DD_MS_SPA_ULOG_TYPE        "}, {0x200005, "DD_MS_SPB_ULOG_TYPE        "},
+    {0x200006, "DD_MS_INIT_SPA_ULOG_TYPE   "}, {0x200007, "DD_MS_INIT_SPB_ULOG_TYPE   "},
+    {0x200008, "DD_MS_VERIFY_RESULTS_TYPE  "}, {0x200009, "DD_MS_FRU_SIGNATURE_TYPE   "},
+    {0x20000a, "DD_MS_CLEAN_DIRTY_TYPE     "}, {0x20000b, "DD_MS_L2_CLEAN_DIRTY_TYPE  "},
+    {0x20000c, "DD_MS_EXPANSION_CHKPT_TYPE "}, {0x20000d, "DD_MS_HW_FRU_VERIFY_TYPE   "},
+    {0x400000, "DD_MS_DISK_DIAGNOSTIC_TYPE "}, {0x400001, "DD_MS_BIOS_UCODE_TYPE      "},
+    {0x400002, "DD_MS_PROM_UCODE_TYPE      "}, {0x400003, "DD_MS_KERNEL_SOFTWARE_TYPE "},
+    {0x400004, "DD_MS_VOLUME_MNGR_TYPE     "}, {0x400005, "DD_MS_FSDB_TYPE            "},
+    {0x400006, "DD_MS_COREDUMP_PART_TYPE   "}, {0x400007, "DD_MS_NT_BOOT_SPA_PRIM_TYPE"},
+    {0x400008, "DD_MS_NT_BOOT_SPA_SEC_TYPE "}, {0x400009, "DD_MS_NT_BOOT_SPB_PRIM_TYPE"},
+    {0x40000a, "DD_MS_NT_BOOT_SPB_SEC_TYPE "}, {0x40000b, "DD_MS_NT_DUMMY1_TYPE       "}};
+const Range kSecondPlatformValidDboTypes[] = {{0x200000, 0x20000D}, {0x400000, 0x40000B}};
+
+// The DBO type set of each platform, the first whose flavours hold the one in force.
+struct DboTypeSet {
+    FlavourSet flavours;
+    std::span<const Name> names;
+    std::span<const Range> valid;
+};
+const DboTypeSet kDboTypeSets[] = {{kSecondPlatform, kSecondPlatformDboTypes, kSecondPlatformValidDboTypes},
+                                   {kAllFlavours, kDboTypes, kValidDboTypes}};
+
+const DboTypeSet& dboTypes() {
+    for (const DboTypeSet& set : kDboTypeSets)
+        if (inFlavours(set.flavours))
+            return set;
+    return kDboTypeSets[std::size(kDboTypeSets) - 1];
+}
+
 }  // namespace
 
 const char* odbs_state_name(std::uint32_t code) { return nameOf(kOdbsStates, code, kUnknownState); }
@@ -188,7 +226,7 @@ const char* fruio_req_op_name(std::uint32_t code) { return nameOf(kFruIoReqOps, 
 const char* iorb_op_name(std::uint32_t code) { return nameOf(kIorbOps, code, kUnknownOpcode); }
 const char* iorb_priority_name(std::uint32_t code) { return nameOf(kPriorities, code, "Unknown Priority"); }
 const char* vd_status_name(std::uint32_t code) { return nameOf(kVdStatus, code, kUnknownStatus); }
-const char* dd_ms_type_name(std::uint32_t code) { return nameOf(kDboTypes, code, "Unknown DBO Type"); }
+const char* dd_ms_type_name(std::uint32_t code) { return nameOf(dboTypes().names, code, "Unknown DBO Type"); }
 
 const char* odbs_fru_flag_name(std::uint32_t bit) { return nameOf(kFruFlags, bit, kUnknownFlag); }
 const char* ioreq_flag_name(std::uint32_t bit) { return nameOf(kIoReqFlags, bit, kUnknownFlag); }
@@ -197,7 +235,7 @@ const char* fruio_req_flag_name(std::uint32_t bit) { return nameOf(kFruIoReqFlag
 const char* odbs_iorb_flag_name(std::uint32_t bit) { return nameOf(kIorbFlags, bit, "Unknown IORB Flag"); }
 
 bool odbs_valid_dbo_type(std::uint32_t type) {
-    for (const Range& range : kValidDboTypes)
+    for (const Range& range : dboTypes().valid)
         if (type >= range.first && type <= range.last)
             return true;
     return false;

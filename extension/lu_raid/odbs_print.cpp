@@ -12,7 +12,6 @@ namespace brendl {
 
 namespace {
 constexpr std::uint32_t kFlagIndent = 8;
-constexpr std::uint64_t kNoAddress = 0xFFFFFFFFFFFFFFFFull;
 }  // namespace
 
 const OdbsLayouts& odbsLayouts() { return target32().diskServices->odbs; }
@@ -55,7 +54,9 @@ void odbsfruinfo_print(const View& fru) {
     }
     out("   USER DDE DATA         : 0x%08x\n", fru.word(F.userDirectory));
     out("   EXTERNAL USE DDE DATA : 0x%08x\n", fru.word(F.externalDirectory));
-    out("   PUBLIC BIND ADDRESS   : 0x%016I64x\n", fru.get(F.publicBind));
+    // The second platform's record has no public bind address.
+    if (present(F.publicBind))
+        out("   PUBLIC BIND ADDRESS   : 0x%016I64x\n", fru.get(F.publicBind));
     out("   FLAGS                 : 0x%08x\n", fru.word(F.flags));
     printFlagBits(kFlagIndent, odbs_fru_flag_name, fru.word(F.flags));
     out("   Lock_info             : \n");
@@ -107,7 +108,7 @@ void odbs_print_common_req(const View& request, std::uint32_t kind) {
     out("\t buf_id            : 0x%08x\n", request.word(Q.bufId));
     out("\t Sub Request       : 0x%08x\n", request.word(Q.subReqArray));
     out("\t State             : %s\n", symbolName(request.word(Q.state)));
-    if (request.get(Q.addr) == kNoAddress)
+    if (request.get(Q.addr) == allOnes(Q.addr))
         out("\t addr              : INVALID_FRU\n");
     else
         out("\t addr              : %d\n", request.word(Q.addr));

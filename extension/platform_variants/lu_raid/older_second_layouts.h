@@ -59,6 +59,8 @@ constexpr DiskServiceLayouts diskServices() {
     t.history = {560, 4, 4};
     t.stamp = u64(584);
     D.cld.fruSize = 272;
+    // The manifest rows start 4 bytes earlier than on the newer second-platform driver.
+    second_platform::secondPlatformOdbs(D.odbs, 60);
     return D;
 }
 

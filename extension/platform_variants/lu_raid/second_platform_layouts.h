@@ -70,12 +70,43 @@ constexpr RaidDriverLayouts raidDriver() {
     return R;
 }
 
+// The on-disk database service's records of the second platform: 480 drives, disk addresses of
+// 32 bits, a 388-byte FRU_INFO with 28-byte manifest rows from manifestStart and no public bind
+// address, 104-byte directory entries and shorter requests.
+constexpr void secondPlatformOdbs(OdbsLayouts& o, std::uint32_t manifestStart) {
+    FruInfoLayout& f = o.fruInfo;
+    f.size = 388;
+    f.lastFru = 480;
+    f.manifest = {manifestStart, 28, 11};
+    f.manPrimary = u32(12);
+    f.manSecondary = u32(16);
+    f.publicBind = kNoField;
+    f.userDirectory = u32(380);
+    f.externalDirectory = u32(384);
+    DdeDataLayout& d = o.dde;
+    d.size = 104;
+    d.start = u32(32);
+    d.diskCount = u32(36);
+    d.disks = {40, 4, 16};
+    OdbsRequestLayout& r = o.request;
+    r.addr = u32(56);
+    r.size = u32(60);
+    r.ioReqSize = 232;
+    r.subIoReqSize = 84;
+    r.fruIndex = u32(68);
+    r.dboType = u32(76);
+    r.xferSize = u32(80);
+    r.fruIoReqSize = 140;
+    r.bmReqBlk = u32(68);
+}
+
 // The bind driver's global block, BD_TS and the bind-driver database as the older first-platform
 // driver has them; CLD_FRU ends earlier still.
 constexpr DiskServiceLayouts diskServices() {
     DiskServiceLayouts D = newest::kDiskServices;
     older_first::olderBindDriver(D);
     D.cld.fruSize = 276;
+    secondPlatformOdbs(D.odbs, 64);
     return D;
 }
 
