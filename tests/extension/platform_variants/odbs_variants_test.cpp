@@ -2,12 +2,14 @@
 // 388-byte drive records with 28-byte manifest rows and no public bind address, 104-byte directory
 // entries with a 32-bit start address, 480 drives and the shorter DBO type set.
 #include "lu_raid/odbs_names.h"
+#include "lu_raid/odbs_print.h"
 #include "odbs_fixture.h"
 #include "variant_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace odbstest {
 namespace {
@@ -106,6 +108,26 @@ TYPED_TEST(OdbsVariants, ManifestRowsOfTwentyEightBytes) {
             << text;
         EXPECT_EQ(text.find("PUBLIC BIND"), std::string::npos);
     }
+}
+
+// The address is one 32-bit word at 56, the size follows it at 60.
+TYPED_TEST(OdbsVariants, RequestAddressOfThirtyTwoBits) {
+    RecordImage request(232);
+    request.set(u32(56), 0xFFFFFFFF).set(u32(60), 0x200).set(u32(64), 5);
+    RecordImage located(232);
+    located.set(u32(56), 12).set(u32(60), 0x400).set(u32(64), 5);
+    auto printed = [this](const RecordImage& r) {
+        std::size_t mark = this->host.output.size();
+        const std::vector<std::uint8_t>& bytes = r.data();
+        brendl::odbs_print_common_req(brendl::View(bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0x94500000),
+                                      brendl::kIoReq);
+        return this->host.output.substr(mark);
+    };
+    const std::string invalid = printed(request);
+    EXPECT_NE(invalid.find("\t addr              : INVALID_FRU\n\t size              : 512\n"), std::string::npos)
+        << invalid;
+    const std::string shown = printed(located);
+    EXPECT_NE(shown.find("\t addr              : 12\n\t size              : 1024\n"), std::string::npos) << shown;
 }
 
 TYPED_TEST(OdbsVariants, DboTypeNamesOfTheShorterSet) {
