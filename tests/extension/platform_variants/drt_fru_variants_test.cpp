@@ -246,6 +246,23 @@ TYPED_TEST(DriveVariants, SignatureOfADriveThroughTheFlavoursPointer) {
     EXPECT_EQ(text.rfind("cm_fru_sig_cache[" + std::to_string(n) + "]", 0), 0u) << text.substr(0, 200);
 }
 
+TYPED_TEST(DriveVariants, FrusigReadsTheFlavoursPointer) {
+    const Target& t = TypeParam::target;
+    this->adm->record().set(u32(t.signaturePointer), kSigTable);
+    this->placeAdm();
+    testkit::fruSigCacheImage(5).place(this->host.memory, kSigTable + 5 * 1776);
+    this->host.reads.clear();
+    const std::string text = this->run("frusig", "5");
+    bool pointer = false;
+    bool entry = false;
+    for (const auto& read : this->host.reads) {
+        pointer = pointer || read.address == kAdm + t.signaturePointer;
+        entry = entry || read.address == kSigTable + 5 * 1776;
+    }
+    EXPECT_TRUE(pointer) << text;
+    EXPECT_TRUE(entry) << text;
+}
+
 TYPED_TEST(DriveVariants, DeviceHandlerRecordsOfTheFlavour) {
     const Target& t = TypeParam::target;
     this->host.resolve("VERIDADOR!dd_dev_info", kDevInfo);
