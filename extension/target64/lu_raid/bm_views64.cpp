@@ -3,11 +3,16 @@
 #include "target64/lu_raid/bm_views64.h"
 
 #include "framework/abort.h"
+#include "framework/args.h"
+#include "framework/command.h"
+#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/record.h"
 #include "framework/walk.h"
+#include "framework/strings.h"
 #include "lu_raid/raid_error_print.h"
+#include "target64/args64.h"
 #include "target64/lu_raid/raid_records64.h"
 #include "target64/typed_read.h"
 
@@ -15,8 +20,14 @@
 #include <cstring>
 #include <optional>
 
-namespace brendl::t64 {
+namespace brendl {
+namespace t64 {
 namespace {
+
+const HelpRecord kHelp[] = {
+    {"!raid_print_sgs <dravel bm_memory_id><0-terse | 1-verbose>\n   Display sectors in sg list\n", kRaidViews64},
+};
+const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kVector = "BM_MEMORY_VECTOR";
 constexpr const char* kElement = "BM_SG_ELEMENT";
@@ -172,4 +183,22 @@ void raid_print_sectors(std::uint64_t element, std::uint32_t mode) {
     }
 }
 
-}  // namespace brendl::t64
+}  // namespace t64
+
+namespace cmd {
+
+void raid_print_sgs(const Call& call) {
+    clearAbort();
+    if (*skipBlanks(call.args) == '\0') {
+        out("\n!raid_print_sgs <dravel bm_memory_id>\n");
+        return;
+    }
+    // Only 1 asks for the words; any other mode is the terse one.
+    std::uint32_t mode = getArgN(call.args, 2);
+    if (mode > 1)
+        mode = 0;
+    t64::raid_print_sg_list(t64::getArgN64(call.args, 1), mode);
+}
+
+}  // namespace cmd
+}  // namespace brendl

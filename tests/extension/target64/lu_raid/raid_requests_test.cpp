@@ -700,6 +700,38 @@ TEST_F(BmRecords, SgListEdges)
                   "List walk stopped after 4 elements.\n\n");
 }
 
+// !raid_print_sgs: its usage line, the verbose mode 1, and a mode above 1 taken as the terse one.
+TEST_F(BmRecords, PrintSgsCommand)
+{
+    host.memory.map(kSectorData, 520);
+    host.memory.put32(kSectorData, 1);
+    host.memory.put16(kSectorData + 512, 0x5EEF);
+    sgList(kSgLists, {{520, kSectorData}});
+    const std::uint64_t v = vector(1, kSgLists);
+    const std::string head = "bm memory id:0x" + hex(v) + " bm memory ptr:0x" + hex(kSgLists) + "\n(0x208 0x" +
+                             hex(kSectorData) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kSectorData) +
+                             ", sector_p: " + hex(kSectorData) + "\n";
+    const std::string terse = head + "   words 0..4  |  metadata: \n   0x1 0x0 0x0 0x0 | 0x0 0x5eef 0x0 0x   0 [0x5eef] crc ok\n\n";
+    std::string verbose = head + "   0x1 0x0 0x0 0x0\n";
+    for (int line = 1; line < 32; ++line)
+        verbose += "   0x0 0x0 0x0 0x0\n";
+    verbose += "   0x5eef 0x0\n\n";
+    struct Case {
+        std::string args, want;
+    };
+    const Case cases[] = {
+        {"", "\n!raid_print_sgs <dravel bm_memory_id>\n"},
+        {"0x" + hex(v), terse},
+        {"0x" + hex(v) + " 1", verbose},
+        {"0x" + hex(v) + " 2", terse},
+    };
+    for (const Case& c : cases) {
+        host.clearLogs();
+        testkit::run("raid_print_sgs", c.args);
+        EXPECT_EQ(host.output, c.want) << c.args;
+    }
+}
+
 // The options are read from the start of each text: a bad switch in one row leaves no position
 // behind for the next.
 class RaidIoFilter : public testkit::ExtensionTest {};
