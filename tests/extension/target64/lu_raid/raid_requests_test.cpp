@@ -9,6 +9,7 @@
 #include "framework/walk.h"
 #include "target64/lu_raid/bm_views64.h"
 #include "target64/lu_raid/dh_requests64.h"
+#include "target64/lu_raid/lun_stats64.h"
 #include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
 #include "target64/lu_raid/rgdb64.h"
@@ -730,6 +731,77 @@ TEST_F(BmRecords, PrintSgsCommand)
         testkit::run("raid_print_sgs", c.args);
         EXPECT_EQ(host.output, c.want) << c.args;
     }
+}
+
+// Requests counted by the class of their sender's name: the totals row, the unit's row and the
+// group's row; a unit or group out of range counts in the totals only. A report discards the counts.
+TEST_F(LunRecords, AccountingTally)
+{
+    device(1, 0, "pipe.sfe");
+    device(2, 0, "cache0");
+    device(3, 0, "pipe.rebuild_proc");
+    device(4, 0, "pipe.verify_proc");
+    device(5, 0, "pipe.sfe2");
+    struct Case {
+        std::uint32_t unit, group, vid, counter;  // counter: the unit's or group's counter counted
+    };
+    const Case cases[] = {
+        {0, t64::kAcctNone, 1, 5 + 0},           {7, t64::kAcctNone, 2, 5 + 35 + 1},
+        {4133, t64::kAcctNone, 3, 5 + 20665 + 2}, {t64::kAcctNone, 0, 4, 20675 + 3},
+        {t64::kAcctNone, 966, 5, 20675 + 4830 + 4},
+    };
+    EXPECT_EQ(t64::raid_acct_count(0), 0u) << "no table before the first count";
+    for (const Case& c : cases) {
+        t64::raid_acct_tally(c.unit, c.group, c.vid);
+        EXPECT_EQ(t64::raid_acct_count(c.counter), 1u) << c.vid;
+    }
+    t64::raid_acct_tally(4134, 967, 5);
+    for (std::uint32_t k = 0; k < 5; ++k)
+        EXPECT_EQ(t64::raid_acct_count(k), k == 4 ? 2u : 1u) << "totals of class " << k;
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < t64::kAcctCounters; ++i)
+        sum += t64::raid_acct_count(i);
+    EXPECT_EQ(sum, 6u + 5u) << "unit 4134 and group 967 count in the totals only";
+    EXPECT_EQ(printed([] { t64::raid_lun_stats_report(); }), "No accounting gathered\n");
+    EXPECT_EQ(t64::raid_acct_count(0), 0u) << "the report discards the extension's table";
+}
+
+// The target's table: rows five records apart, units from TotalLunIos, groups after the 4134 unit
+// rows; rows of all zero counts are left out.
+TEST_F(LunRecords, AccountingReport)
+{
+    constexpr std::uint64_t kTableAt = 0xFFFFF8002D000000ull;
+    host.memory.put64(target->symbol("VERIDADOR!raid_accounting_table_ptr"), kTableAt);
+    testkit::RecordBuilder t = target->record("RAID_ACCOUNTING_TABLE", kTableAt);
+    t.set("signature", 0xFFFFFFFF).set("TotalIos[4].count", 3).set("TotalIos[0].spare", 0xFFFFFFFF);
+    auto row = [&](std::uint32_t r, std::uint32_t c, std::uint32_t count) {
+        t.set("TotalLunIos[" + std::to_string(5 * r + c) + "].count", count);
+    };
+    row(0, 0, 1);
+    row(4133, 1, 2);
+    row(4134, 3, 5);
+    row(5100, 4, 7);
+    row(5100, 0, 12345678);
+    const std::string rule = "|------|----------|----------|----------|----------|----------\n";
+    EXPECT_EQ(printed([] { t64::raid_lun_stats_report(); }),
+              "Totals across all units.\n|      | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+                  "|      | 00000000 | 00000000 | 00000000 | 00000000 | 00000003 \n"
+                  "\n| unit | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+                  "|    0 | 00000001 | 00000000 | 00000000 | 00000000 | 00000000 \n"
+                  "| 4133 | 00000000 | 00000002 | 00000000 | 00000000 | 00000000 \n"
+                  "\n|group | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+                  "|    0 | 00000000 | 00000000 | 00000000 | 00000005 | 00000000 \n"
+                  "|  966 | 12345678 | 00000000 | 00000000 | 00000000 | 00000007 \n");
+}
+
+TEST_F(LunRecords, AccountingRowFailures)
+{
+    EXPECT_EQ(printed([] { t64::raid_acct_print_row(3, kUnmapped); }),
+              "Err reading RAID_ACCOUNTING_RECORD field:count at " + hex(kUnmapped) + "\n");
+    t64::raid_acct_tally(1, 1, 0);
+    host.memory.put64(target->symbol("VERIDADOR!raid_accounting_table_ptr"), 0);
+    EXPECT_EQ(printed([] { t64::raid_lun_stats_report(); }), "No accounting gathered\n");
+    EXPECT_EQ(t64::raid_acct_count(0), 0u);
 }
 
 // The options are read from the start of each text: a bad switch in one row leaves no position
