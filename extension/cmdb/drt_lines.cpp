@@ -50,6 +50,11 @@ void drt_line_dec64(DrtEntry entry, const char* field, std::int64_t value) {
     out("%I64d\n", value);
 }
 
+void drt_line_ptr64(DrtEntry entry, const char* field, std::uint64_t value) {
+    scalarHead(entry, field);
+    out("0x%p\n", value);
+}
+
 void drt_line_decoded(DrtEntry entry, const char* field, std::uint32_t value, void (*decoder)(std::uint32_t)) {
     scalarHead(entry, field);
     out("0x%x", value);

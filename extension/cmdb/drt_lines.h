@@ -21,6 +21,8 @@ void drt_line_dec(DrtEntry entry, const char* field, std::int32_t value);
 // A 64-bit field: all its digits, the high word's included.
 void drt_line_hex64(DrtEntry entry, const char* field, std::uint64_t value);
 void drt_line_dec64(DrtEntry entry, const char* field, std::int64_t value);
+// A 64-bit target address, "0x%p".
+void drt_line_ptr64(DrtEntry entry, const char* field, std::uint64_t value);
 // "0x%x", then the decoder's names and its line end.
 void drt_line_decoded(DrtEntry entry, const char* field, std::uint32_t value, void (*decoder)(std::uint32_t));
 
