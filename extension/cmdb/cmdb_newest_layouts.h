@@ -276,8 +276,14 @@ inline constexpr CmdbLayouts kCmdb = {
             .numDeaths = u32(1292),
             .keepDead = u32(1296),
             .pdOffset = 1304,
-            .pd = {.state = u32(0), .sniffCount = u32(4), .cmElement = u32(8), .flags = u8(12), .reason = u32(13)},
+            .pd = {.state = u32(0),
+                   .sniffCount = u32(4),
+                   .cmElement = u32(8),
+                   .flags = u8(12),
+                   .reason = u32(13),
+                   .dhError = kNoField},
             .maxSpeed = u32(1329),
+            .deathReason = kNoField,
         },
 };
 

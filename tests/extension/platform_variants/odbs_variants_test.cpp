@@ -97,10 +97,11 @@ TYPED_TEST(OdbsVariants, ManifestRowsOfTwentyEightBytes) {
         for (std::size_t at = text.find(header); at != std::string::npos; at = text.find(header, at + 1))
             ++found;
         EXPECT_EQ(found, c.rows) << c.types;
-        if (c.rows >= 2)
+        if (c.rows >= 2) {
             EXPECT_NE(text.find(header + "\t\t 0x00200001 | 0x00001001 | 0x00008001 | 0x00000003 | 0x00000200\n"),
                       std::string::npos)
                 << text;
+        }
         EXPECT_NE(text.find("   USER DDE DATA         : 0x95000000\n"
                             "   EXTERNAL USE DDE DATA : 0x96000000\n"
                             "   FLAGS                 : 0x00000000\n"),
