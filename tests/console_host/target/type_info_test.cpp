@@ -264,6 +264,70 @@ TEST(FieldType, RememberedTypeBelongsToItsModule)
         }
 }
 
+// Container-qualified names: "A.B" is the record B declared inside A, "A::B" in a C++ symbol
+// file, or plain "B" where the source was C.
+TEST_P(TypeRequests, TypeSizesOfInnerRecords)
+{
+    const struct {
+        std::string text;
+        std::uint32_t status;
+        std::uint32_t size;
+    } cases[] = {
+        // C++: the inner record, not the global record of the same name (12 bytes).
+        {"DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
+        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
+        {"veridador.sys!DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
+        {"DEAD_INFO_TAG", kJtSuccess, 12},
+        {"DD_DEV_INFO", kJtSuccess, 12},
+        // C: the inner tag is global; through its container's typedef or struct tag.
+        {"DRIVE_SLOT.SPARING_INFO_TAG", kJtSuccess, 8},
+        {"VERIDADOR!_DRIVE_SLOT.SPARING_INFO_TAG", kJtSuccess, 8},
+        {"SPARING_INFO_TAG", kJtSuccess, 8},
+        // Names that name nothing.
+        {"DD_DEV_INFO.NO_SUCH_TAG", kJtNoSymbol, 0},
+        {"VERIDADOR!DD_DEV_INFO.NO_SUCH_TAG", kJtNotFound, 0},
+        {"VERIDADOR!DD_DEV_INFO.", kJtNotFound, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint32_t size = 0xFFFF;
+        EXPECT_EQ(typeSize(c.text, &size), c.status) << c.text;
+        EXPECT_EQ(size, c.size) << c.text;
+    }
+}
+
+TEST_P(TypeRequests, FieldsOfInnerRecords)
+{
+    const std::uint64_t at = 0xFFFFF80000020000ull;
+    const struct {
+        const char* type;
+        const char* field;
+        std::uint32_t options;
+        JtFieldReply reply;
+    } cases[] = {
+        {"DD_DEV_INFO.DEAD_INFO_TAG", "when", kOffsetForm, {0, 4, 4}},
+        {"DD_DEV_INFO.DEAD_INFO_TAG", "retries", kDataForm, {at + 2, 2, 0}},
+        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", "reason", kShortForm, {at, 2, 0}},
+        {"DEAD_INFO_TAG", "other", kOffsetForm, {0, 12, 0}},
+        {"DD_DEV_INFO", "dead_info.when", kDataForm, {at + 8, 4, 0}},
+        {"DRIVE_SLOT.SPARING_INFO_TAG", "progress", kDataForm, {at + 4, 4, 0}},
+        {"veridador!_DRIVE_SLOT.SPARING_INFO_TAG", "target", kOffsetForm, {0, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
+        JtFieldReply reply{1, 1, 1};
+        ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldAddress, c.reply.fieldAddress) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldSize, c.reply.fieldSize) << c.type << " " << c.field;
+        EXPECT_EQ(reply.fieldOffset, c.reply.fieldOffset) << c.type << " " << c.field;
+    }
+    // The global record's member is not the inner record's.
+    JtFieldRequest r = field("DD_DEV_INFO.DEAD_INFO_TAG", "other", kOffsetForm, 0);
+    JtFieldReply reply{};
+    EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtNotFound);
+    r = field("DD_DEV_INFO.NO_SUCH_TAG", "when", kDataForm, at);
+    EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtNoSymbol);
+}
+
 INSTANTIATE_TEST_SUITE_P(Arches, TypeRequests, ::testing::ValuesIn(targettest::kArches));
 
 }  // namespace
