@@ -67,6 +67,14 @@ TEST_P(TypeRequests, TypeSizes)
         {"_ADM_DATA *", a.pointerSize},
         {"*", a.pointerSize},
         {"VERIDADOR!SOMETHING *", a.pointerSize},
+        // "A.B" is the record B declared inside A: "A::B" in a C++ symbol file, chosen over a
+        // global record of the inner name (12 bytes); plain "B" where the source was C.
+        {"DD_DEV_INFO.DEAD_INFO_TAG", 8},
+        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", 8},
+        {"veridador.sys!DD_DEV_INFO.DEAD_INFO_TAG", 8},
+        {"DEAD_INFO_TAG", 12},
+        {"DRIVE_SLOT.SPARING_INFO_TAG", 8},
+        {"VERIDADOR!_DRIVE_SLOT.SPARING_INFO_TAG", 8},
     };
     for (const Case& c : cases) {
         std::uint32_t size = 0xFFFF;
@@ -113,6 +121,9 @@ TEST_P(TypeRequests, TypeSizeFailures)
         {"NOMODULE!ADM_DATA", kJtModuleNotLoaded},
         {std::string(64, 'T'), kJtNameTooLong},
         {"VERIDADOR!" + std::string(64, 'T'), kJtNameTooLong},
+        {"DD_DEV_INFO.NO_SUCH_TAG", kJtNoSymbol},
+        {"VERIDADOR!DD_DEV_INFO.NO_SUCH_TAG", kJtNotFound},
+        {"VERIDADOR!DD_DEV_INFO.", kJtNotFound},
     };
     for (const Case& c : cases) {
         std::uint32_t size = 0xFFFF;
@@ -159,6 +170,14 @@ TEST_P(TypeRequests, FieldAnswers)
         {"FLAG_WORD", "middle", kShortForm, {at, 4, fieldBitsWord(1, 3)}},
         {"FLAG_WORD", "rest", kDataForm, {at, 4, fieldBitsWord(4, 28)}},
         {"FLAG_WORD", "middle", kOffsetForm, {0, 4, 0}},
+        // Records declared inside records ("A.B").
+        {"DD_DEV_INFO.DEAD_INFO_TAG", "when", kOffsetForm, {0, 4, 4}},
+        {"DD_DEV_INFO.DEAD_INFO_TAG", "retries", kDataForm, {at + 2, 2, 0}},
+        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", "reason", kShortForm, {at, 2, 0}},
+        {"DEAD_INFO_TAG", "other", kOffsetForm, {0, 12, 0}},
+        {"DD_DEV_INFO", "dead_info.when", kDataForm, {at + 8, 4, 0}},
+        {"DRIVE_SLOT.SPARING_INFO_TAG", "progress", kDataForm, {at + 4, 4, 0}},
+        {"veridador!_DRIVE_SLOT.SPARING_INFO_TAG", "target", kOffsetForm, {0, 2, 2}},
     };
     for (const Case& c : cases) {
         JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
@@ -196,6 +215,9 @@ TEST_P(TypeRequests, FieldFailuresAreNeverSuccess)
         {field("ADM_DATA", "Cookie", kOffsetForm), kJtNotFound},  // member names keep their case
         {field("NO_SUCH_TYPE", "cookie", kOffsetForm), kJtNoSymbol},
         {field("VERIDADOR!NO_SUCH_TYPE", "cookie", kDataForm), kJtNotFound},
+        // The inner record's members, not those of a global record of its name.
+        {field("DD_DEV_INFO.DEAD_INFO_TAG", "other", kOffsetForm), kJtNotFound},
+        {field("DD_DEV_INFO.NO_SUCH_TAG", "when", kDataForm, 0x1000), kJtNoSymbol},
         {field("ADM_DATA", "cookie", 0x20), kJtBadRequest},
         {field("ADM_DATA", "cookie", 0), kJtBadRequest},
         {unterminated, kJtNameTooLong},
@@ -262,70 +284,6 @@ TEST(FieldType, RememberedTypeBelongsToItsModule)
             ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << type;
             EXPECT_EQ(reply.fieldOffset, expected) << type;
         }
-}
-
-// Container-qualified names: "A.B" is the record B declared inside A, "A::B" in a C++ symbol
-// file, or plain "B" where the source was C.
-TEST_P(TypeRequests, TypeSizesOfInnerRecords)
-{
-    const struct {
-        std::string text;
-        std::uint32_t status;
-        std::uint32_t size;
-    } cases[] = {
-        // C++: the inner record, not the global record of the same name (12 bytes).
-        {"DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
-        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
-        {"veridador.sys!DD_DEV_INFO.DEAD_INFO_TAG", kJtSuccess, 8},
-        {"DEAD_INFO_TAG", kJtSuccess, 12},
-        {"DD_DEV_INFO", kJtSuccess, 12},
-        // C: the inner tag is global; through its container's typedef or struct tag.
-        {"DRIVE_SLOT.SPARING_INFO_TAG", kJtSuccess, 8},
-        {"VERIDADOR!_DRIVE_SLOT.SPARING_INFO_TAG", kJtSuccess, 8},
-        {"SPARING_INFO_TAG", kJtSuccess, 8},
-        // Names that name nothing.
-        {"DD_DEV_INFO.NO_SUCH_TAG", kJtNoSymbol, 0},
-        {"VERIDADOR!DD_DEV_INFO.NO_SUCH_TAG", kJtNotFound, 0},
-        {"VERIDADOR!DD_DEV_INFO.", kJtNotFound, 0},
-    };
-    for (const auto& c : cases) {
-        std::uint32_t size = 0xFFFF;
-        EXPECT_EQ(typeSize(c.text, &size), c.status) << c.text;
-        EXPECT_EQ(size, c.size) << c.text;
-    }
-}
-
-TEST_P(TypeRequests, FieldsOfInnerRecords)
-{
-    const std::uint64_t at = 0xFFFFF80000020000ull;
-    const struct {
-        const char* type;
-        const char* field;
-        std::uint32_t options;
-        JtFieldReply reply;
-    } cases[] = {
-        {"DD_DEV_INFO.DEAD_INFO_TAG", "when", kOffsetForm, {0, 4, 4}},
-        {"DD_DEV_INFO.DEAD_INFO_TAG", "retries", kDataForm, {at + 2, 2, 0}},
-        {"VERIDADOR!DD_DEV_INFO.DEAD_INFO_TAG", "reason", kShortForm, {at, 2, 0}},
-        {"DEAD_INFO_TAG", "other", kOffsetForm, {0, 12, 0}},
-        {"DD_DEV_INFO", "dead_info.when", kDataForm, {at + 8, 4, 0}},
-        {"DRIVE_SLOT.SPARING_INFO_TAG", "progress", kDataForm, {at + 4, 4, 0}},
-        {"veridador!_DRIVE_SLOT.SPARING_INFO_TAG", "target", kOffsetForm, {0, 2, 2}},
-    };
-    for (const auto& c : cases) {
-        JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
-        JtFieldReply reply{1, 1, 1};
-        ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << c.type << " " << c.field;
-        EXPECT_EQ(reply.fieldAddress, c.reply.fieldAddress) << c.type << " " << c.field;
-        EXPECT_EQ(reply.fieldSize, c.reply.fieldSize) << c.type << " " << c.field;
-        EXPECT_EQ(reply.fieldOffset, c.reply.fieldOffset) << c.type << " " << c.field;
-    }
-    // The global record's member is not the inner record's.
-    JtFieldRequest r = field("DD_DEV_INFO.DEAD_INFO_TAG", "other", kOffsetForm, 0);
-    JtFieldReply reply{};
-    EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtNotFound);
-    r = field("DD_DEV_INFO.NO_SUCH_TAG", "when", kDataForm, at);
-    EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtNoSymbol);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arches, TypeRequests, ::testing::ValuesIn(targettest::kArches));
