@@ -13,8 +13,7 @@
 #include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
 #include "target64/lu_raid/rgdb64.h"
-#include "typed_answers.h"
-#include "typed_target.h"
+#include "request_target.h"
 
 #include <gtest/gtest.h>
 
@@ -25,57 +24,6 @@
 #include <vector>
 
 namespace {
-
-namespace t64 = brendl::t64;
-
-constexpr std::uint64_t kVeridadorBase = 0xFFFFF80001000000ull;
-constexpr std::uint64_t kRecords = 0xFFFFF80020000000ull;   // where each case places its records
-constexpr std::uint64_t kUnmapped = 0xFFFFF80030000000ull;
-constexpr std::uint64_t kStates = 0xFFFFF80005000000ull;    // state functions, 0x100 apart
-const std::string kModule = FIXTURE_DIR "/x64/veridador.sys";
-
-std::string hex(std::uint64_t value, bool upper = false)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, upper ? "%llX" : "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-std::string stateName(int i) { return "VERIDADOR!rg_state" + std::to_string(i); }
-
-class RequestRecords : public testkit::ExtensionTest {
-protected:
-    void SetUp() override
-    {
-        ExtensionTest::SetUp();
-        target = std::make_unique<testkit::TypedTarget>(
-            std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
-        target->answerExpressions(host);
-        for (int i = 0; i < 8; ++i)
-            host.symbolAt(kStates + 0x100 * i, stateName(i));
-        stateSize = target->module("veridador").typeSize("RAID_COMMON_STATE");
-        host.clearLogs();
-    }
-    void TearDown() override
-    {
-        EXPECT_TRUE(host.writes.empty()) << "the request lines never write the target";
-        host.typedReads = nullptr;
-        ExtensionTest::TearDown();
-    }
-
-    template <class F>
-    std::string printed(F f)
-    {
-        host.clearLogs();
-        brendl::clearAbort();
-        f();
-        return host.output;
-    }
-
-    std::unique_ptr<testkit::TypedTarget> target;
-    std::uint32_t stateSize = 0;
-};
 
 TEST_F(RequestRecords, FixtureStateEntriesAreLargerThanTheirPointer)
 {
@@ -227,41 +175,6 @@ TEST_F(RequestRecords, VrtsNullFormAndUnreadableRecord)
         EXPECT_EQ(printed([&] { t64::raid_print_vrts(c.vrts, c.level); }),
                   (c.vrts == kUnmapped ? blanks(2) : "") + c.want);
 }
-
-// The LUN driver's global block at lun_gb with unit u's LUN_DB at kRecords + 0x1000 u, and devices
-// at kDevices + 0x100 vid.
-constexpr std::uint64_t kDevices = 0xFFFFF80021000000ull;
-
-class LunRecords : public RequestRecords {
-protected:
-    void SetUp() override
-    {
-        RequestRecords::SetUp();
-        target->global("VERIDADOR!lungb_ptr", "LUN_GB_POINTER").set("gb", target->symbol("VERIDADOR!lun_gb"));
-        host.clearLogs();
-    }
-    static std::uint64_t lundbAt(std::uint32_t unit) { return kRecords + 0x1000 * unit; }
-    testkit::RecordBuilder lundb(std::uint32_t unit)
-    {
-        target->global("VERIDADOR!lun_gb", "LUN_GB").set("open_ldb_ptr[" + std::to_string(unit) + "]", lundbAt(unit));
-        testkit::RecordBuilder r = target->record("LUN_DB", lundbAt(unit));
-        r.set("signature", 0xFFFFFFFF).set("unit", unit);
-        return r;
-    }
-    testkit::RecordBuilder device(std::uint32_t vid, std::uint32_t minor, const std::string& name)
-    {
-        const std::uint64_t at = kDevices + 0x100 * vid;
-        target->global("VERIDADOR!global_device_table", "DEVICE_TABLE")
-            .set("entries[" + std::to_string(vid) + "]", at);
-        testkit::RecordBuilder r = target->record("DEVICE", at);
-        r.set("minor", minor).set("after_name", 0x41414141);
-        if (name.size() == 32)
-            r.bytes("name", std::vector<std::uint8_t>(name.begin(), name.end()));
-        else
-            r.text("name", name);
-        return r;
-    }
-};
 
 TEST_F(LunRecords, UnitLundbFromTheGlobalBlock)
 {
