@@ -9,6 +9,8 @@ namespace {
 
 // The older drivers have no data move, fewer IOCTLs and one of them under its older name.
 constexpr FlavourSet kNewer = kAllFlavours & ~kOlderSourceLevel;
+// Operations only the 64-bit-target driver's front end has.
+constexpr FlavourSet kTarget64 = flavourBit(Flavour::t64);
 
 const NameRow kIrpMajors[] = {
     {0, "IRP_MJ_CREATE"},          {2, "IRP_MJ_CLOSE"},  {3, "IRP_MJ_READ"},
@@ -42,8 +44,9 @@ const NameRow kGeneralIoctls[] = {
     {0x7225C, "IOCTL_DRAVEL_REGISTER_FOR_CAPACITY_CHANGE_NOTIFICATION", kNewer},
     {0x72260, "IOCTL_DRAVEL_MODIFY_CAPACITY", kNewer},
     {0x72270, "IOCTL_DRAVEL_ZERO_FILL", kNewer},
-    {0x72274, "IOCTL_DRAVEL_SET_PERFORMANCE_FLAGS", kNewer},
-    {0x72278, "IOCTL_DRAVEL_GET_PERFORMANCE_FLAGS", kNewer},
+    // The 64-bit-target driver has no performance-flag controls.
+    {0x72274, "IOCTL_DRAVEL_SET_PERFORMANCE_FLAGS", kNewerSourceLevel},
+    {0x72278, "IOCTL_DRAVEL_GET_PERFORMANCE_FLAGS", kNewerSourceLevel},
     {0x723C0, "IOCTL_ZUVIR_INSERT_DISK_VOLUME", kNewer},
     {0x723C4, "IOCTL_ZUVIR_DESTROY_DISK_VOLUME", kNewer},
     {0x723C8, "IOCTL_ZUVIR_GET_DRIVER_PARAMS", kNewer},
@@ -120,12 +123,16 @@ const NameRow kScsiOps[] = {
     {18, "SCSI_WRITE_OP"},
     {19, "SCSI_WRITE_SAME_OP"},
     {20, "SCSI_WRITE_VERIFY_OP"},
+    {21, "SCSI_CHANGE_DEFINITION_OP", kTarget64},
+    {22, "SCSI_OWNER_LOSS_OP", kTarget64},
+    {23, "SCSI_ZERO_FILL_OP", kTarget64},
+    {24, "SCSI_EAST_UPDATE_OP", kTarget64},
     {25, "SCSI_DATA_MOVE_OP", kNewer},
 };
 
-const char* const kScsiOpShort[kScsiOpShortNames] = {
-    "NoOp", "BIOS", "DDBS", "FIRM", "iCRC", "Sel6", "SelA", "Sen6", "SenA", "POST", "Rbuf",
-    "Rcap", "Rdca", "Read", "TUR ", "Vrfy", "Wbuf", "Wdca", "Writ", "Wsam", "Wvfy",
+const char* const kScsiOpShort[kScsiOpShortNames64] = {
+    "NoOp", "BIOS", "DDBS", "FIRM", "iCRC", "Sel6", "SelA", "Sen6", "SenA", "POST", "Rbuf", "Rcap", "Rdca",
+    "Read", "TUR ", "Vrfy", "Wbuf", "Wdca", "Writ", "Wsam", "Wvfy", "ChDe", "OwnL", "ZerF", "EAST", "DaMv",
 };
 
 const NameRow kSfeOpcodes[] = {
@@ -231,7 +238,10 @@ const char* iopb_phase_flag_name(std::uint32_t bit) {
     return nameOf(kIopbPhaseFlags, bit, "Unknown IOPB Phase Flag");
 }
 const char* scsi_op_name(std::uint32_t op) { return nameOf(kScsiOps, op, "Unknown SCSI OP"); }
-const char* scsi_op_short_name(std::uint32_t op) { return op < kScsiOpShortNames ? kScsiOpShort[op] : "UNKN"; }
+const char* scsi_op_short_name(std::uint32_t op) {
+    std::uint32_t names = inFlavours(kTarget64) ? kScsiOpShortNames64 : kScsiOpShortNames;
+    return op < names ? kScsiOpShort[op] : "UNKN";
+}
 
 const char* sfe_opcode_name(std::uint32_t code) { return nameOf(kSfeOpcodes, code, "Unknown HIQE SFE Opcode"); }
 const char* sfe_flag_name(std::uint32_t bit) { return nameOf(kSfeFlags, bit, "Unknown HIQE SFE Flag"); }

@@ -21,8 +21,10 @@ const char* iopb_flag_name(std::uint32_t bit);
 const char* iopb_phase_flag_name(std::uint32_t bit);
 // Front-end SCSI operations; "Unknown SCSI OP" for any other.
 const char* scsi_op_name(std::uint32_t op);
-// The four-letter names of the terse IOPB line: kScsiOpShortNames of them (ops 0-20), "UNKN" beyond.
+// The four-letter names of the terse IOPB line: kScsiOpShortNames of them (ops 0-20), in the
+// 64-bit-target flavour kScsiOpShortNames64 (ops 0-25); "UNKN" beyond.
 constexpr std::uint32_t kScsiOpShortNames = 21;
+constexpr std::uint32_t kScsiOpShortNames64 = 26;
 const char* scsi_op_short_name(std::uint32_t op);
 
 // HI_QUEUE_ELEMENT opcode; "Unknown HIQE SFE Opcode" for any other.
