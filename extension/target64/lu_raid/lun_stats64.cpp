@@ -101,6 +101,8 @@ void raid_acct_tally(std::uint32_t unit, std::uint32_t group, std::uint32_t vid)
         ++acctTable[kGroupBase + kAcctClasses * group + k];
 }
 
+void raid_acct_discard() { acctTable.reset(); }
+
 std::uint32_t raid_acct_count(std::uint32_t i) { return acctTable && i < kAcctCounters ? acctTable[i] : 0; }
 
 void raid_acct_print_row(std::int32_t label, std::uint64_t row) {
@@ -130,7 +132,7 @@ void raid_acct_print_row(std::int32_t label, std::uint64_t row) {
 void raid_lun_stats_report() {
     report();
     // The next command counts from a fresh table, however this report ended.
-    acctTable.reset();
+    raid_acct_discard();
 }
 
 }  // namespace brendl::t64

@@ -19,6 +19,8 @@ int raid_requester_class(std::uint32_t vid);
 // Counts one request of vid for unit and group (kAcctNone, or out of range: that row not counted)
 // in the extension's table, made on the first count.
 void raid_acct_tally(std::uint32_t unit, std::uint32_t group, std::uint32_t vid);
+// The extension's table discarded: the next count starts a fresh one.
+void raid_acct_discard();
 // Counter i of the extension's table; 0 when there is none.
 std::uint32_t raid_acct_count(std::uint32_t i);
 

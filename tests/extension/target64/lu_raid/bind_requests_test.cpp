@@ -4,74 +4,30 @@
 // and the zero-map pages (the queue names, first and last match, counts against links, a cyclic
 // queue, a break), the BD_TS printer (every line, locks, IORB and record failures, algorithms out
 // of the table, deep levels) and chains of up to four BD_TS; and the device table's readers.
-#include "extension_kit.h"
-#include "framework/abort.h"
+#include "request_target.h"
+
 #include "framework/load_init.h"
 #include "framework/walk.h"
 #include "target64/lu_raid/bd_requests64.h"
 #include "target64/lu_raid/rgdb64.h"
-#include "typed_answers.h"
-#include "typed_target.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <memory>
-#include <string>
-#include <vector>
 
 namespace {
 
-namespace t64 = brendl::t64;
-
-constexpr std::uint64_t kVeridadorBase = 0xFFFFF80001000000ull;
-constexpr std::uint64_t kRecords = 0xFFFFF80020000000ull;  // each case's records from here
-constexpr std::uint64_t kUnmapped = 0xFFFFF80030000000ull;
-constexpr std::uint64_t kStates = 0xFFFFF80005000000ull;   // state functions, 0x100 apart
-constexpr std::uint64_t kDevices = 0xFFFFF80021000000ull;
 constexpr std::uint64_t kRequest = 0xFFFFF80026000040ull;  // the upper request searched for
-const std::string kModule = FIXTURE_DIR "/x64/veridador.sys";
 
-std::string hex(std::uint64_t value)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-std::string blanks(std::size_t n) { return std::string(n, ' '); }
-std::string indent(std::uint32_t level) { return level < 20 ? blanks(2 * level) : ""; }
-std::string stateName(int i) { return "VERIDADOR!bd_state" + std::to_string(i); }
-
-class BindRecords : public testkit::ExtensionTest {
+class BindRecords : public LunRecords {
 protected:
     void SetUp() override
     {
-        ExtensionTest::SetUp();
-        target = std::make_unique<testkit::TypedTarget>(
-            std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
-        target->answerExpressions(host);
-        for (int i = 0; i < 8; ++i)
-            host.symbolAt(kStates + 0x100 * i, stateName(i));
+        LunRecords::SetUp();
         host.memory.put64(target->symbol("VERIDADOR!bind_driver_gb_ptr"), target->symbol("VERIDADOR!bind_driver_gb"));
         gb().set("signature", 0xFFFFFFFF);
         host.clearLogs();
     }
     void TearDown() override
     {
-        EXPECT_TRUE(host.writes.empty()) << "the bind-driver views never write the target";
         brendl::walkStepLimit = 100000;
-        host.typedReads = nullptr;
-        ExtensionTest::TearDown();
-    }
-
-    template <class F>
-    std::string printed(F f)
-    {
-        host.clearLogs();
-        brendl::clearAbort();
-        f();
-        return host.output;
+        LunRecords::TearDown();
     }
 
     std::uint64_t offsetOf(const char* type, const char* field) const
@@ -110,20 +66,6 @@ protected:
         for (const char* q : {"pending_sub_bdts_q", "pending_memory_bdts_q", "pending_user_buffer_q", "pending_zero_fill_q"})
             gb().set(std::string(q) + ".head", q == field ? head : 0).set(std::string(q) + ".count", q == field ? count : 0);
     }
-    testkit::RecordBuilder device(std::uint32_t vid, std::uint32_t minor, const std::string& name)
-    {
-        const std::uint64_t at = kDevices + 0x100 * vid;
-        target->global("VERIDADOR!global_device_table", "DEVICE_TABLE").set("entries[" + std::to_string(vid) + "]", at);
-        testkit::RecordBuilder r = target->record("DEVICE", at);
-        r.set("minor", minor).set("after_name", 0x41414141);
-        if (name.size() == 32)
-            r.bytes("name", std::vector<std::uint8_t>(name.begin(), name.end()));
-        else
-            r.text("name", name);
-        return r;
-    }
-
-    std::unique_ptr<testkit::TypedTarget> target;
 };
 
 // The table holds one pointer a unit: units 1 and 2 read their own entries, the last unit its
