@@ -4,8 +4,6 @@
 #include "drvobj_trace/frontend_names.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/lines.h"
 #include "framework/output.h"
@@ -14,12 +12,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!aep // displays ?TBS/\n", kTarget32Flavours},
-    {"!aepaa\n  Displays information on outstanding Auto-Assigns\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // Entry unit of the per-unit table at symbol; false after the read-failure message naming name.
 bool unitWord(const char* symbol, std::uint32_t unit, const char* name, std::uint32_t& value) {

@@ -251,6 +251,19 @@ const char* sfe_shutdown_state_name(std::uint32_t bit) {
     return nameOf(kShutdownStates, bit, "Unknown Shutdown State");
 }
 
+void sfe_scan_progress(std::uint32_t empty, bool found, const char* searchLine) {
+    if (empty > kSfeSearchLineAfter) {
+        if (empty % kSfeDotEvery == 0)
+            out(".");
+        if (empty % kSfeLineEvery == 0)
+            out("\n");
+    }
+    if (empty == kSfeSearchLineAfter)
+        out("%s", searchLine);
+    if (found && empty > kSfeSearchLineAfter - 1)
+        out("\n");
+}
+
 void fabort_print_frontend_stats(const std::int32_t (&counters)[3]) {
     out("NTFE Abort Stats:\n");
     out("    Requests: Rcvd = %d, GivenToSFE = %d, Race Conditions = %d\n", counters[0], counters[1], counters[2]);

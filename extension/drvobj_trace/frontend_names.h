@@ -39,6 +39,15 @@ const char* aep_state_name(std::uint32_t state);
 // SFE_LUN_INFO shutdown state bits (FlagNameFn).
 const char* sfe_shutdown_state_name(std::uint32_t bit);
 
+// The progress of the SFE queue scans over a run of empty queues, printed before each queue is
+// shown or counted: empty is the number of empty queues in a row just before it. The search line
+// after kSfeSearchLineAfter of them, then a dot every kSfeDotEvery and a line break every
+// kSfeLineEvery; a queue found after more than kSfeSearchLineAfter - 1 starts on a new line.
+constexpr std::uint32_t kSfeSearchLineAfter = 11;
+constexpr std::uint32_t kSfeDotEvery = 10;
+constexpr std::uint32_t kSfeLineEvery = 600;
+void sfe_scan_progress(std::uint32_t empty, bool found, const char* searchLine);
+
 // The two blocks of the abort statistics: the front end's counters (received, given to the SFE,
 // races) and the SFE's (cancelled unstarted, cancelled before and at completion, queued, given to
 // the AEP), each with its heading and a blank line after it.

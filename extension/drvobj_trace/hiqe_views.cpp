@@ -7,8 +7,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/lines.h"
 #include "framework/output.h"
@@ -18,16 +16,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!hiqe\n  Display information on all *IN USE* HIQEs\n!hiqe <hiqe pointer>\n"
-     "  Display information on the specified HIQE\n",
-     kTarget32Flavours},
-    {"!freehiqe\n  Display information on all *FREE* HIQEs\n!freehiqe <unit>\n"
-     "  Display *FREE* HIQEs once used by unit\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // Every this many free HIQEs, a progress line.
 constexpr std::int32_t kFreeProgressEvery = 30;

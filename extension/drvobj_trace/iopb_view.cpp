@@ -6,8 +6,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/lines.h"
 #include "framework/output.h"
@@ -18,18 +16,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!iopb [-a] [-t|-v] [-i IRP] [-u UNIT]\n"
-     "  Display information on all *IN USE* IOPBs\n"
-     "  [-a] also displays *FREE* IOPBs\n"
-     "  [-t|-v] terse|verbose display\n"
-     "  [-i IRP] [-u UNIT] only displays if matches IRP | UNIT\n"
-     "!iopb <iopb pointer>\n"
-     "  Display information on the IOPB\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kClockSymbol = "VERIDADOR!the_clock";
 

@@ -6,17 +6,10 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!firp <IRP ptr>\n  Display info concerning the IRP specified\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kDeviceControl = 14;
 constexpr std::uint32_t kInternalDeviceControl = 15;

@@ -10,8 +10,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/printers.h"
@@ -21,25 +19,7 @@
 namespace brendl {
 namespace {
 
-const HelpRecord kHelp[] = {
-    {"!sfecmdq\n  Display HIQEs on all SFE command queues\n", kTarget32Flavours},
-    {"!sfeexecq\n  Display HIQEs on all SFE execute queues\n", kTarget32Flavours},
-    {"!sfeluninfo\n  Display SFE_LUN_INFO for all LUs\n!sfeluninfo <SFE_LUN_INFO pointer>\n"
-     "  Display SFE_LUN_INFO specified\n!sfeluninfo <LU number>\n  Display SFE_LUN_INFO for the specified LU\n",
-     kTarget32Flavours},
-    {"!brendl_b264\n  Display all active HIQE entries.\n!brendl_b264 <PIRP <address of IRP>\n"
-     "  Find and display the HIQE entry associated with the given IRP[s]\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
-
 constexpr const char* kItlqSymbol = "VERIDADOR!sfe_itlq_db";
-
-// The empty-run counts of the full queue scans: the search line after this many empty entries,
-// a dot every kDotEvery and a line break every kLineEvery empty entries beyond it.
-constexpr std::uint32_t kSearchLineAfter = 11;
-constexpr std::uint32_t kDotEvery = 10;
-constexpr std::uint32_t kLineEvery = 600;
 
 // The two queues of an entry and how each command names its own.
 struct QueueRow {
@@ -99,17 +79,9 @@ void printQueues(const Call& call, const QueueRow& row) {
     forScannedUnits([&](std::uint32_t unit) {
         if (!entry.readOnce(base + Q.size * unit, "SFE_ITLQ_DB"))
             return false;
-        if (empty > kSearchLineAfter) {
-            if (empty % kDotEvery == 0)
-                out(".");
-            if (empty % kLineEvery == 0)
-                out("\n");
-        }
-        if (empty == kSearchLineAfter)
-            out("%s", row.searchLine);
-        if (std::uint32_t head = entry.word(Q.*row.head)) {
-            if (empty > kSearchLineAfter - 1)
-                out("\n");
+        std::uint32_t head = entry.word(Q.*row.head);
+        sfe_scan_progress(empty, head != 0, row.searchLine);
+        if (head != 0) {
             out(row.heading, 0, unit);
             empty = 0;
             sfe_print_hiqe_queue(head);

@@ -4,14 +4,12 @@
 #include "drvobj_trace/frontend_names.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/lines.h"
 #include "framework/output.h"
 #include "framework/printers.h"
 #include "framework/walk.h"
 #include "target64/args64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/frontend64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
@@ -21,18 +19,6 @@
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!hiqe\n  Display information on all *IN USE* HIQEs\n!hiqe <hiqe pointer>\n"
-     "  Display information on the specified HIQE\n",
-     kDrvObjViews64},
-    {"!freehiqe\n  Display information on all *FREE* HIQEs\n!freehiqe <unit>\n"
-     "  Display *FREE* HIQEs once used by unit\n",
-     kDrvObjViews64},
-    {"!aep // displays ?TBS/\n", kDrvObjViews64},
-    {"!aepaa\n  Displays information on outstanding Auto-Assigns\n", kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kHiqeType = "HI_QUEUE_ELEMENT";
 constexpr const char* kFreeListType = "FreeListOfHI_QUEUE_ELEMENT";

@@ -3,21 +3,14 @@
 #include "drvobj_trace/frontend_names.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "target64/args64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/frontend64.h"
 #include "target64/enclosure/typed_lines.h"
 
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!firp <IRP ptr>\n  Display info concerning the IRP specified\n", kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kIrpType = "_IRP";
 constexpr const char* kStackType = "_IO_STACK_LOCATION";

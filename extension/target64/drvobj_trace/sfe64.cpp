@@ -4,7 +4,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/walk.h"
@@ -22,26 +21,11 @@ namespace brendl {
 namespace t64 {
 namespace {
 
-const HelpRecord kHelp[] = {
-    {"!sfecmdq\n  Display HIQEs on all SFE command queues\n", kDrvObjViews64},
-    {"!sfeexecq\n  Display HIQEs on all SFE execute queues\n", kDrvObjViews64},
-    {"!sfeluninfo\n  Display SFE_LUN_INFO for all LUs\n!sfeluninfo <SFE_LUN_INFO pointer>\n"
-     "  Display SFE_LUN_INFO specified\n!sfeluninfo <LU number>\n  Display SFE_LUN_INFO for the specified LU\n",
-     kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
-
 constexpr const char* kItlqSymbol = "VERIDADOR!sfe_itlq_db";
 constexpr const char* kItlqType = "SFE_ITLQ_DB";
 constexpr const char* kHeaderType = "HI_QUEUE_HEADER";
 constexpr const char* kHiqeTag = "HIQE_TAG";
 constexpr const char* kLunInfoType = "SFE_LUN_INFO";
-
-// The empty-run counts of the full queue scans: the search line after this many empty queues in a
-// row, then a dot every kDotEvery and a line break every kLineEvery empty queues.
-constexpr std::uint32_t kSearchLineAfter = 11;
-constexpr std::uint32_t kDotEvery = 10;
-constexpr std::uint32_t kLineEvery = 600;
 
 // The two queues of an entry and how each command names its own.
 struct QueueRow {
@@ -108,20 +92,11 @@ void printQueues(const Call& call, const QueueRow& row) {
     for (std::uint32_t unit = nextScannedUnit(kNoUnit); unit < kSfeUnitEntries; unit = nextScannedUnit(unit)) {
         if (!walk.next() || !firstOf(unit, first))
             return;
-        if (empty > kSearchLineAfter) {
-            if (empty % kDotEvery == 0)
-                out(".");
-            if (empty % kLineEvery == 0)
-                out("\n");
-        }
-        if (empty == kSearchLineAfter)
-            out("%s", row.searchLine);
+        sfe_scan_progress(empty, first != 0, row.searchLine);
         if (first == 0) {
             ++empty;
             continue;
         }
-        if (empty > kSearchLineAfter - 1)
-            out("\n");
         empty = 0;
         out(row.title, 0, unit);
         if (row.titleLu != nullptr)

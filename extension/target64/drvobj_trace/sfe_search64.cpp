@@ -2,12 +2,10 @@
 // execute queues of every unit, or every HIQE of those queues listed.
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/walk.h"
 #include "target64/args64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/frontend64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
@@ -17,13 +15,6 @@
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!brendl_b264\n  Display all active HIQE entries.\n!brendl_b264 <PIRP <address of IRP>\n"
-     "  Find and display the HIQE entry associated with the given IRP[s]\n",
-     kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 struct OffsetRow {
     const char* type;
