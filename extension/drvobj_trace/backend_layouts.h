@@ -3,6 +3,7 @@
 // against.
 #pragma once
 
+#include "drvobj_trace/bm_groups.h"
 #include "framework/record.h"
 
 #include <cstdint>
@@ -37,13 +38,6 @@ struct DeviceTableLayouts {
     Field driver, type, mode, minor, openCount, registration, nextDevice;
     std::uint32_t driverSize;
     Table entryPoints;
-};
-
-// One row of the buffer manager's group table: the label as printed and the symbol of the word
-// holding the group's address.
-struct BmGroupRow {
-    const char* label;
-    const char* symbol;
 };
 
 // BM_MEMORY_GROUP, BM_MEMORY_VECTOR and BM_REQ_BLK_S, with the group table.

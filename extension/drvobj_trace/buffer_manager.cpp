@@ -1,13 +1,12 @@
-// !bm, !bmcount, !findbmreq, !findbmreqnext and !findbmreqinuse: the buffer manager's groups with
-// their pending requests and the holders of their memory, and the search of the request-block group.
+// !bm, the group listings of the shared !bmcount, !findbmreq, !findbmreqnext and !findbmreqinuse:
+// the buffer manager's groups with their pending requests and the holders of their memory, and the
+// search of the request-block group.
 #include "drvobj_trace/buffer_manager.h"
 #include "drvobj_trace/drvobj_layouts.h"
 #include "drvobj_trace/process_table.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "framework/target.h"
 #include "framework/target_text.h"
@@ -17,21 +16,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!bm\n  Display Buffer Manager count information and who allocated\n", kTarget32Flavours},
-    {"!bmcount\n  Display Buffer Manager count information\n", kTarget32Flavours},
-    {"!findbmreq <callback searching for or -1 for all BM-Req-Blks>\n  Find the BM-Req-Blks associated with the "
-     "specified callback,\n  scan the TOTAL list\n",
-     kTarget32Flavours},
-    {"!findbmreqinuse <callback searching for or -1 for all BM-Req-Blks>\n  Find the BM-Req-Blks associated with "
-     "the specified callback,\n  scan the BM-Req-Blks currently allocated\n",
-     kTarget32Flavours},
-    {"!findbmreqnext <callback searching for or -1 for all BM-Req-Blks>\n  Find the BM-Req-Blks associated with "
-     "the specified callback,\n  scan the BM-Req-Blks currently on the free-list in LRU order\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kAllCallbacks = 0xFFFFFFFF;  // -1
 
@@ -106,6 +90,8 @@ void bm_print_groups(std::uint32_t begin, std::uint32_t end, bool countsOnly) {
     }
 }
 
+}  // namespace
+
 void bm_print_control_groups(bool countsOnly) { bm_print_groups(0, layouts().controlGroups, countsOnly); }
 
 void bm_print_id_groups(bool countsOnly) {
@@ -113,11 +99,7 @@ void bm_print_id_groups(bool countsOnly) {
     bm_print_groups(L.controlGroups, L.controlGroups + L.idGroups, countsOnly);
 }
 
-void bm_groups(bool countsOnly) {
-    clearAbort();
-    bm_print_control_groups(countsOnly);
-    bm_print_id_groups(countsOnly);
-}
+namespace {
 
 // The vectors from first through their free-list links, with their groups; prints only what it
 // cannot read.
@@ -230,8 +212,11 @@ bool bm_read_group(const char* symbol, Record& group) {
 
 namespace cmd {
 
-void bm(const Call&) { bm_groups(false); }
-void bmcount(const Call&) { bm_groups(true); }
+void bm(const Call&) {
+    clearAbort();
+    bm_print_control_groups(false);
+    bm_print_id_groups(false);
+}
 void findbmreq(const Call& call) { findbmreq_search(call, BmSearch::all); }
 void findbmreqnext(const Call& call) { findbmreq_search(call, BmSearch::freeList); }
 void findbmreqinuse(const Call& call) { findbmreq_search(call, BmSearch::inUse); }

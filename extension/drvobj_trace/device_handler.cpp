@@ -1,11 +1,12 @@
-// !dh, !dh_ios, !ddrb, !dh_free_queue and !dh_free_scbs: the device handler's disks, the request
-// blocks queued on them, and its free request blocks and SCBs.
+// The device handler's disks and the request blocks queued on them as the shared !dh and !dh_ios
+// show them, !ddrb, !dh_free_queue and !dh_free_scbs: its free request blocks and SCBs.
+#include "drvobj_trace/buffer_manager.h"
 #include "drvobj_trace/drvobj_layouts.h"
+#include "drvobj_trace/handler_bodies.h"
+#include "drvobj_trace/handler_texts.h"
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/target.h"
@@ -14,18 +15,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!dh <FRU or -1 for all FRUs>\n  Display the device handler information of the FRU, or the alive FRUs\n",
-     kTarget32Flavours},
-    {"!dh_ios <fru>\n  Display the DDRBs queued on the FRU, or on all FRUs\n", kTarget32Flavours},
-    {"!ddrb <ddrb ptr>\n  Display ddrb\n", kTarget32Flavours},
-    {"!dh_free_queue\n  Display all freed DH DDRBs\n", kTarget32Flavours},
-    {"!dh_free_scbs\n  Display all freed DH SCBs\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
-
-constexpr std::uint32_t kAllFrus = 0xFFFFFFFF;  // -1
 
 const DdDevInfoLayout& devInfo() { return drvObjLayouts().ddDevInfo; }
 
@@ -134,46 +123,6 @@ void dh_print_alive_line(std::uint32_t n) {
     out(active ? " Has active requests" : " No active requests");
 }
 
-// The texts of a queue-hold word and of a flags word, now or at the disk's death.
-struct HoldTexts {
-    const char *open, *error, *single, *dead, *suspended, *initting;
-};
-struct FlagTexts {
-    const char *waiting, *init, *timer;
-};
-const HoldTexts kHoldNow{"\nQueue is open",     "\nError processing in progress", "\nOnly one active requests allowed",
-                         "\nQueue marked dead", "\nCM suspended DH",              "\nDH is initting"};
-const HoldTexts kHoldDead{"\nQueue was open",         "\nError processing was in progress",
-                          "\nOnly one active request was allowed", "\nQueue was marked dead",
-                          "\nCM was suspending DH",   "\nDH was initting"};
-const FlagTexts kFlagsNow{"\nHas waiting requests", "\nInit in progress", "\nTimer is set"};
-const FlagTexts kFlagsDead{"\nHad waiting requests", "\nInit was in progress", "\nTimer was set"};
-
-void dh_print_hold(std::uint32_t hold, const HoldTexts& t) {
-    if (hold == 0) {
-        out("%s", t.open);
-        return;
-    }
-    const struct {
-        std::uint32_t bits;
-        const char* text;
-    } tests[] = {{0x01, t.error}, {0x02, t.single}, {0x04, t.dead}, {0x60, t.suspended}, {0x10, t.initting}};
-    for (const auto& test : tests)
-        if (hold & test.bits)
-            out("%s", test.text);
-}
-
-void dh_print_flags(std::uint32_t flags, const FlagTexts& t) {
-    if (flags & 0x0F)
-        out("%s", t.waiting);
-    if (flags & 0x10)
-        out("%s", t.init);
-    if (flags & 0x20)
-        out("%s", t.timer);
-    if (flags & ~0x3Fu)
-        out("\nUnknown flags 0x%x", flags & ~0x3Fu);
-}
-
 void dh_print_dev_info(std::uint32_t n) {
     const DdDevInfoLayout& L = devInfo();
     const DdrbLayout& R = drvObjLayouts().ddrb;
@@ -183,8 +132,8 @@ void dh_print_dev_info(std::uint32_t n) {
     std::uint32_t alive = info.word(L.alive);
     out(alive == 1 ? "\nDH[%d] is alive. VID 0x%x" : "\nDH[%d] is dead. VID 0x%x", n, info.word(L.devId));
     out("\nCapacity 0x%x", info.word(L.capacity));
-    dh_print_hold(info.word(L.queueHold), kHoldNow);
-    dh_print_flags(info.word(L.ddFlags), kFlagsNow);
+    dh_print_hold(info.word(L.queueHold), kDhHoldNow);
+    dh_print_flags(info.word(L.ddFlags), kDhFlagsNow);
     out("\nLog ptr 0x%x", info.word(L.logPtr));
     const struct {
         Field head;
@@ -210,8 +159,8 @@ void dh_print_dev_info(std::uint32_t n) {
         out("\nddrb ptr that took dead: 0x%x", info.word(L.deadDdrb));
         out("\nState %d, Opcode %d", info.word(L.deadReqState), info.word(L.deadOpcode));
         out("\nextended status 0x%x", info.word(L.deadExtStatus));
-        dh_print_hold(info.word(L.deadQueueStatus), kHoldDead);
-        dh_print_flags(info.word(L.deadFlags), kFlagsDead);
+        dh_print_hold(info.word(L.deadQueueStatus), kDhHoldDead);
+        dh_print_flags(info.word(L.deadFlags), kDhFlagsDead);
         for (std::uint32_t i = 0; i < L.counterRows; ++i) {
             const DhCounterRow& row = L.counters[i];
             if (row.hasLimit)
@@ -255,23 +204,20 @@ bool dh_free_head(const char* symbol, std::uint32_t& head) {
     return readTargetRecord(at, "FREE_QUEUE_HEAD", &head, sizeof head);
 }
 
+std::uint32_t dh_alive_frus() { return devInfo().dhFrus; }
+
 }  // namespace
 
+const HandlerBodies kHandlerBodies32 = {
+    .aliveFrus = &dh_alive_frus,
+    .printAliveLine = &dh_print_alive_line,
+    .printDevInfo = &dh_print_dev_info,
+    .iosScan = &dh_ios_scan,
+    .printControlGroups = &bm_print_control_groups,
+    .printIdGroups = &bm_print_id_groups,
+};
+
 namespace cmd {
-
-void dh(const Call& call) {
-    clearAbort();
-    std::uint32_t fru = getArgN(call.args, 1);
-    if (fru != kAllFrus) {
-        dh_print_dev_info(fru);
-        return;
-    }
-    WalkGuard frus(devInfo().dhFrus);
-    for (std::uint32_t n = 0; frus.next(); ++n)
-        dh_print_alive_line(n);
-}
-
-void dh_ios(const Call& call) { dh_ios_scan(call.args[0] == '\0' ? kAllFrus : getArgN(call.args, 1)); }
 
 void ddrb(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);

@@ -6,25 +6,6 @@
 
 namespace brendl::newest {
 
-// The buffer manager's groups as the group views list them, labels as printed.
-inline constexpr BmGroupRow kBmGroups[] = {
-    {"ctl SM       ", "VERIDADOR!bm_small_group_ptr"},
-    {"ctl SECTOR   ", "VERIDADOR!bm_sector_group_ptr"},
-    {"ctl 16KB      ", "VERIDADOR!bm_16kb_group_ptr"},
-    {"data 16KB      ", "VERIDADOR!bm_data_16kb_group_ptr"},
-    {"SG-1     ", "VERIDADOR!BM_SG_1_ID"},
-    {"SG-9     ", "VERIDADOR!BM_SG_9_ID"},
-    {"SG-33    ", "VERIDADOR!BM_SG_33_ID"},
-    {"SG-129   ", "VERIDADOR!BM_SG_129_ID"},
-    {"SIOTS   ", "VERIDADOR!BM_SUBIOTS_ID"},
-    {"FRUTS   ", "VERIDADOR!BM_FRUTS_ID"},
-    {"BM-Req   ", "VERIDADOR!BM_PEND_REQ_ID"},
-    {"SCB      ", "VERIDADOR!BM_SCB_ID"},
-    {"MCB      ", "VERIDADOR!BM_MCB_ID"},
-    {"HIRB     ", "VERIDADOR!BM_HIRB_ID"},
-    {"HISB     ", "VERIDADOR!BM_HISB_ID"},
-};
-
 // A disk's dead-information retry counters in the order shown.
 inline constexpr DhCounterRow kDhCounters[] = {
     {u16(236), "\nDev busy count \t\t\t%d out of %d", 30, true},
@@ -192,8 +173,8 @@ inline constexpr DrvObjLayouts kDrvObj = {
          .type = u32(12), .typeArgument = u32(16), .bytes = u32(20), .requestPriority = u16(24),
          .quantity = u32(28), .callback = u32(32), .arg1 = u32(36), .arg2 = u32(40), .requestProcess = u32(44),
          .origQuantity = u32(48), .origCallback = u32(52), .origArg1 = u32(56), .origArg2 = u32(60),
-         .firstVector = u32(64), .ownerRoom = 80, .groups = kBmGroups, .controlGroups = 4, .idGroups = 11,
-         .progressEvery = 100},
+         .firstVector = u32(64), .ownerRoom = 80, .groups = kBmGroups, .controlGroups = kBmControlGroups,
+         .idGroups = kBmIdGroups, .progressEvery = 100},
     .ddDevInfo =
         {.size = 304, .devId = u32(0), .ddFlags = u32(4), .capacity = u32(16), .alive = u32(24),
          .sparingSuggested = u32(28), .queueHold = u32(32), .logPtr = u32(40), .runningQ = u32(52),

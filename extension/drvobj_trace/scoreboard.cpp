@@ -4,22 +4,11 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 
 #include <string>
 
 namespace brendl {
-namespace {
-
-const HelpRecord kHelp[] = {
-    {"!scbd <scoreboard pointer>\n   Display information on the scoreboard\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
-
-}  // namespace
-
 namespace cmd {
 
 void scbd(const Call& call) {
