@@ -175,6 +175,15 @@ TEST_F(BufferManager64, BreakEndsEachWalkButNotTheCountLines)
     EXPECT_EQ(out.find("PEND: "), std::string::npos);
 }
 
+TEST_F(BufferManager64, BreakEndsTheVectorWalk)
+{
+    placeGroup("VERIDADOR!BM_MCB_ID", 3).set("list_p", vector(0));
+    vec(0, 1, 0, vector(1));
+    vec(1, 1, 0, 0);
+    host.breakAfterPolls(1);
+    EXPECT_THAT(testkit::run("bm"), HasSubstr("MCB      " + countLine(0, 0) + vectorLine(0, "") + "HIRB     HISB     "));
+}
+
 // The request-block group at BM_PEND_REQ_ID: vectors 0-4 on the total list, each holding request i.
 class RequestSearch64 : public BufferManager64 {
 protected:

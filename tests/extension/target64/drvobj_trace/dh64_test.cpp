@@ -252,6 +252,8 @@ TEST_F(DeviceHandler64, FreeDdrbQueueAndOneDdrb)
     EXPECT_EQ(testkit::run("dh_free_queue"), ddrbText(5, 7, ddrb(6)) + ddrbText(6, 8, ddrb(5)));
     EXPECT_EQ(testkit::run("ddrb", printfText("%llx", ull(ddrb(6)))), ddrbText(6, 8, ddrb(5)));
     EXPECT_EQ(testkit::run("ddrb"), "Err reading DDRB field:fru_num at 0\n");
+    host.breakAfterPolls(1);
+    EXPECT_EQ(testkit::run("dh_free_queue"), ddrbText(5, 7, ddrb(6)));
 }
 
 class FreeScbs64 : public DeviceHandler64 {
