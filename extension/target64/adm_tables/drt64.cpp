@@ -4,12 +4,14 @@
 #include "cmdb/drt_switches.h"
 #include "framework/abort.h"
 #include "framework/command.h"
+#include "target64/adm_tables/drt_cache_tables64.h"
 #include "target64/adm_tables/drt_dd_dev_info64.h"
 #include "target64/adm_tables/drt_filters64.h"
 #include "target64/adm_tables/drt_frus64.h"
 #include "target64/adm_tables/drt_fru_sigs64.h"
 #include "target64/adm_tables/drt_groups64.h"
 #include "target64/adm_tables/drt_sp_info64.h"
+#include "target64/adm_tables/drt_system64.h"
 #include "target64/adm_tables/drt_units64.h"
 
 #include <cstdint>
@@ -27,6 +29,10 @@ void drt(const Call& call) {
 
     const std::int32_t lun = s.lun(), group = s.group(), fru = s.fru();
     t64::drt_print_sp_info();
+    if (s.noSection)
+        t64::drt_print_sysconfig();
+    if (s.runs(S::kCache))
+        t64::drt_print_cache_tables();
     t64::drt_dump_glut(lun, group, fru, s.showAll, s.runs(S::kGlut));
     if (s.runs(S::kGroups))
         t64::drt_dump_raid_groups(group, lun, fru, s.showAll);
