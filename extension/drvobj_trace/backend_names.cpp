@@ -123,6 +123,12 @@ const NameRow kScbDirectionLetters[] = {
 
 }  // namespace
 
+const LockQueue kLockQueues[kLockQueueArrays] = {
+    {"NLM Read Lock Queue: \n", "VERIDADOR!NLM_read_lock_hdr"},
+    {"NLM Write Lock Queue: \n", "VERIDADOR!NLM_write_lock_hdr"},
+    {"NLM Wait Lock Queue: \n", "VERIDADOR!NLM_wait_lock_hdr"},
+};
+
 const char* lock_flag_name(std::uint32_t bit) { return nameOf(kLockFlags, bit, "Unknown LOCK_REQUEST flag"); }
 
 const char* scb_dir_name(std::uint32_t direction, bool brief) {

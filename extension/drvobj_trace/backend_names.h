@@ -8,6 +8,15 @@ namespace brendl {
 // One LOCK_REQUEST flag bit.
 const char* lock_flag_name(std::uint32_t bit);
 
+// The lock manager's three per-unit queue arrays in listing order (read, write, wait): each
+// heading line and the symbol of its header array.
+struct LockQueue {
+    const char* title;
+    const char* symbol;
+};
+constexpr std::uint32_t kLockQueueArrays = 3;
+extern const LockQueue kLockQueues[kLockQueueArrays];
+
 // An SCB's direction (its letter in the one-line form), device reset flag, transfer flag, one
 // driver flag bit and error code.
 const char* scb_dir_name(std::uint32_t direction, bool brief);

@@ -22,15 +22,6 @@ const HelpRegistration registerHelp(kHelp);
 
 const LockLayouts& layouts() { return drvObjLayouts().lock; }
 
-struct LockQueue {
-    const char* title;
-    const char* symbol;
-};
-const LockQueue kQueues[] = {
-    {"NLM Read Lock Queue: \n", "VERIDADOR!NLM_read_lock_hdr"},
-    {"NLM Write Lock Queue: \n", "VERIDADOR!NLM_write_lock_hdr"},
-    {"NLM Wait Lock Queue: \n", "VERIDADOR!NLM_wait_lock_hdr"},
-};
 constexpr std::uint32_t kPerLine = 4;
 
 // The requests of one unit's queue, four to a line; false when a break or the walk bound ends the
@@ -94,7 +85,7 @@ void nlmlock(const Call& call) {
 void nlmlockq(const Call&) {
     const LockLayouts& L = layouts();
     Record header(L.headerSize);
-    for (const LockQueue& queue : kQueues) {
+    for (const LockQueue& queue : kLockQueues) {
         out("%s", queue.title);
         for (std::uint32_t unit = 0; unit < L.units; ++unit) {
             auto at = static_cast<std::uint32_t>(host::getExpression(queue.symbol)) + L.headerSize * unit;

@@ -220,8 +220,9 @@ struct HelpExceptions {
 HelpExceptions helpExceptions(const Flavour& f) {
     if (f.form == 64)
         return {{"devstack", "features", "ioportsmap", "lccmcdownloadfsm", "lccmcupdatefsm", "caqe", "caqesum",
-                 "caheaps", "cawaitsgls", "csm", "cedmsg", "prc", "pwc"},
-                {}};
+                 "caheaps", "cawaitsgls", "csm", "cedmsg", "prc", "pwc", "findmcbrangenext"},
+                // The record of !findmcbrangenext names the command findmcbmcbrangenext.
+                {"findmcbmcbrangenext"}};
     // The second platform keeps the records of the first platform's port commands it lacks.
     if (f.name == std::string("n2") || f.name == std::string("o2")) {
         HelpExceptions kept = helpExceptions(Flavour{f.name == std::string("n2") ? "n1" : "o1", 32});
