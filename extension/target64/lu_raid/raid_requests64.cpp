@@ -206,7 +206,6 @@ bool printSiotsDetail(std::uint64_t siots, std::uint64_t common, std::uint64_t p
 }  // namespace
 
 raid::BitNames raid_vrts_field_names() { return kVrtsFields; }
-raid::BitNames raid_iorb_flag_names() { return kIorbFlags; }
 
 bool raidFieldOffset(const char* type, const char* field, std::uint32_t* offset) {
     if (GetFieldOffset(type, field, offset) == 0)

@@ -26,9 +26,6 @@ constexpr std::uint32_t kSiotsHistory = 6, kLunTsHistory = 4;
 // Continuation lines of a SIOTS, FRUTS and LUN_TS: the level's indentation and these blanks.
 constexpr const char* kRequestContinuation = "       ";
 
-// The IORB flag names of the IOTS line, entry i for bit i (32 entries).
-raid::BitNames raid_iorb_flag_names();
-
 // The checked reads of the request printers: false after the typed-read failure text, the
 // printer then ends where its output stands.
 bool raidFieldOffset(const char* type, const char* field, std::uint32_t* offset);
