@@ -35,6 +35,16 @@ inline std::string hex(std::uint64_t value)
 }
 
 // Public, so that the failure tables' spoilers reach the target.
+// text with its first from replaced by to.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
 class AdmViewsTest : public testkit::ExtensionTest {
 public:
     using ExtensionTest::host;

@@ -14,15 +14,6 @@ using namespace admviews;
 using brendl::t64::drt_print_cache_tables;
 using brendl::t64::drt_print_sysconfig;
 
-std::string replaced(std::string text, const std::string& from, const std::string& to)
-{
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
-
 // Everything before the line that begins with label.
 std::string before(const std::string& text, const std::string& label)
 {
