@@ -2,6 +2,7 @@
 
 #include "framework/flavour_sets.h"
 #include "framework/names.h"
+#include "framework/output.h"
 #include "msfmt/msfmt.h"
 
 namespace brendl {
@@ -11,6 +12,8 @@ namespace {
 // first-platform one names the Hi-5 types in the expansion view.
 constexpr FlavourSet kBesideOlderSource = kAllFlavours & ~kOlderSourceLevel;
 constexpr FlavourSet kOlderFirst = flavourSet({Flavour::o1});
+// The 64-bit-target driver has the ZE5 array but no RAID-6, and a checkpoint wait in its rebuilds.
+constexpr FlavourSet kTarget64 = flavourSet({Flavour::t64});
 
 constexpr const char* kUnknown = "UNKNOWN";
 
@@ -21,8 +24,19 @@ const NameRow kRbOps[] = {
 const NameRow kRbteTypes[] = {
     {0x1000, "LU_RAID5_DISK_ARRAY"}, {0x2000, "LU_DISK"},          {0x8000, "LU_STRIPED_DISK"},
     {0x10000, "LU_DISK_MIRROR"},     {0x20000, "LU_HOT_SPARE"},    {0x80000, "LU_RAID10_DISK_ARRAY"},
-    {0x100000, "LU_FAST_RAID3_ARRAY"}, {0x800000, "LU_RAID6_DISK_ARRAY", kBesideOlderSource},
-    {0x200000, "LU_ZE5_DISK_ARRAY", kOlderSourceLevel}, {0x400000, "LU_ZE5_LOG", kOlderSourceLevel},
+    {0x100000, "LU_FAST_RAID3_ARRAY"}, {0x800000, "LU_RAID6_DISK_ARRAY", kNewerSourceLevel},
+    {0x200000, "LU_ZE5_DISK_ARRAY", kOlderSourceLevel | kTarget64}, {0x400000, "LU_ZE5_LOG", kOlderSourceLevel},
+};
+const NameRow kRbThreadStates[] = {
+    {0, "RB_IDLE"},           {1, "RB_SLEEPING"},         {2, "RB_WAITING_IO"},
+    {3, "RB_PAUSING"},        {4, "RB_WAITING_TO_DIE"},   {5, "RB_WAITING_TO_PAUSE"},
+    {6, "RB_RESUME_IO"},      {7, "RB_WAITING_CHECKPOINT", kTarget64},
+};
+// The verify views' RAID type column; the older drivers have no RAID-6.
+const NameRow kVerifyTypeTexts[] = {
+    {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"},  {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
+    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "}, {0x200000, "  Hi-5  "},
+    {0x400000, "  Log   "}, {0x800000, " RAID-6 ", kBesideOlderSource},
 };
 const NameRow kXdStates[] = {
     {1, "XD_STARTED"},          {2, "XD_WAITING_BUFFER"},     {3, "XD_LOCK_STARTED"},
@@ -104,13 +118,7 @@ char unknownMinorState[kLgqeMinorStateRoom];
 
 }  // namespace
 
-const char* const rb_thread_state_names[kRbThreadStates] = {
-    "RB_IDLE", "RB_SLEEPING", "RB_WAITING_IO", "RB_PAUSING", "RB_WAITING_TO_DIE", "RB_WAITING_TO_PAUSE", "RB_RESUME_IO",
-};
-
-const char* rb_thread_state_name(std::uint32_t state) {
-    return state < kRbThreadStates ? rb_thread_state_names[state] : kUnknown;
-}
+const char* rb_thread_state_name(std::uint32_t state) { return nameOf(kRbThreadStates, state, kUnknown); }
 const char* rb_state_name(std::int32_t message) { return nameOf(kRbStates, static_cast<std::uint32_t>(message), kUnknown); }
 const char* rb_op_name(std::uint32_t operation) { return nameOf(kRbOps, operation, kUnknown); }
 const char* rbte_lu_type_name(std::uint32_t type) { return nameOf(kRbteTypes, type, kUnknown); }
@@ -130,5 +138,16 @@ const char* lgqe_minor_state_name(std::uint32_t state) {
 }
 
 const char* lgqe_region_name(std::uint32_t region) { return region == 0 ? "Cleaner Path" : "IO Path"; }
+
+const char* vpstat_type_text(std::uint32_t type) { return nameOf(kVerifyTypeTexts, type, "BAD TYPE"); }
+
+std::uint32_t percent64(std::uint64_t part, std::uint64_t whole) {
+    if (whole == 0) {
+        if (part != 0)
+            out("Divide by zero error");
+        return 0;
+    }
+    return static_cast<std::uint32_t>(part * 100 / whole);
+}
 
 }  // namespace brendl

@@ -37,15 +37,6 @@ constexpr std::uint32_t kRgSniffVerify = 0x2, kRgBackgroundVerify = 0x1, kRgPeer
 constexpr std::uint32_t kReadOnlyBvTypes = 0x79B000, kPeerBvTypes = 0xF9B000;
 constexpr std::uint32_t kSniffRateHotSpare = 254, kSniffRateGeneral = 10;
 
-// The older drivers have no RAID-6.
-const NameRow kTypeTexts[] = {
-    {0x1000, " RAID-5 "},  {0x2000, "Ind-Disk"},  {0x8000, " RAID-0 "},   {0x10000, " RAID-1 "},
-    {0x20000, "HotSpare"}, {0x80000, " RAID-10"}, {0x100000, " RAID-3 "}, {0x200000, "  Hi-5  "},
-    {0x400000, "  Log   "}, {0x800000, " RAID-6 ", kAllFlavours & ~kOlderSourceLevel},
-};
-
-const char* typeText(std::uint32_t type) { return nameOf(kTypeTexts, type, "BAD TYPE"); }
-
 const VerifyLayouts& layouts() { return luRaidLayouts().services.vp; }
 
 // The VP_DB copy and the global sniff rate, refreshed by each command.
@@ -118,15 +109,6 @@ ListUnit lister(Options& o) {
 
 }  // namespace
 
-std::uint32_t percent64(std::uint64_t part, std::uint64_t whole) {
-    if (whole == 0) {
-        if (part != 0)
-            out("Divide by zero error");
-        return 0;
-    }
-    return static_cast<std::uint32_t>(part * 100 / whole);
-}
-
 std::uint32_t vpstat_lu_progress(std::uint32_t n) {
     const LogicalUnitLayout& U = luRaidLayouts().unit;
     if (entryNumber(n, luRaidLayouts().adm.units) == kNoEntry || vpTeAddress(n) == 0)
@@ -175,7 +157,7 @@ void vpstat_print_lu(std::uint32_t n, bool mb) {
     }
     bool controlled = admMirror().view().word(layouts().admSniffControl) & layouts().sniffControlBit;
     const char* sniffing = !controlled || (flags & kSniffingEnabled) ? "Enabled" : "Disabled";
-    out("%4d   %3d  %s %9s   ", n, u.word(U.groupId), typeText(type), sniffing);
+    out("%4d   %3d  %s %9s   ", n, u.word(U.groupId), vpstat_type_text(type), sniffing);
     std::uint64_t m = u.get(U.capacity) / 2048;
     if (m < 1024 || mb) {
         out("%5d MB  ", static_cast<std::uint32_t>(m));

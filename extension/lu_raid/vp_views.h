@@ -1,13 +1,12 @@
 // The verify and sniff views over the array-database snapshot and the driver's verify database.
 #pragma once
 
+#include "lu_raid/service_names.h"  // percent64, shared by every flavour
+
 #include <cstdint>
 
 namespace brendl {
 
-// part * 100 / whole in unsigned 64 bits, cut to 32; a zero whole gives 0 and, when part is not
-// zero, prints "Divide by zero error".
-std::uint32_t percent64(std::uint64_t part, std::uint64_t whole);
 // Percent of unit n's verify done, from its verify checkpoint; 0 when the unit has no VP_TE.
 std::uint32_t vpstat_lu_progress(std::uint32_t n);
 // Word i of unit n's VR_TE (read fresh); 0 when the unit has none or i is outside the record.
