@@ -11,6 +11,7 @@
 #include "lu_raid/rl_options.h"
 #include "target64/args64.h"
 #include "target64/lu_raid/adm_access64.h"
+#include "target64/lu_raid/status64.h"
 #include "target64/rebuild/rebuild64.h"
 #include "target64/typed_read.h"
 
@@ -42,7 +43,6 @@ const HelpRecord kHelp[] = {
 const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
-constexpr std::uint32_t kUnitDisks = 16;                   // disk positions of a unit
 constexpr std::uint32_t kPartitionGroups = 9, kGroupBits = 32;  // 288 partitions of a drive
 constexpr std::uint32_t kLogSlots = 32;
 constexpr const char* kNotProbational = "FRU number specified is not valid or not under probation.\n";
@@ -147,7 +147,8 @@ void rl_print_log_ts(std::uint64_t x)
     std::uint32_t common = 0, lun = 0;
     if (!lookupOffset("PRL_LOG_TS", "rl_common_ts", &common) || !lookupOffset("RL_COMMON_TS", "lun", &lun))
         return;
-    out("LUN:                        %d \n", static_cast<std::uint32_t>(readAdmValue(x + common + lun, sizeOf("UINT_32"))));
+    const std::uint64_t unit = readAdmValue(x + common + lun, sizeOf("UINT_32"));
+    out("LUN:                        %d \n", static_cast<std::uint32_t>(unit));
     std::uint64_t count = 0, lba = 0, sender = 0;
     if (!fieldOf(x, "RL_LOG_TS", "count", 4, &count))
         return;
@@ -339,7 +340,7 @@ bool rl_lun_has_fru(std::uint32_t n, std::uint32_t f)
 {
     const std::uint64_t adm = rl_adm_data_address;
     // A unit has 16 disk positions, whatever its count says.
-    const std::uint32_t positions = std::min(adm_lu_num_frus(adm, n), kUnitDisks);
+    const std::uint32_t positions = std::min(adm_lu_num_frus(adm, n), kGroupMembers64);
     for (std::uint32_t i = 0; i < positions; ++i)
         if (adm_lu_fru(adm, n, i) == f)
             return true;
@@ -405,7 +406,7 @@ void rl_log(const Call& call)
         out("Unable to find Symbol rlt_logs_ptr. Are symbols loaded? \n");
         return;
     }
-    readLink(host::getExpression("VERIDADOR!adm_data_ptr"), "ADM_DATA", &rl_adm_data_address);
+    readLink(host::getExpression(kAdmDataPointerSymbol), "ADM_DATA", &rl_adm_data_address);
     if (rl_adm_data_address == 0) {
         out("Unable to find Symbol adm_data_ptr. Are symbols loaded? \n");
         return;

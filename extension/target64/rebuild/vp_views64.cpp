@@ -12,6 +12,7 @@
 #include "lu_raid/unit_listing.h"
 #include "msfmt/msfmt.h"
 #include "target64/lu_raid/adm_access64.h"
+#include "target64/lu_raid/status64.h"
 #include "target64/rebuild/rebuild64.h"
 #include "target64/typed_read.h"
 
@@ -30,7 +31,6 @@ const HelpRecord kHelp[] = {
 const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kUsage = "%s [-mb] [-sp [a|b]] [-rg [GROUP]] [-c] [-s] [-vr]\n";
-constexpr std::uint32_t kGroups = 967, kUnits = 4134;
 constexpr std::uint32_t kNone = 0xFFFFFFFF;
 constexpr std::uint32_t kGlobalRateUnset = 0xFFFFFFFF;
 constexpr std::uint32_t kLuUnbound = 0, kLuBind = 1, kLuPeerBind = 12;
@@ -248,7 +248,8 @@ void vpstat_print_lu(std::uint32_t n, bool mbOnly)
         out("%5d MB  ", static_cast<std::uint32_t>(mb));
     } else {
         const std::uint64_t rounded = mb + 50;
-        out("%3d.%d GB  ", static_cast<std::uint32_t>(rounded / 1024), static_cast<std::uint32_t>(rounded % 1024 / 103));
+        out("%3d.%d GB  ", static_cast<std::uint32_t>(rounded / 1024),
+            static_cast<std::uint32_t>(rounded % 1024 / 103));
     }
     out("%7s   ", kind);
     out("   %3s   ", progress);
@@ -313,7 +314,7 @@ void vpstat_print_verify_results(std::uint32_t n)
 // and the offsets (in each command's order), and a group in use. False when the command ends.
 bool startVerifyView(const char* command, bool withResults)
 {
-    admDataAddress = readTargetPointer(host::getExpression("VERIDADOR!adm_data_ptr"), "ADM_DATA");
+    admDataAddress = readTargetPointer(host::getExpression(kAdmDataPointerSymbol), "ADM_DATA");
     vp.units = vp.groups = 0;
     if (GetFieldData(admDataAddress, "ADM_DATA", "glut_tabl", 8, &vp.units) != 0) {
         printFieldDataFailure("ADM_DATA", "glut_tabl", admDataAddress);
@@ -338,7 +339,7 @@ bool startVerifyView(const char* command, bool withResults)
             return false;
         vp.vpDb = host::getExpression("VERIDADOR!vp_db");
     }
-    for (std::uint32_t g = 0; g < kGroups; ++g)
+    for (std::uint32_t g = 0; g < kRaidGroups64; ++g)
         if (adm_rg_state_flags(admDataAddress, g) != 0)
             return true;
     out("%s: There are no currently bound units\n", command);
@@ -385,7 +386,7 @@ bool showGroup(Options& o, std::uint32_t g)
             out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
             return true;
         }
-        if (n >= kUnits) {
+        if (n >= kUnits64) {
             out("ERROR: Illegal LU # (%d.) in RG %d.\n", n, g);
         } else if (passes(o, n)) {
             if (adm_lu_state_is(adm, n, kLuUnbound))
@@ -402,7 +403,7 @@ bool showGroup(Options& o, std::uint32_t g)
 void showPass(Options& o)
 {
     const std::uint64_t adm = admDataAddress;
-    for (std::uint32_t n = 0; n < kUnits; ++n)
+    for (std::uint32_t n = 0; n < kUnits64; ++n)
         if (passes(o, n) && (adm_lu_is_bound(adm, n) || adm_lu_state_is(adm, n, kLuBind)) &&
             (adm_lu_attributes(adm, n) & kOwnerBits) == 0)
             showUnit(o, n);
@@ -411,7 +412,7 @@ void showPass(Options& o)
 void showAll(Options& o)
 {
     const std::uint64_t adm = admDataAddress;
-    for (std::uint32_t n = 0; n < kUnits; ++n)
+    for (std::uint32_t n = 0; n < kUnits64; ++n)
         if (passes(o, n) &&
             (adm_lu_is_bound(adm, n) || adm_lu_state_is(adm, n, kLuBind) || adm_lu_state_is(adm, n, kLuPeerBind)))
             showUnit(o, n);
@@ -420,9 +421,12 @@ void showAll(Options& o)
 void printHeader(bool count)
 {
     out("Summary of Verifies: \n\n");
-    out("%s       RAID            Sniffing              Verify    Percent   Sniff  BV   Total\n", count ? "       " : "");
-    out("%s LUN   Group  Type     State      Capacity    Type     Complete  Rate   Time Passes\n", count ? " Count " : "");
-    out("%s ----  -----  -----    --------   --------  --------   --------  -----  ---- ------\n", count ? " ----- " : "");
+    out("%s       RAID            Sniffing              Verify    Percent   Sniff  BV   Total\n",
+        count ? "       " : "");
+    out("%s LUN   Group  Type     State      Capacity    Type     Complete  Rate   Time Passes\n",
+        count ? " Count " : "");
+    out("%s ----  -----  -----    --------   --------  --------   --------  -----  ---- ------\n",
+        count ? " ----- " : "");
 }
 
 }  // namespace
@@ -436,8 +440,8 @@ void vpstat(const Call& call)
     if (!startVerifyView("vpstat", true))
         return;
     Options o;
-    o.last = kGroups - 1;
-    const bool parsed = parseUnitSwitchesUpTo(call.args, "vpstat", kUsage, kGroups - 1, o, [&o](std::string_view token) {
+    o.last = kRaidGroups64 - 1;
+    const OwnSwitch own = [&o](std::string_view token) {
         if (token == "-mb")
             o.mb = true;
         else if (token == "-vr")
@@ -445,7 +449,8 @@ void vpstat(const Call& call)
         else
             return false;
         return true;
-    });
+    };
+    const bool parsed = parseUnitSwitchesUpTo(call.args, "vpstat", kUsage, kRaidGroups64 - 1, o, own);
     if (!parsed)
         return;
     if (!o.results)
@@ -475,7 +480,7 @@ void vpsniff(const Call&)
     out("       Request     Sniff\n");
     out(" LUN   Size(blks)  Rate\n");
     out(" ----  ----------  ------- \n");
-    for (std::uint32_t n = 0; n < kUnits; ++n) {
+    for (std::uint32_t n = 0; n < kUnits64; ++n) {
         if (!adm_lu_is_bound(admDataAddress, n) || !lu_sniff_running(n))
             continue;
         const std::uint64_t te = vpTePointer(n);

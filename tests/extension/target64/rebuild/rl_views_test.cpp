@@ -356,8 +356,8 @@ TEST_F(ProbationalViews, ACyclicListStopsAtTheWalkBound)
     const std::string stopped = "List walk stopped after 5 elements.\n";
     std::string brief = "\nFRU Information for Rebuild Logging\n";
     for (int k = 0; k < 5; ++k)
-        brief += "TS:                         0x" + pointer(k % 2 ? kProb1 : kProb0) + "\nFRU:                        " +
-                 (k % 2 ? "5" : "3") + " \n\n\n";
+        brief += "TS:                         0x" + pointer(k % 2 ? kProb1 : kProb0) +
+                 "\nFRU:                        " + (k % 2 ? "5" : "3") + " \n\n\n";
     EXPECT_EQ(run("rl_queue", ""), brief + stopped);
     EXPECT_EQ(run("rl_prob_fru_ts", "4"), stopped);
     // A log queue that leads back to its first request: two structures, then three requests.

@@ -142,7 +142,8 @@ TEST_F(VerifyViews, VpstatKindAndProgressCells)
         {"peer sniff", 0, 0x4, 0, 131072, line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", "peer:sn", "", 5, 6, 4)},
         // The group works on another unit.
         {"another unit", 9, 0x2, 0, 131072, line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", " ------", "", 5, 6, 4)},
-        {"checkpoint at the start", 0, 0x2, 0, 0, line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", "sniff", "0", 5, 6, 4)},
+        {"checkpoint at the start", 0, 0x2, 0, 0,
+         line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", "sniff", "0", 5, 6, 4)},
         // A checkpoint far past the unit's end is shown whole.
         {"checkpoint past the end", 0, 0x2, 0, 524287ull * 20,
          line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", "sniff", "2000", 5, 6, 4)},
@@ -219,7 +220,8 @@ TEST_F(VerifyViews, BackgroundVerifyPriorities)
     const struct {
         std::uint32_t hours;
         const char* name;
-    } cases[] = {{0, "ASAP"}, {6, "High"}, {12, "Medium"}, {18, "Low"}, {7, "Custom"}, {254, "Custom"}, {255, "Invalid"}};
+    } cases[] = {{0, "ASAP"},  {6, "High"},     {12, "Medium"},  {18, "Low"},
+                 {7, "Custom"}, {254, "Custom"}, {255, "Invalid"}};
     for (const auto& c : cases) {
         unit(1).set("chkpt_verify_time", c.hours * 3600 + 3599);
         const std::string out = run("vpstat", "-vr -s");
