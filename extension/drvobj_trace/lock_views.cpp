@@ -4,8 +4,6 @@
 #include "drvobj_trace/lock_views.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/printers.h"
@@ -13,12 +11,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!nlmlock <LOCK_REQUEST pointer>\n  Display information on the specified LOCK_REQUEST\n", kTarget32Flavours},
-    {"!nlmlockq\n  Display address of all LOCK_REQUESTS on all NLM lock queues\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 const LockLayouts& layouts() { return drvObjLayouts().lock; }
 

@@ -6,8 +6,6 @@
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/command_helpers.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "framework/target.h"
 #include "framework/walk.h"
@@ -16,18 +14,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!emem <region id or -1 for all>\n  Display memory allocations by memory region (Extended mem = 1)\n",
-     kTarget32Flavours},
-    {"!findmcb <disk address or -1 for all MCBs>\n  Find the MCB using the specified disk address\n",
-     kTarget32Flavours},
-    {"!findmcbnext <disk address or -1 for all MCBs>\n  Find the MCB using the specified disk address\n"
-     "  currently on the free-list in LRU order\n",
-     kTarget32Flavours},
-    {"!findmcbmcbrangenext /TBS/\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kAll = 0xFFFFFFFF;  // -1
 

@@ -20,10 +20,6 @@ namespace brendl {
 namespace {
 
 const HelpRecord kHelp[] = {
-    {"!ntbeactivescbs [-t]\n   Display information on active NTBE SCBs\n", kTarget32Flavours},
-    {"!ntbedonescbs [-t]\n   Display information on NTBE SCBs being sent up the chain\n", kTarget32Flavours},
-    {"!ntbeports\n   Display NTBE SCSI Port to Dravel Bus mappings\n", kTarget32Flavours},
-    {"!ntbescb <SCB pointer>\n   Display information on the SCB\n", kTarget32Flavours},
     {"!ntbestats\n   Display NTBE I/O statistics\n", kTarget32Flavours},
 };
 const HelpRegistration registerHelp(kHelp);

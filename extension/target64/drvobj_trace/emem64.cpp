@@ -3,29 +3,16 @@
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/command_helpers.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/walk.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!emem <region id or -1 for all>\n  Display memory allocations by memory region (Extended mem = 1)\n",
-     kDrvObjViews64},
-    {"!findmcb <disk address or -1 for all MCBs>\n  Find the MCB using the specified disk address\n", kDrvObjViews64},
-    {"!findmcbnext <disk address or -1 for all MCBs>\n  Find the MCB using the specified disk address\n"
-     "  currently on the free-list in LRU order\n",
-     kDrvObjViews64},
-    {"!findmcbmcbrangenext /TBS/\n", kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kMemDataSymbol = "VERIDADOR!MemData";
 // The type names differ between reads; each read uses the name it always had.

@@ -3,26 +3,18 @@
 #include "drvobj_trace/backend_names.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/printers.h"
 #include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!nlmlock <LOCK_REQUEST pointer>\n  Display information on the specified LOCK_REQUEST\n", kDrvObjViews64},
-    {"!nlmlockq\n  Display address of all LOCK_REQUESTS on all NLM lock queues\n", kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kLockRequest = "LOCK_REQUEST";
 constexpr const char* kQueueHeader = "QUEUE_HEADER";

@@ -4,7 +4,6 @@
 #include "drvobj_trace/backend_names.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/printers.h"
@@ -12,7 +11,6 @@
 #include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/drvobj_trace/drvobj64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
@@ -21,14 +19,6 @@
 namespace brendl {
 namespace t64 {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!ntbeactivescbs [-t]\n   Display information on active NTBE SCBs\n", kDrvObjViews64},
-    {"!ntbedonescbs [-t]\n   Display information on NTBE SCBs being sent up the chain\n", kDrvObjViews64},
-    {"!ntbeports\n   Display NTBE SCSI Port to Dravel Bus mappings\n", kDrvObjViews64},
-    {"!ntbescb <SCB pointer>\n   Display information on the SCB\n", kDrvObjViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // The one-line form of the list commands; kept between commands, cleared by !ntbescb.
 bool ntbeBriefMode = false;
