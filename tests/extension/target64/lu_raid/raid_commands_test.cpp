@@ -134,6 +134,15 @@ TEST_F(RaidCommands, RaidIosOptionForms)
     }
 }
 
+// A break during the walk over the minors ends it; the flag stays set for the rest of the command.
+TEST_F(RaidCommands, BreakMidWalkEndsTheMinors)
+{
+    minors();
+    host.breakAfterPolls(2);
+    EXPECT_EQ(run("raid_ios", "-a"), "showing minors 0x0 to 0x43f6\n");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
+}
+
 // A switch the option string does not hold, or -g without a value: the one line, before the abort
 // flag is cleared or the tick values are read again.
 TEST_F(RaidCommands, RaidIosBadSwitch)
@@ -614,6 +623,19 @@ TEST_F(FreedLists, FreedListOfASiots)
                              hex(v[3]) + "   0x" + hex(group(6)) + "   0x2222     CTL BUFF\n";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+}
+
+TEST_F(FreedLists, BreakMidWalkEndsTheChain)
+{
+    const std::uint64_t owner = kRecords + 0x90000, v[3] = {kRecords + 0x80000, kRecords + 0x80100, kRecords + 0x80200};
+    for (int i = 0; i < 3; ++i)
+        vector(v[i], group(7), 0x3333, i < 2 ? v[i + 1] : 0);
+    target->record("RAID_SUB_IOTS", owner).set("freed_list", v[0]);
+    host.breakAfterPolls(1);
+    EXPECT_EQ(run("raid_freed_list", "0x" + hex(owner)), "[pointer]  [BM group ptr]  [memory ptr] [group type]\n" +
+                                                           cacheLines() + "0x" + hex(v[0]) + "   0x" + hex(group(7)) +
+                                                           "   0x3333     DAT BUFF\n");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
 TEST_F(FreedLists, FreedListEdges)
