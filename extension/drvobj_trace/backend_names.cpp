@@ -1,9 +1,19 @@
 #include "drvobj_trace/backend_names.h"
 
+#include "framework/help.h"
 #include "framework/names.h"
 
 namespace brendl {
 namespace {
+
+// The device table's commands read the same in every flavour.
+const HelpRecord kDeviceHelp[] = {
+    {"!dev\n  Display DEVICE for all devices\n!dev <device id>\n  Display DEVICE for the specified device\n"
+     "!dev <device ptr>\n  Display DEVICE for the specified device\n",
+     kAllFlavours},
+    {"!devdrv <device driver ptr>\n  Display DEVICE_DRIVER for the specified driver\n", kAllFlavours},
+};
+const HelpRegistration registerDeviceHelp(kDeviceHelp);
 
 const NameRow kLockFlags[] = {
     {0x1, "LOCK_FLAG_READ"},

@@ -3,8 +3,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/target.h"
@@ -14,14 +12,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!dev\n  Display DEVICE for all devices\n!dev <device id>\n  Display DEVICE for the specified device\n"
-     "!dev <device ptr>\n  Display DEVICE for the specified device\n",
-     kTarget32Flavours},
-    {"!devdrv <device driver ptr>\n  Display DEVICE_DRIVER for the specified driver\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // The entry points of a DEVICE_DRIVER, in record order.
 const char* const kEntryPointLines[] = {

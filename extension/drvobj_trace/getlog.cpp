@@ -6,9 +6,7 @@
 #include "drvobj_trace/getlog_events.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
 #include "framework/getlog_time.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "framework/state.h"
 #include "framework/target.h"
@@ -20,15 +18,7 @@
 namespace brendl {
 namespace {
 
-const HelpRecord kHelp[] = {
-    {"!getlog [-v] [-count] [-n]\n  Display dravel log or NVram log (with -n) entries (default 20)\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
-
-constexpr std::uint32_t kDefaultCount = 20;
-// Each formatted piece of a line: the time, the event text's copy and its expansion.
-constexpr std::size_t kTextRoom = 100;
+constexpr std::size_t kTextRoom = kGetlogTextRoom;
 // Keys whose unit the non-volatile listing names "FAN ".
 constexpr std::uint32_t kFanKeys[] = {0x9062, 0x7068};
 
@@ -64,12 +54,8 @@ void print_event_line(std::uint32_t number, const UlogEvent& e, bool nonVolatile
         for (std::uint32_t fan : kFanKeys)
             if (key == fan)
                 std::strcpy(unit, "FAN ");
-    char format[kTextRoom] = {};
-    std::strncpy(format, getlog_event_text(key), sizeof format - 1);
-    // The text is ours, but its one conversion takes the argument by kind all the same.
-    msfmt::Arg argument[] = {msfmt::Arg::num(e.argument)};
     char text[kTextRoom];
-    msfmt::formatArgs(text, sizeof text, format, argument);
+    getlog_event_message(getlog_event_text(key), e.argument, text);
     out("%4u. %s %4s 0x%03x  %s", number, timeText, unit, std::uint32_t{e.code}, text);
     switch (e.kind) {
     case 1: out("0x%08x", e.status1); break;
@@ -174,8 +160,6 @@ void getlog_memory(std::uint32_t count, bool verbose) {
     }
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
 
 bool getlog_ring_record(std::uint32_t index, UlogEvent& e) {
@@ -215,15 +199,10 @@ std::uint32_t read_non_vol_word(std::uint32_t pos) {
 
 void getlog_nv_record(std::uint32_t position, UlogEvent& e) {
     std::uint32_t at = layouts().nvRing + position;
-    std::uint32_t w0 = read_non_vol_word(at), w1 = read_non_vol_word(at + 4);
-    e.cru = static_cast<std::uint16_t>(w0);
-    e.kind = static_cast<std::uint8_t>(w0 >> 24);
-    e.status_byte = static_cast<std::uint8_t>(w1);
-    e.code = static_cast<std::uint16_t>(w1 >> 16);
-    e.time = read_non_vol_word(at + 8);
-    e.argument = read_non_vol_word(at + 12);
-    e.status1 = read_non_vol_word(at + 16);
-    e.status2 = 0;
+    std::uint32_t words[kNvEventWords];
+    for (std::uint32_t k = 0; k < kNvEventWords; ++k)
+        words[k] = read_non_vol_word(at + 4 * k);
+    e = getlog_nv_event(words);
 }
 
 namespace cmd {
@@ -231,31 +210,12 @@ namespace cmd {
 void getlog(const Call& call) {
     clearAbort();
     const UnitLogLayouts& U = layouts();
-    std::uint32_t most = U.pages * U.records.count;
-    std::uint32_t count = kDefaultCount;
-    bool verbose = false;
-    const char* p = call.args;
-    while (*p == '-') {
-        char letter = p[1];
-        if (letter == 'n') {
-            getlog_nv_log();
-            return;
-        }
-        if (letter == 'v') {
-            verbose = true;
-        } else {
-            std::uint32_t value = 0;
-            for (const char* d = p + 1; *d >= '0' && *d <= '9' && value <= most; ++d)
-                value = value * 10 + static_cast<std::uint32_t>(*d - '0');
-            count = value < 1 || value > most ? most : value;
-        }
-        ++p;
-        while (*p != '\0' && !isBlank(*p))
-            ++p;
-        while (isBlank(*p))
-            ++p;
+    GetlogOptions options = getlog_options(call.args, U.pages * U.records.count);
+    if (options.nonVolatile) {
+        getlog_nv_log();
+        return;
     }
-    getlog_memory(count, verbose);
+    getlog_memory(options.count, options.verbose);
 }
 
 }  // namespace cmd

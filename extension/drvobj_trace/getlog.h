@@ -2,21 +2,11 @@
 // of the non-volatile image.
 #pragma once
 
+#include "drvobj_trace/getlog_events.h"
+
 #include <cstdint>
 
 namespace brendl {
-
-// One event record, unpacked.
-struct UlogEvent {
-    std::uint16_t cru;
-    std::uint8_t kind;  // 1: one status word, 2: two, else the status byte
-    std::uint8_t status_byte;
-    std::uint16_t code;  // 0: an empty record
-    std::uint32_t time;
-    std::uint32_t argument;
-    std::uint32_t status1;
-    std::uint32_t status2;
-};
 
 // The record of absolute index i from the page copy; false when its page is not there or not in use.
 bool getlog_ring_record(std::uint32_t index, UlogEvent& event);

@@ -3,11 +3,20 @@
 #include "drvobj_trace/getlog_events.h"
 
 #include "framework/flavour_sets.h"
+#include "framework/help.h"
 #include "framework/names.h"
 #include "msfmt/msfmt.h"
 
+#include <cstring>
+
 namespace brendl {
 namespace {
+
+// The same switches in every flavour; each form reads its own driver's log.
+const HelpRecord kHelp[] = {
+    {"!getlog [-v] [-count] [-n]\n  Display dravel log or NVram log (with -n) entries (default 20)\n", kAllFlavours},
+};
+const HelpRegistration registerHelp(kHelp);
 
 // The older drivers and those of the second platform lack some codes and word some texts
 // otherwise; the 64-bit-target flavour has the newest table.
@@ -594,9 +603,8 @@ const CruNameRow kCruNames[] = {
 
 const char* getlog_event_text(std::uint32_t key) { return nameOf(kEventTexts, key, kUnknownEventText); }
 
-char* getlog_cru_name(std::uint32_t cru, char* buffer, std::size_t size) {
-    std::uint32_t v = cru & kCruNumberMask;
-    for (const CruNameRow& row : kCruNames) {
+char* getlog_cru_name_in(std::span<const CruNameRow> rows, std::uint32_t v, char* buffer, std::size_t size) {
+    for (const CruNameRow& row : rows) {
         if (v < row.first || v > row.last || !inFlavours(row.flavours))
             continue;
         std::int32_t step = static_cast<std::int32_t>(v - row.first);
@@ -605,11 +613,64 @@ char* getlog_cru_name(std::uint32_t cru, char* buffer, std::size_t size) {
         case CruArgument::rising: msfmt::format(buffer, size, row.format, row.base + step); break;
         case CruArgument::falling: msfmt::format(buffer, size, row.format, row.base - step); break;
         case CruArgument::none: msfmt::format(buffer, size, "%s", row.format); break;
+        case CruArgument::modulePort: msfmt::format(buffer, size, row.format, step / 4, int(v % 4)); break;
         }
         return buffer;
     }
     msfmt::format(buffer, size, "%s", "????");
     return buffer;
+}
+
+char* getlog_cru_name(std::uint32_t cru, char* buffer, std::size_t size) {
+    return getlog_cru_name_in(kCruNames, cru & kCruNumberMask, buffer, size);
+}
+
+void getlog_event_message(const char* eventText, std::uint32_t argument, char (&message)[kGetlogTextRoom]) {
+    char format[kGetlogTextRoom] = {};
+    std::strncpy(format, eventText, sizeof format - 1);
+    // The text is ours, but its one conversion takes the argument by kind all the same.
+    msfmt::Arg value[] = {msfmt::Arg::num(argument)};
+    msfmt::formatArgs(message, sizeof message, format, value);
+}
+
+UlogEvent getlog_nv_event(const std::uint32_t (&word)[kNvEventWords]) {
+    UlogEvent e{};
+    e.cru = static_cast<std::uint16_t>(word[0]);
+    e.kind = static_cast<std::uint8_t>(word[0] >> 24);
+    e.status_byte = static_cast<std::uint8_t>(word[1]);
+    e.code = static_cast<std::uint16_t>(word[1] >> 16);
+    e.time = word[2];
+    e.argument = word[3];
+    e.status1 = word[4];
+    e.status2 = 0;
+    return e;
+}
+
+GetlogOptions getlog_options(const char* args, std::uint32_t most) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    GetlogOptions options;
+    const char* p = args;
+    while (*p == '-') {
+        char letter = p[1];
+        if (letter == 'n') {
+            options.nonVolatile = true;
+            return options;
+        }
+        if (letter == 'v') {
+            options.verbose = true;
+        } else {
+            std::uint32_t value = 0;
+            for (const char* d = p + 1; *d >= '0' && *d <= '9' && value <= most; ++d)
+                value = value * 10 + static_cast<std::uint32_t>(*d - '0');
+            options.count = value < 1 || value > most ? most : value;
+        }
+        ++p;
+        while (*p != '\0' && !isBlank(*p))
+            ++p;
+        while (isBlank(*p))
+            ++p;
+    }
+    return options;
 }
 
 std::span<const NameRow> getlog_event_rows() { return kEventTexts; }
