@@ -76,7 +76,9 @@ std::size_t SparseMemory::readPrefix(std::uint64_t address, void* buffer, std::s
             continue;
         take = begin <= address ? 0 : static_cast<std::size_t>(begin - address);
     }
-    std::memcpy(buffer, from, take);
+    // An empty read may come with no buffer at all.
+    if (take)
+        std::memcpy(buffer, from, take);
     return take;
 }
 

@@ -22,6 +22,7 @@ TEST(SparseMemory, MappedRangesReadAsZeroAndHolesFail) {
     EXPECT_EQ(word, 7u) << "a failed read leaves the buffer alone";
     EXPECT_FALSE(m.read(0xFFC, &word, 4));
     EXPECT_FALSE(m.write(0x2000, &word, 4));
+    EXPECT_TRUE(m.read(0x1000, nullptr, 0)) << "an empty read of a mapped byte, as for a type of size 0";
 }
 
 TEST(SparseMemory, NeighbouringRangesMergeAndKeepTheirBytes) {
