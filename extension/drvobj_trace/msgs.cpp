@@ -1,12 +1,12 @@
-// !msgs and !freemsgs: the message pipes with their queued messages or waiting processes, and the
-// free-message pool; with them four exports that do nothing.
+// The message pipes with their queued messages or waiting processes (the pipe printer of the shared
+// !msgs), !freemsgs over the free-message pool, and four exports that do nothing.
 #include "cache/cache_layouts.h"
 #include "cache/caqe_records.h"
 #include "cache/message_decoder.h"
 #include "drvobj_trace/drvobj_layouts.h"
+#include "drvobj_trace/pipe_bodies.h"
 #include "drvobj_trace/process_table.h"
 #include "framework/abort.h"
-#include "framework/args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
@@ -21,7 +21,6 @@ namespace brendl {
 namespace {
 
 const HelpRecord kHelp[] = {
-    {"!msgs <process # or -1 for all processes>\n  Display Messages associated with processes\n", kTarget32Flavours},
     {"!freemsgs \n  Displays all free messages\n", kTarget32Flavours},
     {"!hptl_instance [0-2]\n", kTarget32Flavours},
     {"!lgactive \n  Display Ze5 System Log Data \n", kTarget32Flavours},
@@ -29,8 +28,6 @@ const HelpRecord kHelp[] = {
     {"!msgfind <msg_type>\n  Displays all free messages of a specified type\n", kTarget32Flavours},
 };
 const HelpRegistration registerHelp(kHelp);
-
-constexpr std::uint32_t kAllPipes = 0xFFFFFFFF;  // -1
 
 const PipeLayouts& layouts() { return drvObjLayouts().pipes; }
 
@@ -86,21 +83,13 @@ void msgs_print_pipe(std::uint32_t n) {
     }
 }
 
+std::uint32_t msgs_pipe_count() { return layouts().pipes; }
+
 }  // namespace
 
-namespace cmd {
+const PipeBodies kPipeBodies32 = {.printPipe = &msgs_print_pipe, .pipeCount = &msgs_pipe_count};
 
-void msgs(const Call& call) {
-    clearAbort();
-    std::uint32_t pipe = getArgN(call.args, 1);
-    if (pipe != kAllPipes) {
-        msgs_print_pipe(pipe);
-        return;
-    }
-    WalkGuard pipes(layouts().pipes);
-    for (std::uint32_t n = 0; pipes.next(); ++n)
-        msgs_print_pipe(n);
-}
+namespace cmd {
 
 void freemsgs(const Call&) {
     clearAbort();

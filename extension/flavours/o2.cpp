@@ -3,6 +3,7 @@
 #include "cmdb/cmdb_newest_layouts.h"
 #include "drvobj_trace/drvobj_newest_layouts.h"
 #include "drvobj_trace/handler_bodies.h"
+#include "drvobj_trace/pipe_bodies.h"
 #include "drvobj_trace/trace_bodies.h"
 #include "enclosure/newest_layouts.h"
 #include "framework/bodies32.h"
@@ -34,7 +35,8 @@ const Profile o2 = {
     .argBackquote = false,
     .bodies = {.loadInit = &loadInit32, .what = &what32, .redirectOutput = &redirectDprintf,
                .peerAlive = &cm_peer_alive, .trace = &trace::kTraceBodies32,
-               .handler = &kHandlerBodies32},
+               .handler = &kHandlerBodies32,
+               .pipes = &kPipeBodies32},
     .target32 =
         {
             .admTables = &kAdmTables,

@@ -36,6 +36,7 @@ struct CmdbLayouts;        // cmdb/cmdb_layouts.h
 struct FrontendLayouts;    // frontend/frontend_layouts.h
 struct TraceBodies;        // drvobj_trace/trace_bodies.h
 struct HandlerBodies;      // drvobj_trace/handler_bodies.h
+struct PipeBodies;         // drvobj_trace/pipe_bodies.h
 
 // The seam for functions that a flavour replaces whole: shared code calls the slot of the profile
 // in force and never asks which flavour it runs in. Entries of the common core whose bodies differ
@@ -48,6 +49,7 @@ struct Bodies {
     int (*peerAlive)();                              // 1 when the peer SP is alive (the status views)
     const TraceBodies* trace;                        // the kernel-trace driver (jdefault, jselect, jtstats)
     const HandlerBodies* handler;                    // the device handler and buffer manager (dh, dh_ios, bmcount)
+    const PipeBodies* pipes;                         // the message pipes (msgs)
 };
 
 // What the 32-bit-target families read through the profile: record layouts, table offsets and the
