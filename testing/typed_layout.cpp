@@ -111,6 +111,16 @@ struct ModuleLayout::Impl {
         return false;
     }
 
+    // The record whose members a path names: a pointer type (or a typedef of one) stands for
+    // the record it points to, one pointer deep.
+    bool pathRecord(std::uint32_t id, std::uint32_t* out) const
+    {
+        std::uint32_t tag = 0;
+        if (!symbols::typeTag(handler, imageBase, id, &tag)) return false;
+        if (tag == symbols::SymTagPointerType && !symbols::typeTypeId(handler, imageBase, id, &id)) return false;
+        return underlying(id, out);
+    }
+
     // The member of a record (or of one of its base classes) and its offset.
     bool member(std::uint32_t record, const std::string& wanted, std::uint64_t* offset, std::uint32_t* id,
                 int depth) const
@@ -220,7 +230,7 @@ Placement ModuleLayout::place(const std::string& type, const std::string& path) 
         ADD_FAILURE() << name_ << " has no type " << type;
         return {};
     }
-    if (!parsePath(path, &steps) || !impl_->place(id, steps, &p)) {
+    if (!parsePath(path, &steps) || !impl_->pathRecord(id, &id) || !impl_->place(id, steps, &p)) {
         ADD_FAILURE() << name_ << "!" << type << " has no member " << path;
         return {};
     }

@@ -12,7 +12,8 @@
 // Type names are found as the symbol file has them, a typedef or a struct tag, or else under
 // another of the names a record goes by: "X", "_X" and "X_TAG" stand for each other. A name
 // "A.B" is the record B declared inside A: "A::B" in the symbol file, or "B" where the source
-// was C, whose nested tags are global.
+// was C, whose nested tags are global. A pointer type ("PX", a typedef of "struct _X *") places
+// the members of the record it points to.
 //
 // A name or path that the symbol file does not have fails the running test (ADD_FAILURE) and
 // gives an empty placement.

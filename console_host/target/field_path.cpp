@@ -79,6 +79,19 @@ bool JtUnderlyingType(const TypeScope& scope, std::uint32_t id, std::uint32_t* t
     return false;
 }
 
+bool JtFieldRecordType(const TypeScope& scope, std::uint32_t id, std::uint32_t* record, const char* member)
+{
+    if (!JtUnderlyingType(scope, id, record, member)) return false;
+    if (!JtTypeHasTag(scope, *record, symbols::SymTagPointerType)) return true;
+    // One pointer is followed: a pointer to a pointer names no record.
+    std::uint32_t pointee = 0;
+    if (!symbols::typeTypeId(scope.handler, scope.imageBase, *record, &pointee)) {
+        noteLibraryError();
+        return false;
+    }
+    return JtUnderlyingType(scope, pointee, record, member);
+}
+
 int JtDebugClassStructUnion(const TypeScope& scope, std::uint32_t typeId, const char* member, std::uint64_t* offset,
                             std::uint32_t* memberId)
 {

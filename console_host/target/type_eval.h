@@ -25,6 +25,10 @@ TypeScope scopeOfSlot(int slot);
 // Follows the type ids of data and typedef symbols to the type they stand for.
 bool JtUnderlyingType(const TypeScope& scope, std::uint32_t id, std::uint32_t* type, const char* member);
 
+// The type whose members a field request names: the named type through its typedefs, or
+// the record that a pointer (or a typedef of one) points to.
+bool JtFieldRecordType(const TypeScope& scope, std::uint32_t id, std::uint32_t* record, const char* member);
+
 // The member (trailing blanks ignored) in the type or its base classes: its offset from the
 // type's start and its id.
 int JtDebugClassStructUnion(const TypeScope& scope, std::uint32_t typeId, const char* member, std::uint64_t* offset,

@@ -186,7 +186,10 @@ std::uint32_t JtDumpSymbolInfo_serve(const void* request, std::size_t length, Jt
     TypeScope scope = scopeOfSlot(slot);
     std::uint64_t offset = 0;
     std::uint32_t member = 0;
-    if (!JtFieldPath_eval(scope, typeId, r.fieldName, &offset, &member)) return kJtNotFound;
+    // A pointer type's fields are those of the record it points to.
+    if (!JtFieldRecordType(scope, typeId, &typeId, r.fieldName) ||
+        !JtFieldPath_eval(scope, typeId, r.fieldName, &offset, &member))
+        return kJtNotFound;
     std::uint32_t size = 0;
     if (form == &kOffsetForm) {
         // The offset stands without the size when the member's type has no length.

@@ -61,6 +61,9 @@ TEST(TypedLayout, PathsThroughRecordsUnionsArraysAndBitFields)
         {"SCB.DEAD_INFO", "retry_limit", 2, 2, 0, 0},
         {"DD_DEV_INFO.PROACTIVE_TRIGGERS_INFO_TAG", "fired", 4, 4, 0, 0},  // C++: A::B
         {"DD_DEV_INFO", "triggers.fired", 4, 4, 0, 0},
+        // A pointer type's paths are those of the record it points to.
+        {"PSCB", "next", 152, 8, 0, 0},
+        {"SCB_LINK", "ports[2].speed", 114, 2, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.path);
@@ -73,6 +76,8 @@ TEST(TypedLayout, PathsThroughRecordsUnionsArraysAndBitFields)
     }
     EXPECT_EQ(m.typeSize("SCB"), 160u);
     EXPECT_EQ(m.typeSize("SCB.DEAD_INFO_TAG"), 4u);
+    EXPECT_EQ(m.typeSize("PSCB"), 8u);
+    EXPECT_EQ(m.typeSize("SCB_LINK"), 8u);
 }
 
 TEST(TypedLayout, PathsTheFileDoesNotHaveFailTheTest)
@@ -93,6 +98,7 @@ TEST(TypedLayout, PathsTheFileDoesNotHaveFailTheTest)
         {"SCB", "dead_info..retry_limit"},
         {"SCB", ""},
         {"NO_SUCH_TYPE", "id"},
+        {"PSCB_COUNT", "id"},  // a pointer to no record
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.path);
@@ -221,6 +227,27 @@ TEST_F(TypedKit, ContainerQualifiedAndModuleQualifiedNames)
     std::uint32_t chunks[4] = {};
     ASSERT_EQ(GetFieldData(pool, "CMM_POOL", "chunks", sizeof chunks, chunks), 0u);
     EXPECT_EQ(chunks[3], 0xC3u);
+}
+
+// A pointer type, or a typedef of one, is a pointer's size and has the fields of its record.
+TEST_F(TypedKit, PointerTypesAnswerForTheirRecords)
+{
+    testkit::RecordBuilder scb = target->record("SCB", kHeap);
+    scb.set("id", 0x5CB).set("ports[2].speed", 0x4444).set("next", kHeap + 0x1000);
+    for (const char* type : {"PSCB", "SCB_LINK", "veridador!PSCB", "PSCB_COUNT"}) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(GetTypeSize(type), 8u);
+    }
+    EXPECT_EQ(field<std::uint64_t>(kHeap, "PSCB", "next"), kHeap + 0x1000);
+    EXPECT_EQ(field<std::uint16_t>(kHeap, "SCB_LINK", "ports[2].speed"), 0x4444u);
+    EXPECT_EQ(field<std::uint32_t>(kHeap, "VERIDADOR!SCB_LINK", "id"), 0x5CBu);
+    std::uint32_t offset = 0;
+    EXPECT_EQ(GetFieldOffset("PSCB", "next", &offset), 0u);
+    EXPECT_EQ(offset, 152u);
+    // A pointer to a number has no fields.
+    std::uint32_t value = 0;
+    EXPECT_NE(GetFieldData(kHeap, "PSCB_COUNT", "id", sizeof value, &value), 0u);
+    EXPECT_NE(GetFieldOffset("PSCB_COUNT", "id", &offset), 0u);
 }
 
 TEST_F(TypedKit, ValuesThatDoNotFitTheirMemberAreRefused)

@@ -75,6 +75,14 @@ TEST_P(TypeRequests, TypeSizes)
         {"DEAD_INFO_TAG", 12},
         {"DRIVE_SLOT.SPARING_INFO_TAG", 8},
         {"VERIDADOR!_DRIVE_SLOT.SPARING_INFO_TAG", 8},
+        // A typedef of a pointer, and a typedef of one, is a pointer's size.
+        {"TEXT_PTR", a.pointerSize},
+        {"VERIDADOR!TEXT_PTR", a.pointerSize},
+        {"TEXT_HANDLE", a.pointerSize},
+        {"PQUEUE_ENTRY", a.pointerSize},
+        {"veridador.sys!QUEUE_LINK", a.pointerSize},
+        {"PUNIT_COUNTER", a.pointerSize},
+        {"QUEUE_ENTRY", 8 + a.pointerSize},
     };
     for (const Case& c : cases) {
         std::uint32_t size = 0xFFFF;
@@ -178,6 +186,11 @@ TEST_P(TypeRequests, FieldAnswers)
         {"DD_DEV_INFO", "dead_info.when", kDataForm, {at + 8, 4, 0}},
         {"DRIVE_SLOT.SPARING_INFO_TAG", "progress", kDataForm, {at + 4, 4, 0}},
         {"veridador!_DRIVE_SLOT.SPARING_INFO_TAG", "target", kOffsetForm, {0, 2, 2}},
+        // A pointer typedef's fields are those of the record it points to.
+        {"PQUEUE_ENTRY", "next", kOffsetForm, {0, p, 8}},
+        {"VERIDADOR!PQUEUE_ENTRY", "flags", kDataForm, {at + 4, 4, 0}},
+        {"QUEUE_LINK", "next", kShortForm, {at + 8, p, 0}},
+        {"veridador.sys!QUEUE_LINK", "flags", kOffsetForm, {0, 4, 4}},
     };
     for (const Case& c : cases) {
         JtFieldRequest r = field(c.type, c.field, c.options, c.options == kOffsetForm ? 0 : at);
@@ -218,6 +231,12 @@ TEST_P(TypeRequests, FieldFailuresAreNeverSuccess)
         // The inner record's members, not those of a global record of its name.
         {field("DD_DEV_INFO.DEAD_INFO_TAG", "other", kOffsetForm), kJtNotFound},
         {field("DD_DEV_INFO.NO_SUCH_TAG", "when", kDataForm, 0x1000), kJtNoSymbol},
+        // A pointer to no record has no fields; a pointer typedef has no members of its own name.
+        {field("PUNIT_COUNTER", "state", kOffsetForm), kJtNotFound},
+        {field("TEXT_HANDLE", "next", kDataForm, 0x1000), kJtNotFound},
+        {field("PQUEUE_ENTRY", "missing", kShortForm, 0x1000), kJtNotFound},
+        {field("PNO_SUCH_ENTRY", "next", kOffsetForm), kJtNoSymbol},
+        {field("VERIDADOR!PNO_SUCH_ENTRY", "next", kOffsetForm), kJtNotFound},
         {field("ADM_DATA", "cookie", 0x20), kJtBadRequest},
         {field("ADM_DATA", "cookie", 0), kJtBadRequest},
         {unterminated, kJtNameTooLong},
