@@ -14,6 +14,7 @@
 #include "framework/strings.h"
 #include "framework/target.h"
 #include "framework/walk.h"
+#include "lu_raid/bd_args.h"
 #include "lu_raid/bd_names.h"
 #include "lu_raid/raid_frame.h"
 
@@ -51,7 +52,6 @@ constexpr std::uint32_t kRootClimbs = 3;
 constexpr std::uint32_t kAnyUnit = 0xFFFFFFFF;
 constexpr std::uint64_t kNoLba = 0xFFFFFFFFFFFFFFFFull;
 constexpr std::uint32_t kNoRequestId = 0xFFFFFFFF;
-constexpr std::size_t kTokenRoom = 128;     // the option text is cut to 127 characters
 constexpr std::size_t kDeviceNameRoom = 41;  // the DEVICE name field and its terminator
 constexpr std::uint32_t kTimingPrefixExtra = 6;
 
@@ -353,30 +353,8 @@ void bd_freed_bdts(const Call& call) {
     clearAbort();
     std::uint64_t lba = kNoLba;
     std::uint32_t requestId = kNoRequestId;
-    char tokens[kTokenRoom];
-    std::strncpy(tokens, call.args, sizeof tokens - 1);
-    tokens[sizeof tokens - 1] = '\0';
-    const char* separators = " \t\n";
-    char* save = nullptr;
-    for (char* option = strtok_r(tokens, separators, &save); option; option = strtok_r(nullptr, separators, &save)) {
-        char* value = strtok_r(nullptr, separators, &save);
-        if (abortRequested())
-            return;
-        if (std::strncmp(option, "-lba", 4) == 0 && value) {
-            lba = parseValue64(value);
-            out("Only printing requests for lba 0x%I64x\n", lba);
-        } else if (std::strncmp(option, "-rid", 4) == 0 && value) {
-            requestId = static_cast<std::uint32_t>(parseValue64(value));
-            out("Only printing requests with request ID 0x%x\n", requestId);
-        } else {
-            out("Invalid argument -%s %s.  Supported arguments are:\n", option, value ? value : "");
-            out("   -lba <LBA>\n");
-            out("   -rid <Request ID>\n");
-            return;
-        }
-        if (!value)
-            break;
-    }
+    if (!bd_freed_filters(call.args, lba, requestId))
+        return;
     std::uint32_t gb = gbAddress(false);
     const BindDriverGbLayout& G = bindDriverLayouts().gb;
     Record queue(G.freedQueueSize);

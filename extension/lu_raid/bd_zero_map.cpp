@@ -1,6 +1,7 @@
 // !bd_zero_map, !bd_lba, !bd_physical_lba, !bd_chunk_state: the bind driver's zero map, one page
 // as a bitmap or one chunk by its logical LBA, its physical LBA or its number.
 #include "framework/args.h"
+#include "lu_raid/bd_args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
@@ -13,7 +14,6 @@
 #include "lu_raid/lu_records.h"
 #include "lu_raid/raid_frame.h"
 
-#include <cstring>
 
 namespace brendl {
 namespace {
@@ -42,7 +42,6 @@ constexpr std::uint8_t kPageOutOfSync = 0x01;
 constexpr std::uint32_t kPointerSize = 4;
 constexpr std::uint32_t kBitsPerByte = 8;
 constexpr std::uint32_t kBytesPerLine = 8;
-constexpr std::size_t kTokenRoom = 128;  // the argument text is cut to 127 characters
 
 std::uint32_t chunksPerSector() {
     return bindDriverLayouts().zeroMap.bitmap.count * kBitsPerByte;
@@ -53,22 +52,6 @@ bool readWord(std::uint32_t bddb, Field field, std::uint32_t& value, bool block)
     value = 0;
     return block ? raid_read_block(bddb + field.offset, "UINT_32", &value, sizeof value)
                  : readTargetRecord(bddb + field.offset, "UINT_32", &value, sizeof value);
-}
-
-// The two numbers of the command; false when either is missing.
-bool readTokens(const char* args, std::uint32_t& unit, std::uint64_t& value) {
-    char text[kTokenRoom];
-    std::strncpy(text, args, sizeof text - 1);
-    text[sizeof text - 1] = '\0';
-    char* save = nullptr;
-    const char* separators = " \t\n";
-    char* first = strtok_r(text, separators, &save);
-    char* second = first ? strtok_r(nullptr, separators, &save) : nullptr;
-    if (!second)
-        return false;
-    unit = static_cast<std::uint32_t>(parseValue64(first));
-    value = parseValue64(second);
-    return true;
 }
 
 std::uint32_t openedBddb(std::uint32_t unit) {
@@ -235,7 +218,7 @@ void bd_zero_map(const Call& call) {
 void bd_lba(const Call& call) {
     std::uint32_t unit = 0;
     std::uint64_t lba = 0;
-    if (!readTokens(call.args, unit, lba)) {
+    if (!bd_unit_and_value(call.args, unit, lba)) {
         out("Please specify a unit and an LBA.\n");
         return;
     }
@@ -254,7 +237,7 @@ void bd_lba(const Call& call) {
 void bd_physical_lba(const Call& call) {
     std::uint32_t unit = 0;
     std::uint64_t physical = 0;
-    if (!readTokens(call.args, unit, physical)) {
+    if (!bd_unit_and_value(call.args, unit, physical)) {
         out("Please specify a unit and a Physical LBA.\n");
         return;
     }
@@ -282,7 +265,7 @@ void bd_physical_lba(const Call& call) {
 void bd_chunk_state(const Call& call) {
     std::uint32_t unit = 0;
     std::uint64_t chunk = 0;
-    if (!readTokens(call.args, unit, chunk)) {
+    if (!bd_unit_and_value(call.args, unit, chunk)) {
         out("Please specify a unit and a chunk index.\n");
         return;
     }
