@@ -1,6 +1,7 @@
 #include "cmdb/cmdb_names.h"
 
 #include "enclosure/flavour_rows.h"
+#include "framework/flavour_sets.h"
 #include "framework/names.h"
 #include "framework/output.h"
 
@@ -49,6 +50,8 @@ const NameRun kHiOps[] = {
     {194, {"HI_LCC_SYNC_CMD"}, kBesideSecondPlatform},
     {197, {"HI_LCC_FAULT_INSERTION"}},
 };
+
+constexpr FlavourSet kRowsOf64BitTarget = flavourBit(Flavour::t64);
 
 const NameRun kRequestStates[] = {
     {0x0001, {
@@ -107,6 +110,8 @@ const NameRun kRequestStates[] = {
     {0x0701, {
              "CHANGE_SYSTEM_CACHE_1", "CHANGE_SYSTEM_CACHE_2", "CHANGE_SYSTEM_CACHE_3", "CHANGE_SYSTEM_CACHE_4",
              "CHANGE_SYSTEM_CACHE_5", "CHANGE_SYSTEM_CACHE_6", "CHANGE_SYSTEM_CACHE_7", "CHANGE_SYSTEM_CACHE_8"}},
+    // The 64-bit-target driver inserted a step after the third.
+    {0x0709, {"CHANGE_SYSTEM_CACHE_3_A"}, kRowsOf64BitTarget},
     {0x0800, {"SYS_DB_1", "SYS_DB_2", "SYS_DB_3", "SYS_DB_4", "SYS_DB_5", "SYS_DB_6"}},
     {0x0900, {"SEND_DIAG_DUAL_TARGET_WAIT_FOR_SOFT_SHUTDOWN", "SUP_BUF_TARGET_WAIT_FOR_SOFT_SHUTDOWN"}},
     {0x0903, {"LOCAL_REV_MISMATCH_SOFT_SHUTDOWN"}},
@@ -176,6 +181,7 @@ const NameRun kRequestStates[] = {
              "FRU_POWERUP_WAIT_FOR_PERM", "FRU_POWERUP_DEFINE", "FRU_POWERUP_SEND_ODBS_INSERT",
              "FRU_POWERUP_FRU_SIG", "FRU_POWERUP_WAIT_FOR_COMPLETE"}, kBesideOlderSourceLevel},
     {0x2018, {"FRU_POWERUP_ATA_REBUILD", "FRU_POWERUP_HS_EQZ_RESET"}, kBesideOlderSourceLevel},
+    {0x201A, {"FRU_POWERUP_WAIT_FOR_PD_INIT"}, kRowsOf64BitTarget},
     {0x2300, {
              "DB_PROCESS_ENABLE", "DB_PROCESS_READ", "DB_PROCESS_WRITE", "DB_PROCESS_REBUILD",
              "DB_PROCESS_DB_FRU_INIT", "DB_PROCESS_SET_REV"}},
@@ -268,11 +274,7 @@ const NameRun kPeProms[] = {{1, {"SP", "Power Supply A", "Power Supply B", "Midp
                             {5, {"Personality Card"}, kSecondPlatform}};
 
 // Special request identifiers: kind (value & 0xCF000000) and the line printed with its payload.
-struct SpecialKind {
-    std::uint32_t kind;
-    const char* format;
-};
-const SpecialKind kSpecialKinds[] = {{0xC1000000, "CM_DROP_REPLY_ON_FLOOR %x\n"},
+const SpecialRequestKind kSpecialKinds[] = {{0xC1000000, "CM_DROP_REPLY_ON_FLOOR %x\n"},
                                      {0xC2000000, "CM_FRU_S_M_REQ %x\n"},
                                      {0xC3000000, "CM_CORE_REQUEST %x\n"},
                                      {0xC4000000, "CM_SCSI_MON_REQ %x\n"},
@@ -281,7 +283,9 @@ const SpecialKind kSpecialKinds[] = {{0xC1000000, "CM_DROP_REPLY_ON_FLOOR %x\n"}
                                      {0xCB000000, "CM_SCSI_DOWNLOAD_ID %x\n"},
                                      {0xCC000000, "CM_REBOOT_AFTER_SEND_ID %x\n"},
                                      {0xCD000000, "CM_RESTART_AFTER_SEND_ID %x\n"},
-                                     {0xCE000000, "CM_MD_DEAD_ID %x\n"}};
+                                     {0xCE000000, "CM_MD_DEAD_ID %x\n", false, kTarget32Flavours},
+                                     // The 64-bit-target driver's identifier is a whole pointer.
+                                     {0xCE000000, "CM_MD_DEAD_ID %p\n", true, flavourBit(Flavour::t64)}};
 constexpr std::uint32_t kSpecialMask = 0xF0000000, kSpecialTag = 0xC0000000;
 constexpr std::uint32_t kKindMask = 0xCF000000, kPayloadMask = 0x30FFFFFF;
 
@@ -320,13 +324,19 @@ const char* pe_prom_fru_name(std::uint32_t id) { return nameInRuns(kPeProms, id,
 
 bool cm_is_special_request(std::uint32_t value) { return (value & kSpecialMask) == kSpecialTag; }
 
+const SpecialRequestKind* cm_special_request_kind(std::uint32_t kind) {
+    for (const SpecialRequestKind& k : kSpecialKinds)
+        if (k.kind == kind && inFlavours(k.flavours))
+            return &k;
+    return nullptr;
+}
+
 void cm_print_special_request(std::uint32_t value) {
     std::uint32_t kind = value & kKindMask, payload = value & kPayloadMask;
-    for (const SpecialKind& k : kSpecialKinds)
-        if (k.kind == kind) {
-            out(k.format, payload);
-            return;
-        }
+    if (const SpecialRequestKind* k = cm_special_request_kind(kind)) {
+        out(k->format, payload);
+        return;
+    }
     out("?whom 0x%x 0x%x\n", kind, payload);
 }
 

@@ -2,12 +2,15 @@
 // flavour and the other 32-bit-target flavours print from the same rows.
 #pragma once
 
+#include "framework/profile.h"
+
 #include <cstdint>
 
 namespace brendl {
 
 // CM_REQUEST state (319 codes; the older drivers lack the seven FRU power-up states, the second
-// platform's have one expansion state more); "Unknown CM REQUEST state" for any other.
+// platform's have one expansion state more, the 64-bit-target driver two states more); "Unknown CM
+// REQUEST state" for any other.
 const char* cm_request_state_name(std::uint32_t state);
 // The operation of a request block (58 codes; the older drivers have HI_FRU_VERIFY, the second
 // platform's lack HI_REBOOT_SP and HI_LCC_SYNC_CMD); "Unknown CM REQUEST PIO Request Block operation".
@@ -42,6 +45,16 @@ const char* pe_prom_fru_name(std::uint32_t id);
 // The one line of a special request identifier (top four bits 1100): its kind's text with the
 // payload, or "?whom 0x%x 0x%x\n" for a kind without one.
 void cm_print_special_request(std::uint32_t value);
+// A kind of special identifier (value & 0xCF000000) and the line of it in the driver in force;
+// whole: the line takes the whole 64-bit value (a pointer) rather than a 32-bit word.
+struct SpecialRequestKind {
+    std::uint32_t kind;
+    const char* format;
+    bool whole = false;
+    FlavourSet flavours = kAllFlavours;
+};
+// nullptr for a kind without a line of its own.
+const SpecialRequestKind* cm_special_request_kind(std::uint32_t kind);
 // Whether a value handed to the request printer is a special identifier rather than an address.
 bool cm_is_special_request(std::uint32_t value);
 
