@@ -35,16 +35,6 @@ constexpr std::uint32_t kOpBytes = 80, kOpData = 48;
 
 std::uint32_t low(std::uint64_t value) { return static_cast<std::uint32_t>(value); }
 
-// A field of width bytes into value; false after the read-failure text naming address.
-template <class T>
-bool readField(std::uint64_t address, const char* type, const char* field, T& value) {
-    value = 0;
-    if (GetFieldData(address, type, field, sizeof value, &value) == 0)
-        return true;
-    printFieldDataFailure(type, field, address);
-    return false;
-}
-
 // The status words, the creation time and the request block: each read may end the printout.
 void printRequestTail(std::uint64_t a) {
     std::uint32_t offset = 0;
