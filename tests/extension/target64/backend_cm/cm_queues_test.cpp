@@ -204,4 +204,19 @@ TEST_F(Queues, AnyFruNumberOnlyComputesAnAddress)
               printfText("Err reading FRU field:cm_element at %llx\n", ull(far + sizeOf("FRU"))));
 }
 
+TEST_F(Queues, AFailedRowEndsItsWalk)
+{
+    constexpr std::uint64_t kLost = kRecords + 0x90000;
+    const std::string failed = printfText("Err reading PIO_TRANSACTION field:sender_info at %llx\n",
+                                          ull(kLost + offsetOf("CM_REQUEST", "xaction")));
+    requestAt(kSecond, 0x1901, 19990).set("next", kLost);
+    queue("VERIDADOR!cm_request_queue", kFirst, 3);
+    EXPECT_EQ(run("cmrq"), "Count: 3\n" + std::string(kColumns) + row(kFirst) + row(kSecond) + failed);
+
+    target->record("FRU", fru(2)).set("cm_element", kLost).set("rebuild_cm_element", kFirst);
+    target->record("FRU", fru(7)).set("cm_element", kThird);
+    EXPECT_EQ(run("cmrequests", "-cmfru"), "\nFRU TABLE\n" + std::string(kColumns) + failed + "Count: 1\n")
+        << "the walk ends at the failed row and counts the FRU shown";
+}
+
 }  // namespace
