@@ -16,6 +16,8 @@ constexpr const char* kUnknownOpcode = "Unknown Opcode";
 constexpr const char* kUnknownStatus = "Unknown Status";
 // A set bit that the driver's tables do not name.
 constexpr const char* kUnknownFlag = "Unknown flag";
+// The 64-bit target's driver has more area types, request flags and a word for no flags.
+constexpr FlavourSet kT64 = flavourBit(Flavour::t64);
 
 const Name kOdbsStates[] = {{0, "ODBS DISABLED STATE"},
                             {1, "ODBS ENABLING STATE"},
@@ -102,6 +104,26 @@ const Name kDboTypes[] = {
     {0x200010, "DD_MS_RESREVED_EXP_TYPE                "},
     {0x200011, "DD_MS_PADDER_TYPE                      "},
     {0x200012, "DD_MS_EXTERNAL_DUMMY_TYPE              "},
+    {0x200013, "DD_MS_FRU_SIGNATURE_REV1_TYPE          ", kT64},
+    {0x200014, "DD_MS_HW_FRU_VERIFY_REV1_TYPE          ", kT64},
+    {0x200015, "DD_MS_32K_ALIGNING_PAD_TYPE            ", kT64},
+    {0x200016, "DD_MS_CLEAN_DIRTY_REV1_TYPE            ", kT64},
+    {0x200017, "DD_MS_FRU_SIGNATURE_PAD_TYPE           ", kT64},
+    {0x200018, "DD_MS_HW_FRU_VERIFY_PAD_TYPE           ", kT64},
+    {0x200019, "DD_MS_EXPANSION_CHKPT_REV1_TYPE        ", kT64},
+    {0x20001a, "DD_MS_EXPANSION_CHKPT_PAD_TYPE         ", kT64},
+    {0x20001b, "DD_MS_DRAVEL_PAD_TYPE                  ", kT64},
+    {0x20001c, "DD_MS_SYSCONFIG_PAD_TYPE               ", kT64},
+    {0x20001d, "DD_MS_GLUT_PAD_TYPE                    ", kT64},
+    {0x20001e, "DD_MS_FRU_PAD_TYPE                     ", kT64},
+    {0x20001f, "DD_MS_RAID_GROUP_PAD_TYPE              ", kT64},
+    {0x200020, "DD_MS_SPA_ULOG_PAD_TYPE                ", kT64},
+    {0x200021, "DD_MS_SPB_ULOG_PAD_TYPE                ", kT64},
+    {0x200022, "DD_MS_INIT_SPA_ULOG_PAD_TYPE           ", kT64},
+    {0x200023, "DD_MS_INIT_SPB_ULOG_PAD_TYPE           ", kT64},
+    {0x200024, "DD_MS_VERIFY_RESULTS_PAD_TYPE          ", kT64},
+    {0x200025, "DD_MS_ENCL_TBL_TYPE                    ", kT64},
+    {0x200026, "DD_MS_ENCL_TBL_PAD_TYPE                ", kT64},
     {0x400000, "DD_MS_DISK_DIAGNOSTIC_TYPE         "},
     {0x400001, "DD_MS_BIOS_UCODE_TYPE              "},
     {0x400002, "DD_MS_PROM_UCODE_TYPE              "},
@@ -129,9 +151,13 @@ const Name kDboTypes[] = {
     {0x400024, "DD_MS_NT_BOOT_SPB_SEC_EXP_TYPE      "},
     {0x400025, "DD_MS_ICA_IMAGE_REP_EXP_TYPE        "},
     {0x400026, "DD_MS_FUTURE_GROWTH_TYPE            "},
+    {0x400027, "DD_MS_EXT_NEW_DB_DUMMY_TYPE         ", kT64},
     {0x400027, "DD_EXT_NEW_DB_DUMMY_TYPE            "},
     {0x400028, "DD_MS_UTIL_DRAVEL_DUMMY_TYPE        "},
     {0x400029, "DD_MS_PSM_BOOT_DUMMY_TYPE           "},
+    {0x400030, "DD_MS_BOOT_LOADER_TYPE              ", kT64},
+    {0x400031, "DD_MS_ICA_IMAGE_REP_PAD_TYPE        ", kT64},
+    {0x400032, "DD_MS_DISK_DIAGNOSTIC_PAD_TYPE     ", kT64},
 };
 
 const Name kFruFlags[] = {{0x10000, " Odbs_FRU_PEER_LOCK_REQUEST_FLAG"}, {0x20000, " Odbs_FRU_GET_LOCK_FLAG"}};
@@ -139,7 +165,8 @@ const Name kIoReqFlags[] = {{0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
                             {0x2, "COMMON_REQ_RESOURCES_ALLOCATED_FLAG"},
                             {0x1000, "IO_REQ_SINGLE_DISK_OP_FLAG"},
                             {0x2000, "IO_REQ_SEQUENTIAL_OP_FLAG :"}};
-const Name kSubIoReqFlags[] = {{0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
+const Name kSubIoReqFlags[] = {{0, "COMMON_REQ_INVALID_FLAGS", kT64},
+                               {0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
                                {0x2, "COMMON_REQ_RESOURCES_ALLOCATED_FLAG"},
                                {0x1000, "SUBIO_REQ_FULL_REB_REQUIRED_FLAG"},
                                {0x2000, "SUBIO_REQ_PRIM_MASTER_DDE_REB_REQUIRED_FLAG"},
@@ -148,8 +175,20 @@ const Name kSubIoReqFlags[] = {{0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
                                {0x10000, "SUBIO_REQ_SEC_USER_DDE_REB_REQUIRED_FLAG"},
                                {0x20000, "SUBIO_REQ_PRIM_EXT_USE_DDE_REB_REQUIRED_FLAG"},
                                {0x40000, "SUBIO_REQ_SEC_EXT_USE_DDE_REB_REQUIRED_FLAG"},
-                               {0x800000, "SUBIO_REQ_USER_SPACE_ZERO_FLAG"}};
-const Name kFruIoReqFlags[] = {{0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
+                               {0x100000, "SUBIO_REQ_FRU_SWAP_IN_INSERT_FLAG", kT64},
+                               {0x200000, "SUBIO_REQ_FRU_SWAP_OUT_INSERT_FLAG", kT64},
+                               {0x400000, "SUBIO_REQ_FRU_INVALIDATE_FLAG", kT64},
+                               {0x800000, "SUBIO_REQ_USER_SPACE_ZERO_FLAG"},
+                               {0x1000000, "SUBIO_REQ_READ_ON_REBUILD_FLAG", kT64},
+                               {0x2000000, "SUBIO_REQ_FRU_DELETE_ZERO_MARK_FLAG", kT64},
+                               {0x4000000, "SUBIO_REQ_COMMIT_NEW_LAYOUT_FLAG", kT64},
+                               {0x8000000, "SUBIO_REQ_PRIM_NEW_EXT_USE_DDE_REB_REQUIRED_FLAG", kT64},
+                               {0x10000000, "SUBIO_REQ_SEC_NEW_EXT_USE_DDE_REB_REQUIRED_FLAG", kT64},
+                               {0x20000000, "SUBIO_REQ_PRIM_SET_DDE_INFO_FLAG", kT64},
+                               {0x40000000, "SUBIO_REQ_SEC_SET_DDE_INFO_FLAG", kT64},
+                               {0x80000000, "SUBIO_REQ_ZERO_USER_DB_REQ_FLAG", kT64}};
+const Name kFruIoReqFlags[] = {{0, "COMMON_REQ_INVALID_FLAGS", kT64},
+                               {0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
                                {0x2, "COMMON_REQ_RESOURCES_ALLOCATED_FLAG"},
                                {0x1000, "FRUIO_REQ_WAITING_FOR_BM_FLAG"},
                                {0x2000, "FRUIO_REQ_RESOURCES_REQUESTED_FLAG"},
@@ -158,7 +197,9 @@ const Name kFruIoReqFlags[] = {{0x1, "COMMON_REQ_HANDLE_BUSY_FLAG"},
                                {0x10000, "FRUIO_REQ_READ_FLAG"},
                                {0x20000, "FRUIO_REQ_ZERO_FLAG"},
                                {0x40000, "FRUIO_REQ_USER_OP_FLAG"},
-                               {0x80000, "FRUIO_REQ_NO_REDIRECTION_FLAG"}};
+                               {0x80000, "FRUIO_REQ_NO_REDIRECTION_FLAG"},
+                               {0x100000, "FRUIO_REQ_XSUM_FLAG", kT64},
+                               {0x200000, "FRUIO_REQ_PHY_DISK_OP_FLAG", kT64}};
 const Name kIorbFlags[] = {{0x1, "IORB_HOST_XFER"},
                            {0x2, "IORB_CHECKSUM_ERROR_RECONSTRUCT"},
                            {0x4, "IORB_RESOURCES_PREALLOCATED"},
@@ -175,10 +216,12 @@ const Name kIorbFlags[] = {{0x1, "IORB_HOST_XFER"},
 // The DBO types !odbsddedata takes (first, last), wider than the named ones.
 struct Range {
     std::uint32_t first, last;
+    FlavourSet flavours = kAllFlavours;
 };
 const Range kValidDboTypes[] = {{0x200000, 0x20000D}, {0x20000F, 0x200012}, {0x400000, 0x400002},
                                 {0x400007, 0x40000A}, {0x40000C, 0x40000D}, {0x40000F, 0x400013},
-                                {0x400015, 0x400015}, {0x400019, 0x400029}};
+                                {0x400015, 0x400015}, {0x400019, 0x400029}, {0x200025, 0x200025, kT64},
+                                {0x400030, 0x400031, kT64}};
 
 // The second platform's shorter set, each name padded to 27 characters; it takes exactly the named
 // types.
@@ -236,7 +279,7 @@ const char* odbs_iorb_flag_name(std::uint32_t bit) { return nameOf(kIorbFlags, b
 
 bool odbs_valid_dbo_type(std::uint32_t type) {
     for (const Range& range : dboTypes().valid)
-        if (type >= range.first && type <= range.last)
+        if (type >= range.first && type <= range.last && inFlavours(range.flavours))
             return true;
     return false;
 }
