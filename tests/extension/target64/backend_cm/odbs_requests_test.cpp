@@ -224,6 +224,20 @@ TEST_F(OdbsRequests, EmptyActiveSet)
         EXPECT_EQ(testkit::run(command, "-1"), " No active requests") << command;
 }
 
+TEST_F(OdbsRequests, UnreadableHeadIsReportedAndShowsNothing)
+{
+    // A set whose size can be read and whose head cannot.
+    constexpr std::uint64_t kShortSet = 0xFFFFF80070000000ull;
+    host.memory.map(kShortSet, 8);
+    host.memory.put32(kShortSet, 2);
+    service().set("active_set", kShortSet);
+    const std::string failed =
+        "Error:Failed to Read address from 0x" + hexLower(kShortSet + offsetOf("SetShouldNotBeUsed_TAG", "head")) +
+        " for \"head\"\n";
+    for (const char* command : {"odbsactiveset", "odbsactivesubioreq", "odbsactivefruioreq"})
+        EXPECT_EQ(testkit::run(command, "1"), failed) << command;
+}
+
 TEST_F(OdbsRequests, BusyQueue)
 {
     const std::string head = "No. of requests in Busy Queue: 3\n";

@@ -52,6 +52,14 @@ TEST_F(OdbsService, InfoShowsTheServiceRecord)
               "   Busy Queue            : 0x" + hexUpper(symbol("odbs_busy_queue")) + "\n");
 }
 
+TEST_F(OdbsService, InfoEndsAtTheFirstFieldThatCannotBeRead)
+{
+    constexpr std::uint64_t kNowhere = 0xFFFFF800DEAD0000ull;
+    global("odb_dd_services", "DRIVER_POINTER").set("value", kNowhere);
+    EXPECT_EQ(testkit::run("odbsinfo"), "\n\n ODBS INFORMATION (0xFFFFF800DEAD0000):\n"
+                                        "Err reading OdbsShouldNotBeUsed_TAG field:vid at fffff800dead0000\n");
+}
+
 TEST_F(OdbsService, FruInfoShowsEveryLine)
 {
     EXPECT_EQ(testkit::run("odbsfruinfo", "1"),

@@ -38,6 +38,13 @@ inline std::string hexUpper(std::uint64_t value)
     std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(value));
     return text;
 }
+// A value as "%p" prints it.
+inline std::string hexLower(std::uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%llx", static_cast<unsigned long long>(value));
+    return text;
+}
 
 class OdbsTarget : public testkit::ExtensionTest {
 protected:
