@@ -8,6 +8,7 @@
 #include "framework/strings.h"
 #include "framework/target.h"
 #include "lu_raid/bd_names.h"
+#include "lu_raid/bd_lines.h"
 #include "lu_raid/bd_requests.h"
 #include "lu_raid/raid_frame.h"
 
@@ -174,9 +175,7 @@ void bd_info(const Call& call) {
         out("Please specify a unit number or '*' for all units.\n");
         return;
     }
-    out("                             Percent   Zeroing\n");
-    out("| Unit |       State       | Zeroed  | Rate (Phys)|\n");
-    out("---------------------------------------------------\n");
+    bd_print_info_header();
     if (*text == '*') {
         for (std::uint32_t unit = 0; unit < bindDriverLayouts().gb.units; ++unit)
             bd_info_print(unit);

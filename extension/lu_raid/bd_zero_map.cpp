@@ -1,7 +1,6 @@
 // !bd_zero_map, !bd_lba, !bd_physical_lba, !bd_chunk_state: the bind driver's zero map, one page
 // as a bitmap or one chunk by its logical LBA, its physical LBA or its number.
 #include "framework/args.h"
-#include "lu_raid/bd_args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
@@ -9,6 +8,8 @@
 #include "framework/strings.h"
 #include "framework/target.h"
 #include "framework/walk.h"
+#include "lu_raid/bd_args.h"
+#include "lu_raid/bd_lines.h"
 #include "lu_raid/bd_requests.h"
 #include "lu_raid/lu_layouts.h"
 #include "lu_raid/lu_records.h"
@@ -37,7 +38,6 @@ const HelpRegistration registerHelp(kHelp);
 constexpr std::uint32_t kNoChunk = 0xFFFFFFFF;
 constexpr std::uint32_t kNoChunkSize = 0xFFFFFFFF;
 constexpr std::uint32_t kZeroingOnDemand = 0x2;
-constexpr std::uint32_t kZeroingCompleting = 0x40;
 constexpr std::uint8_t kPageOutOfSync = 0x01;
 constexpr std::uint32_t kPointerSize = 4;
 constexpr std::uint32_t kBitsPerByte = 8;
@@ -103,20 +103,8 @@ void bd_print_chunk_state(std::uint32_t bddb, std::uint32_t chunk) {
         bit = rest % chunksPerSector();
     }
     std::uint64_t lba = zeroMapLba + static_cast<std::uint32_t>(L.zeroMap.sectorsPerPage * page) + sector;
-    out("State stored at LBA 0x%I64x, bit 0x%x:\n\n", lba, bit);
-    if (!(flags & kZeroingOnDemand)) {
-        out("Unit is not ZOD, all chunks are initialized.\n");
+    if (!bd_print_chunk_lead(lba, bit, flags, chunk, userChunk, checkpoint, total))
         return;
-    }
-    if (flags & kZeroingCompleting) {
-        out(chunk == userChunk ? "Unit is completing ZOD, chunk is uninitialized.\n"
-                               : "Unit is completing ZOD, chunk is initialized.\n");
-        return;
-    }
-    if (chunk < checkpoint)
-        out("Chunk is below the zero checkpoint: ");
-    if (chunk >= total)
-        out("Chunk is greater than the total chunks in the unit (0x%x).\n", total);
     std::uint32_t table = 0;
     if (!readTargetRecord(bddb + D.zeroMapTable.offset, "BD_ZM_PAGE **", &table, sizeof table))
         return;

@@ -8,6 +8,7 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/strings.h"
+#include "lu_raid/bd_lines.h"
 #include "lu_raid/bd_names.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
@@ -213,9 +214,7 @@ void bd_info(const Call& call) {
         out("Please specify a unit number or '*' for all units.\n");
         return;
     }
-    out("                             Percent   Zeroing\n");
-    out("| Unit |       State       | Zeroed  | Rate (Phys)|\n");
-    out("---------------------------------------------------\n");
+    bd_print_info_header();
     forUnitOrAll(static_cast<std::uint32_t>(getArgN64(call.args, 1)), *text == '*', bd_info_print);
 }
 

@@ -8,6 +8,7 @@
 #include "framework/output.h"
 #include "framework/strings.h"
 #include "lu_raid/bd_args.h"
+#include "lu_raid/bd_lines.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
 #include "target64/enclosure/typed_lines.h"
@@ -35,7 +36,6 @@ constexpr const char* kDb = "BIND_DRIVER_DB";
 constexpr const char* kPage = "BD_ZM_PAGE";
 constexpr const char* kSector = "BD_ZM_SECTOR";
 constexpr std::uint32_t kZeroingOnDemand = 0x2;
-constexpr std::uint32_t kZeroingCompleting = 0x40;
 constexpr std::uint32_t kNoChunkSize = 0xFFFFFFFF;
 constexpr std::uint32_t kPageOutOfSync = 0x1;
 // A sector's map: 508 bytes of chunk bits; 8 sectors a page.
@@ -199,21 +199,9 @@ void bd_print_chunk_state(std::uint64_t bddb, std::uint32_t chunk) {
         sector = rest / kChunksPerSector;
         bit = rest % kChunksPerSector;
     }
-    out("State stored at LBA 0x%I64x, bit 0x%x:\n\n",
-        zeroMapLba + static_cast<std::uint32_t>(page * kSectorsPerPage) + sector, bit);
-    if ((flags & kZeroingOnDemand) == 0) {
-        out("Unit is not ZOD, all chunks are initialized.\n");
+    const std::uint64_t lba = zeroMapLba + static_cast<std::uint32_t>(page * kSectorsPerPage) + sector;
+    if (!bd_print_chunk_lead(lba, bit, flags, chunk, userChunk, checkpoint, total))
         return;
-    }
-    if (flags & kZeroingCompleting) {
-        out(chunk == userChunk ? "Unit is completing ZOD, chunk is uninitialized.\n"
-                               : "Unit is completing ZOD, chunk is initialized.\n");
-        return;
-    }
-    if (chunk < checkpoint)
-        out("Chunk is below the zero checkpoint: ");
-    if (chunk >= total)
-        out("Chunk is greater than the total chunks in the unit (0x%x).\n", total);
     std::uint64_t table = 0;
     if (!zeroMapTable(bddb, table))
         return;
