@@ -131,6 +131,10 @@ TEST_F(CldViews, TableWithItsMemoryList)
     for (int i = 0; i < 12; ++i)
         twelve += format(" %d) 0x", i) + hex(kMemory + 0x100 * (i % 9)) + (i % 4 == 0 && i != 0 ? "\n" : "");
     EXPECT_EQ(run("cldtable", "-v"), head(0xFFFFFFFF) + twelve + "List walk stopped after 12 elements.\n\n");
+    brendl::walkStepLimit = 100000;
+    host.clearLogs();
+    host.breakAfterPolls(2);
+    EXPECT_EQ(testkit::run("cldtable", "-v"), head(0xFFFFFFFF) + entry(0) + entry(1)) << "a break ends the command";
 }
 
 TEST_F(CldViews, TrackingStructuresInUse)
