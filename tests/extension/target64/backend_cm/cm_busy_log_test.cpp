@@ -4,6 +4,9 @@
 // or at address 0, and the reads and break that end the dump early.
 #include "cm_state_target.h"
 
+#include "extapi/extapi.h"
+
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -193,6 +196,21 @@ TEST_F(BusyLog, FailedReadsEndTheDump)
     const std::uint64_t index = symbol("VERIDADOR!CM_rg_busy_index");
     host.memory.failReads(index, 4);
     EXPECT_EQ(run("cm_rg_busy_log", "3"), kHeader + printfText("Read VERIDADOR!CM_rg_busy_index @ 0x%llx failed.\n", ull(index)));
+}
+
+// A record type of size 0 would put every record at the ring's own address: one line, no dump.
+TEST_F(BusyLog, RecordTypeWithoutSize)
+{
+    setIndex(2);
+    put(1, 2, 0x000C, 1);
+    auto answers = host.typedReads;
+    host.typedReads = [answers](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (request == extapi::IG_GET_TYPE_SIZE && param->sName && std::strcmp(param->sName, "CM_RG_BUSY_LOG_T") == 0)
+            return 0;
+        return answers(request, data, size);
+    };
+    EXPECT_EQ(run("cm_rg_busy_log", "5"), "Size of CM_RG_BUSY_LOG_T is 0.\n");
 }
 
 // A break ends the dump before the record it was seen at, without the closing line.

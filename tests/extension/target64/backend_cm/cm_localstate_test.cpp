@@ -134,6 +134,9 @@ TEST_F(LocalState, FailedReadsEndTheView)
     want = want.substr(0, want.rfind("max_deaths -1\n")) +
            printfText("Read CM_LOCAL.flaky_max_deaths @ 0x%llx failed.\n", ull(deaths1));
     EXPECT_EQ(run("cm_localstate", "1"), want);
+
+    host.memory.failReads(at(), 4);
+    EXPECT_EQ(run("cm_localstate", "1"), printfText("Error in reading CM_LOCAL at %llx", ull(at())));
 }
 
 TEST_F(LocalState, DatabaseFruNumbersAtTheirField)

@@ -168,6 +168,13 @@ TEST_F(Prom, FailedReadsShowNoImage)
     host.memory.failReads(entry, 8);
     EXPECT_EQ(run("getprominfo", "9 1"), printfText("Read VERIDADOR!cm_vdx_rp_global @ 0x%llx failed.\n", ull(entry)));
 
+    // A processor-enclosure slot that cannot be read.
+    const std::uint64_t pe3 = peDesc(3);
+    host.memory.failReads(pe3, 8);
+    EXPECT_EQ(run("getprominfo", "-1 3"), printfText("Reading of CM_RESUME_PROM_DESC at %llx failed\n", ull(pe3)) +
+                                              printfText("Err reading CM_RESUME_PROM_DESC field:error_code at %llx\n",
+                                                         ull(pe3)));
+
     // A valid slot whose image cannot be read.
     slot(peDesc(2), 3);
     const std::uint64_t image = peDesc(2) + offsetOf("CM_RESUME_PROM_DESC", "rp_info");
