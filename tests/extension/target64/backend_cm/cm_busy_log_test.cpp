@@ -2,7 +2,7 @@
 // records before the index with the wrap at 4095, the group filter at once and the newest of it
 // with hexadecimal indices, the help record for a bad switch, source names cut, without "dravel"
 // or at address 0, and the reads and break that end the dump early.
-#include "cm_state_target.h"
+#include "cm_requests_target.h"
 
 #include "extapi/extapi.h"
 
@@ -30,7 +30,7 @@ struct Entry {
     std::string shown;  // the source text the row shows
 };
 
-class BusyLog : public CmState {
+class BusyLog : public CmRequests {
 protected:
     std::uint64_t recordAt(std::uint32_t i) { return symbol("VERIDADOR!CM_rg_busy_log") + sizeOf("CM_RG_BUSY_LOG_T") * i; }
     void setIndex(std::uint32_t oldest) { host.memory.put32(symbol("VERIDADOR!CM_rg_busy_index"), oldest); }

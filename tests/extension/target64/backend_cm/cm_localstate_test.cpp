@@ -1,17 +1,17 @@
 // !cm_localstate over a module holding CM_LOCAL: the short form with the stability limits of both
 // fault types, the verbose form with timers, descriptors, queues and the database FRU numbers read
 // at their field's offset, unknown states, and the reads that end the view.
-#include "cm_state_target.h"
+#include "cm_requests_target.h"
 
 #include <string>
 
 namespace {
 
-class LocalState : public CmState {
+class LocalState : public CmRequests {
 protected:
     void SetUp() override
     {
-        CmState::SetUp();
+        CmRequests::SetUp();
         local().set("state", 11).set("flags", 0x40).set("chassis_type", 2).set("hours_since_last_resend", 0x18)
             .set("cm_revision", 0x305).set("peer_state", 4).set("peer_death_reason", 9).set("peer_cm_revision", 0x304)
             .set("peer_death_message_board", 0x77).set("peer_initing_flags", 0x3).set("cache_state", 1)

@@ -2,7 +2,7 @@
 // kinds, a valid image with its lines at their positions and widths, checksum and read-status
 // lines, the local SP named from the target's SimOddFlag, at most 16 programmables, and the reads
 // that end the view.
-#include "cm_state_target.h"
+#include "cm_requests_target.h"
 
 #include <cstring>
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint64_t kEnclosure2 = kRecords + 0x10000;
 constexpr std::uint64_t kUnreadable = kRecords + 0x80000;
 
-class Prom : public CmState {
+class Prom : public CmRequests {
 protected:
     std::uint64_t peDesc(std::uint32_t id) const
     {
