@@ -6,34 +6,16 @@
 #include "framework/args.h"
 #include "framework/command.h"
 #include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/lines.h"
 #include "framework/output.h"
 #include "framework/target.h"
 #include "framework/walk.h"
+#include "frontend/dm_switches.h"
 #include "frontend/frontend_layouts.h"
 #include "frontend/symbol_reads.h"
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!ntfe_dmrq [address] [-a|-i]\n   Display information on the NTFE_LU_DM_REQUEST.\n"
-     "   Running command with no address input will\n   prompt the function to list all active\n"
-     "   NTFE_LU_DM_REQUEST in ntfe_lu_dmrq_active_list.\n   Options:\n"
-     "       -a  display information for assigned\n           DRAVEL_DM_ARG structures\n"
-     "       -i  display information for assigned\n           DM IRP structures\n",
-     kNewerSourceLevel},
-    {"!ntfe_dmarg [address] [-i]\n   Display information on the DRAVEL_DM_ARG.\n"
-     "   Use '-i' flag to display information for\n   assigned DM IRP. Running command with no\n"
-     "   address input will prompt the function to\n   list all active DRAVEL_DM_ARG in \n"
-     "   ntfe_lu_dm_arg_ready_Q\n",
-     kNewerSourceLevel},
-    {"!ntfe_dmirp [address]\n   Display information on the DM IRP. Running command with no\n"
-     "   address input will prompt the function to list all IRPs in\n   ntfe_lu_dm_irp_wait_Q.\n",
-     kNewerSourceLevel},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // The driver's private minor codes of a data movement's two halves.
 constexpr std::uint32_t kDmSource = 21, kDmDestination = 22;
@@ -174,22 +156,6 @@ std::uint32_t ntfe_print_dmrq(std::uint32_t address, bool expand, bool deconstru
     return request.word(D.next);
 }
 
-// Reads the switches after the address, with a break test for each one; false after a break.
-// set(letter) takes each switch; a bare "-" ends the switches (the parser would start over).
-template <typename Set>
-bool readSwitches(const char* args, const char* letters, Set set) {
-    for (;;) {
-        int c = strOpt(args, letters);
-        if (c == -1)
-            return true;
-        if (abortRequested())
-            return false;
-        if (c == '?' && optPosition == nullptr)
-            return true;
-        set(c);
-    }
-}
-
 }  // namespace
 
 namespace cmd {
@@ -197,7 +163,7 @@ namespace cmd {
 void ntfe_dmrq(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     bool expand = false, deconstruct = false;
-    bool read = readSwitches(call.args, "ai", [&](int c) {
+    bool read = readDmSwitches(call.args, "ai", [&](int c) {
         if (c == 'a')
             expand = true;
         else if (c == 'i')
@@ -224,7 +190,7 @@ void ntfe_dmrq(const Call& call) {
 void ntfe_dmarg(const Call& call) {
     std::uint32_t address = getArgN(call.args, 1);
     bool deconstruct = false;
-    if (!readSwitches(call.args, "i", [&](int c) { deconstruct = deconstruct || c == 'i'; }))
+    if (!readDmSwitches(call.args, "i", [&](int c) { deconstruct = deconstruct || c == 'i'; }))
         return;
     if (address != 0) {
         ntfe_print_dm_arg(address, deconstruct, false);
