@@ -4,8 +4,6 @@
 #include "frontend/frontend_layouts.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/lines.h"
 #include "framework/output.h"
@@ -17,14 +15,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!nv_active \n   print out all active write record lists\n", kTarget32Flavours},
-    {"!nv_stats \n   print out stats on the write record lists\n", kTarget32Flavours},
-    {"!remap_database\n   Display the remap thread database.\n   -V - Display entire remap request list\n",
-     kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kHeadSymbol = "VERIDADOR!List_head";
 constexpr const char* kSizeSymbol = "VERIDADOR!List_size";

@@ -3,8 +3,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/output.h"
 #include "framework/strings.h"
 #include "framework/target.h"
@@ -16,14 +14,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!xddata\n  Display XD data information for all actively expanding groups.\n\n!xddata <raid group number>\n  "
-     "Display XD data information on the specified group, if it exists.\n",
-     kFirstPlatform},
-    {"!xdts <address>\n  Display information on the specified XD tracking structure, if it exists.\n", kFirstPlatform},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kTableSymbol = "VERIDADOR!xd_data";
 constexpr std::uint32_t kOpen = 1;

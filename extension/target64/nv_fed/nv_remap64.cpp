@@ -4,7 +4,6 @@
 // read by type and field name.
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/walk.h"
@@ -18,16 +17,6 @@
 namespace brendl {
 namespace t64 {
 namespace {
-
-constexpr FlavourSet kNvRemap64 = flavourBit(Flavour::t64);
-
-const HelpRecord kHelp[] = {
-    {"!nv_active \n   print out all active write record lists\n", kNvRemap64},
-    {"!nv_stats \n   print out stats on the write record lists\n", kNvRemap64},
-    {"!remap_database\n   Display the remap thread database.\n   -V - Display entire remap request list\n",
-     kNvRemap64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kHeadSymbol = "VERIDADOR!List_head";
 constexpr const char* kSizeSymbol = "VERIDADOR!List_size";

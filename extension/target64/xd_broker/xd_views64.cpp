@@ -2,7 +2,6 @@
 // and the tracking structure of a running expansion, every field read by type and field name.
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/strings.h"
@@ -15,16 +14,6 @@
 namespace brendl {
 namespace t64 {
 namespace {
-
-constexpr FlavourSet kXdViews64 = flavourBit(Flavour::t64);
-
-const HelpRecord kHelp[] = {
-    {"!xddata\n  Display XD data information for all actively expanding groups.\n\n!xddata <raid group number>\n  "
-     "Display XD data information on the specified group, if it exists.\n",
-     kXdViews64},
-    {"!xdts <address>\n  Display information on the specified XD tracking structure, if it exists.\n", kXdViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr const char* kTableSymbol = "VERIDADOR!xd_data";
 constexpr std::uint32_t kGroups = 967;  // RAID groups 0-966
