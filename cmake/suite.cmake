@@ -18,12 +18,20 @@ if(SUITE_TEST_PCH)
   target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
-# suite_test(NAME SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...])
+# Each test program is compiled as one source (a unity build): its files share the GoogleTest and
+# test-kit templates they instantiate, which is most of a test source's compile time. A program
+# whose files keep file-local names of the same spelling passes SEPARATE_SOURCES.
+option(SUITE_TEST_UNITY "Compile each test program's sources as one" ON)
+
+# suite_test(NAME [SEPARATE_SOURCES] SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...])
 # A GoogleTest executable whose tests CTest discovers one by one; every test runs with TZ=UTC.
 function(suite_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "SEPARATE_SOURCES" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIONS})
+  if(SUITE_TEST_UNITY AND NOT T_SEPARATE_SOURCES)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
   if(SUITE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM suite_test_pch)

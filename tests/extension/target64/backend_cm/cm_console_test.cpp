@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::uint64_t kBase = 0xFFFFF80001000000ull;
-constexpr std::uint64_t kNames = 0xFFFFFFFF80004000ull;  // the 32-bit name address 0x80004000 widened
+constexpr std::uint64_t kConsoleNames = 0xFFFFFFFF80004000ull;  // the 32-bit name address 0x80004000 widened
 const std::string kVeridador = FIXTURE_DIR "/x64/veridador.sys";
 
 TEST(CmConsole, BusyLogThroughTheConsoleHost)
@@ -28,7 +28,7 @@ TEST(CmConsole, BusyLogThroughTheConsoleHost)
     jtrace::ImageBuilder names;
     std::vector<std::uint8_t> bytes(name.begin(), name.end());
     bytes.push_back(0);
-    names.addBytes(jtrace::kSpaceVirtual, kNames, bytes);
+    names.addBytes(jtrace::kSpaceVirtual, kConsoleNames, bytes);
     target.record("CM_RG_BUSY_LOG_T", ring + 16 * 4094).set("line", 812).set("action", 0x100B).set("rg", 4)
         .set("unit", 9).set("file", 0x80004000);
     target.record("CM_RG_BUSY_LOG_T", ring + 16 * 1).set("line", 815).set("action", 0x000D).set("rg", 4)

@@ -11,7 +11,7 @@
 namespace {
 
 constexpr std::uint64_t kBase = 0xFFFFF80001000000ull;
-constexpr std::uint64_t kRequest = 0xFFFFF80020051000ull;
+constexpr std::uint64_t kConsoleRequest = 0xFFFFF80020051000ull;
 const std::string kVeridador = FIXTURE_DIR "/x64/veridador.sys";
 
 TEST(CmRequestsConsole, RequestQueueThroughTheConsoleHost)
@@ -20,8 +20,8 @@ TEST(CmRequestsConsole, RequestQueueThroughTheConsoleHost)
     testkit::SparseMemory memory;
     testkit::TypedTarget target({{kVeridador, kBase}}, memory);
     memory.put32(target.symbol("VERIDADOR!the_clock"), 500);
-    target.global("VERIDADOR!cm_request_queue", "QUEUE_HEADER").set("first", kRequest).set("qcnt", 1);
-    target.record("CM_REQUEST", kRequest).set("state", 0x2300).set("creation_timestamp", 123).set("lun", 9)
+    target.global("VERIDADOR!cm_request_queue", "QUEUE_HEADER").set("first", kConsoleRequest).set("qcnt", 1);
+    target.record("CM_REQUEST", kConsoleRequest).set("state", 0x2300).set("creation_timestamp", 123).set("lun", 9)
         .set("fru", 4).set("sub_request_count", 1).set("failure_count", 0).set("ext_id", 0x77)
         .set("xaction.sender_info", 0x5);
     std::string error;
