@@ -172,8 +172,9 @@ int strOpt(const char* text, const char* optionString) {
         return -1;
     }
     if (p[1] == '\0') {
+        // A lone "-" is a bad switch once; the scan goes on after it, or it would start over.
         optLetter = 0;
-        optPosition = nullptr;
+        optPosition = p + 1;
         return '?';
     }
     optLetter = p[1];

@@ -8,7 +8,7 @@ namespace brendl {
 
 void runCommand(const char* name, CommandFn fn, const Call& call) {
     resetOptionParser();
-    refillWalkBudget();
+    startCommandWalks();
     Call own = call;
     if (!own.args)
         own.args = "";

@@ -1,6 +1,7 @@
 #include "framework/walk.h"
 
 #include "framework/abort.h"
+#include "framework/host.h"
 #include "framework/output.h"
 #include "framework/state.h"
 
@@ -9,15 +10,22 @@ namespace brendl {
 namespace {
 constexpr std::uint32_t kDefaultWalkStepLimit = 100000;
 std::uint32_t stepsLeft = kDefaultWalkStepLimit;
+bool budgetStopPrinted = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
     stepsLeft = kDefaultWalkStepLimit;
+    budgetStopPrinted = false;
 });
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
 
 void refillWalkBudget() { stepsLeft = walkStepLimit; }
+
+void startCommandWalks() {
+    refillWalkBudget();
+    budgetStopPrinted = false;
+}
 
 bool WalkGuard::next() {
     if (stopped_ || abortRequested())
@@ -30,11 +38,28 @@ bool WalkGuard::next() {
     }
     if (stepsLeft == 0) {
         stopped_ = true;
-        out("List walk stopped after %u elements.\n", walkStepLimit);
+        if (!budgetStopPrinted) {
+            budgetStopPrinted = true;
+            out("List walk stopped after %u elements.\n", walkStepLimit);
+        }
         return false;
     }
     --stepsLeft;
     return true;
+}
+
+bool WalkGuard::next(std::uint64_t element) {
+    if (!next())
+        return false;
+    if (visited_.insert(element).second)
+        return true;
+    stopped_ = true;
+    // "%p" is read in the table form's pointer width.
+    if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
+        out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
+    else
+        out("List walk stopped: 0x%p was already visited.\n", element);
+    return false;
 }
 
 }  // namespace brendl

@@ -3,9 +3,11 @@
 // command draws on the same budget, nested walks included, so that a loop inside a loop stays
 // bounded too. The budget is refilled when a command starts and when it clears the abort flag
 // (clearAbort), so a command whose halves each clear the flag gives each half its own budget.
+// A walk that is told its elements' addresses also stops where it comes back to one it took.
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 
 namespace brendl {
 
@@ -14,6 +16,8 @@ extern std::uint32_t walkStepLimit;
 
 // A fresh budget of walkStepLimit elements.
 void refillWalkBudget();
+// A command starts: a fresh budget, and the budget's stop line may be printed once again.
+void startCommandWalks();
 
 class WalkGuard {
 public:
@@ -23,15 +27,22 @@ public:
     explicit WalkGuard(std::uint32_t tableElements) : ownBound_(true), tableLeft_(tableElements) {}
 
     // True when the walk may take its next element. False after a break (sticky abort set,
-    // nothing printed) or once the command's budget is spent; a walk that the budget stops
-    // prints "List walk stopped after %u elements.\n" with the budget, once. A table walk ends
-    // silently after its last element.
+    // nothing printed) or once the command's budget is spent; the budget's stop line
+    // "List walk stopped after %u elements.\n" is printed once per command, however many walks
+    // it stops. A table walk ends silently after its last element.
     bool next();
+
+    // The same for a list element at target address `element`; false as well when this walk
+    // took that element before (a damaged list that closes into a cycle), which stops it with
+    // "List walk stopped: 0x%p was already visited.\n". A ring that ends where it comes back
+    // to its head tests for the head before asking, and so still ends silently.
+    bool next(std::uint64_t element);
 
 private:
     bool stopped_ = false;
     bool ownBound_ = false;
     std::uint32_t tableLeft_ = 0;
+    std::unordered_set<std::uint64_t> visited_;
 };
 
 }  // namespace brendl

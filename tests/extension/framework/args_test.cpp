@@ -115,7 +115,8 @@ TEST_F(ExtensionTest, StrOptWalksSwitchesAndValues) {
     const OptCase cases[] = {
         {"-g 12 -c rest", "g:c", {{'g', 'g', "12"}, {'c', 'c', nullptr}, {-1, 0, "rest"}}},
         {"", "g:c", {{-1, 0, ""}}},
-        {"-", "g:c", {{'?', 0, nullptr}}},
+        {"-", "g:c", {{'?', 0, nullptr}, {-1, 0, ""}}},  // a lone "-" once, then the scan ends
+        {"-c -", "c", {{'c', 'c', nullptr}, {'?', 0, nullptr}, {-1, 0, ""}}},
         {"-x", "c", {{'?', 'x', nullptr}}},
         {"-f", "f:", {{':', 'f', nullptr}}},
         {"-f", "f::", {{'f', 'f', nullptr}}},

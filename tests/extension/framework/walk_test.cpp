@@ -28,8 +28,8 @@ TEST_F(ExtensionTest, NestedWalksShareTheCommandsBudget) {
     brendl::walkStepLimit = 5;
     brendl::clearAbort();
     EXPECT_EQ(nestedWalk(), 5u);
-    EXPECT_EQ(host.output, "List walk stopped after 5 elements.\nList walk stopped after 5 elements.\n")
-        << "the inner walk and then the outer one say where they stopped";
+    EXPECT_EQ(host.output, "List walk stopped after 5 elements.\n")
+        << "the budget's stop is told once, not by every walk it stops";
     host.clearLogs();
     brendl::WalkGuard later;
     EXPECT_FALSE(later.next()) << "the spent budget holds for the rest of the command";
@@ -44,6 +44,43 @@ TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
     host.clearLogs();
     testkit::run("help", "-l");  // a command of its own
     EXPECT_EQ(nestedWalk(), 3u) << "the budget of the last command, not a spent one";
+}
+
+TEST_F(ExtensionTest, TheBudgetsStopLineIsPrintedOncePerCommand) {
+    brendl::walkStepLimit = 1;
+    brendl::clearAbort();
+    for (int half = 0; half < 3; ++half) {
+        brendl::clearAbort();  // each half of a command walks again on a fresh budget
+        brendl::WalkGuard walk;
+        while (walk.next()) {
+        }
+    }
+    EXPECT_EQ(host.output, "List walk stopped after 1 elements.\n");
+    host.clearLogs();
+    testkit::run("help", "-l");
+    host.clearLogs();
+    brendl::WalkGuard walk;
+    while (walk.next()) {
+    }
+    EXPECT_EQ(host.output, "List walk stopped after 1 elements.\n") << "a new command tells it again";
+}
+
+// A list that closes into a cycle stops at the first element met twice, naming it; the budget
+// stays for the rest of the command.
+TEST_F(ExtensionTest, AListWalkStopsAtAnElementItAlreadyVisited) {
+    brendl::clearAbort();
+    const std::uint64_t links[] = {0x1000, 0x2000, 0x3000, 0x2000, 0x3000};
+    brendl::WalkGuard walk;
+    unsigned visited = 0;
+    for (std::uint64_t element : links) {
+        if (!walk.next(element))
+            break;
+        ++visited;
+    }
+    EXPECT_EQ(visited, 3u);
+    EXPECT_FALSE(walk.next(0x4000)) << "a stopped walk stays stopped";
+    EXPECT_EQ(host.output, "List walk stopped: 0x00002000 was already visited.\n");
+    EXPECT_TRUE(brendl::WalkGuard().next(0x2000)) << "another walk may take the same element";
 }
 
 // A table walk visits its whole table, beyond a spent budget, and leaves the budget alone.
