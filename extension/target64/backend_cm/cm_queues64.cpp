@@ -95,7 +95,7 @@ void printColumns() {
 bool printRows(std::uint64_t first, std::uint32_t count) {
     WalkGuard walk;
     for (std::uint64_t r = first; count != 0 && r != 0; --count) {
-        if (!walk.next())
+        if (!walk.next(r))
             return true;
         if (!cm_print_queue_element(r, r))
             return false;

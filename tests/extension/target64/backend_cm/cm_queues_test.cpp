@@ -157,11 +157,12 @@ TEST_F(Queues, CyclicDatabaseQueueStopsAtTheBound)
                                "There are no elements in the busy queue\n"
                                "There are no elements in the reservation queue\n"))
         << text;
+    // The rows of !cmrequests stop where the list comes back to a request they showed.
     const std::string section = run("cmrequests", "-cmdbop");
     EXPECT_EQ(section, "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n"
                        "****************ACTIVE QUEUE***************************\n"
-                       "Count: 1000\n" + std::string(kColumns) + rows3() + row(kFirst) +
-                           "List walk stopped after 4 elements.\n");
+                       "Count: 1000\n" + std::string(kColumns) + rows3() +
+                           printfText("List walk stopped: 0x%llx was already visited.\n", ull(kFirst)));
 }
 
 TEST_F(Queues, CmrequestsOptions)
