@@ -43,6 +43,13 @@ struct HostBuild {
     bool oneFaultText = false;    // every fault of a command reports "Trelvo -- failure running ..."
     bool narrowPointers = false;  // "%p" of the output routine takes 32 bits
 
+    // Link and target-side texts.
+    const char* noDelayFailure = nullptr;  // TCP_NODELAY refused, either role (null: the newer texts)
+    // A message's bytes cut short by a close or a failed receive, with the socket error (mask 0);
+    // null: the newer build's close line (debug bit 1) and nothing for a failure.
+    const char* receiveFailure = nullptr;
+    bool narrowWindowAddresses = false;  // the cache window's symbol addresses print in 32 bits
+
     // Console.
     bool stampedLinkLines = true;      // link lines get a time-stamped companion line
     bool commandEvents = true;         // commands while writes are enabled go to the event log

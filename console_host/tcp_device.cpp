@@ -65,7 +65,8 @@ std::string localStamp(const char* gap)
 void noDelay(int socket, const char* failure)
 {
     int on = 1;
-    if (setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0) jtPrintf(0, failure, errno);
+    if (setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)
+        jtPrintf(0, hostBuild().noDelayFailure ? hostBuild().noDelayFailure : failure, errno);
 }
 
 // The header travels little-endian whatever the host's byte order.
@@ -172,9 +173,10 @@ Received receiveAll(int socket, char* buffer, std::size_t count, std::size_t* re
             error = n < 0 ? errno : 0;
         }
         if (n < 0 && error == EINTR) continue;
+        if (const char* failure = hostBuild().receiveFailure; failure && n <= 0) jtPrintf(0, failure, n < 0 ? error : 0);
         if (n < 0) return kReceiveFailed;
         if (n == 0) {
-            jtPrintf(kDebugInit, "Trelvo -- rcvTcpBytes: Socket closed gracefully \n");
+            if (!hostBuild().receiveFailure) jtPrintf(kDebugInit, "Trelvo -- rcvTcpBytes: Socket closed gracefully \n");
             return kPeerClosed;
         }
         *received += static_cast<std::size_t>(n);

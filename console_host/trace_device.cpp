@@ -2,6 +2,7 @@
 
 #include "callbacks.h"
 #include "diagnostics.h"
+#include "host_build.h"
 #include "startup.h"
 #include "target/symbol_eval.h"
 #include "target/type_info.h"
@@ -343,7 +344,10 @@ bool checkDravelExtMem_init(DevIntf* device)
             jtPrintf(kDebugTransfer, "%s", words[i].symbolError);
             ok = false;
         }
-    if (ok)
+    if (ok && hostBuild().narrowWindowAddresses)
+        jtPrintf(kDebugAddresses, "Addresses:Va=0x%x,VaEnd=0x%x,offset=0x%x", static_cast<std::uint32_t>(addresses[0]),
+                 static_cast<std::uint32_t>(addresses[1]), static_cast<std::uint32_t>(addresses[2]));
+    else if (ok)
         jtPrintf(kDebugAddresses, "Addresses:Va=0x%I64X,VaEnd=0x%I64X,offset=0x%I64X", addresses[0], addresses[1],
                  addresses[2]);
     for (int i = 0; ok && i < 3; ++i) {

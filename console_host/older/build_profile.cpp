@@ -61,6 +61,9 @@ HostBuild makeBuild()
     b.writeMemory = JtWriteMem;
     b.oneFaultText = true;
     b.narrowPointers = true;
+    b.noDelayFailure = "Trelvo -- setsocket: TCP_NODELAY could not be set: Error=%d\n";
+    b.receiveFailure = "Trelvo -- rcvTcpBytes: Error=%d\n";
+    b.narrowWindowAddresses = true;
     b.stampedLinkLines = false;
     b.commandEvents = false;
     b.writeEnableAnyRole = true;

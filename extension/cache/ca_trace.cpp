@@ -4,8 +4,6 @@
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
-#include "framework/flavour_sets.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/record.h"
@@ -17,11 +15,6 @@
 
 namespace brendl {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!ca_trace [-t] COUNT [CAQE]\n", kTarget32Flavours},
-};
-const HelpRegistration registerHelp(kHelp);
 
 // The trace buffer descriptor VERIDADOR!ca_trace_buffer and its entries (CA_TRACE_ENTRY): the
 // same in every 32-bit-target flavour.

@@ -47,6 +47,8 @@ const NameRow kSfpStatus[] = {{0, "VALID"}, {1, "INVALID"}, {2, "UNSUPPORTED"}, 
 // The speed bits, fastest first.
 const NameRow kSfpSpeeds[] = {{0x40, " 8G"}, {0x10, " 4G"}, {0x04, " 2G"}, {0x01, " 1G"}};
 
+constexpr FlavourSet kTarget64Flavour = flavourBit(Flavour::t64);
+
 const NameRow kEnclStateAbbrevs[] = {{0, "MIS"}, {1, "OK"}, {2, "DEG"}, {3, "BYP"}, {4, "FAIL"}, {6, "TRANS"}};
 
 const NameRow kEnclStates[] = {
@@ -96,6 +98,8 @@ const NameRow kFaultSymptoms[] = {
     {27, "CM ENCL SYM SFP I2C ERROR", kBesideSecondPlatform},
     {28, "CM ENCL SYM SFP UNQUAL ERROR", kBesideSecondPlatform},
     {29, "CM ENCL SYM UNSTABLE ENCL", kBesideOlderSourceLevel},
+    // The 64-bit-target driver's second code of a back-end fault recovery.
+    {39, "CM ENCL SYM BE FLT RECOVERY FAULT", kTarget64Flavour},
 };
 
 const NameRow kEnclTypes[] = {
@@ -112,8 +116,6 @@ const NameRow kEnclDriveTypes[] = {
     {3, "ATA2 drive on Govar"},
     {4, "Ivrel drive in Palvo Enclosure"},
 };
-
-constexpr FlavourSet kTarget64Flavour = flavourBit(Flavour::t64);
 
 // Rows hold the type's 32-bit pattern, so a negative type matches no row.
 const NameRow kPlatformTypes[] = {

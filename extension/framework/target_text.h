@@ -12,4 +12,8 @@ namespace brendl {
 // whole: a 32-bit host refuses one it cannot carry rather than reading a cut one.
 bool readTargetText(std::uint64_t address, const char* name, std::uint32_t room, std::string& text);
 
+// The same for the views that name a text's address in 32 bits: a failed byte read prints
+// "Read %s @ 0x%08x failed.\n" with the low 32 bits of the start address, whatever the host's width.
+bool readTargetText32(std::uint64_t address, const char* name, std::uint32_t room, std::string& text);
+
 }  // namespace brendl

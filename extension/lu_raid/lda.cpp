@@ -33,15 +33,16 @@ struct Unit {
     }
 };
 
-// Data disks of a unit of type and width; 0 or less for a layout without one, or a type this
-// command does not translate.
-std::int64_t dataDisks(std::uint32_t type, std::uint32_t width) {
+// Whether the divisors of a layout hold: the element size where stripes are cut into elements, the
+// data disks where blocks spread over them. A single disk and a mirror divide by nothing.
+bool divisorsHold(std::uint32_t type, std::uint32_t width, std::uint32_t e) {
     std::int64_t w = width;
     switch (type) {
-    case kRaid5: case kRaid3: return w - 1;
-    case kDisk: case kRaid0: return w;
-    case kMirror: case kRaid10: return w / 2;
-    default: return 0;
+    case kRaid5: return e != 0 && w - 1 > 0;
+    case kRaid3: return w - 1 > 0;
+    case kRaid0: return e != 0 && w > 0;
+    case kRaid10: return e != 0 && w / 2 > 0;
+    default: return true;
     }
 }
 
@@ -53,7 +54,7 @@ void translate(const Unit& u) {
     std::uint64_t offset = u.record.get(U.addressOffset);
     std::uint64_t lda = u.lda;
     // A layout that cannot be walked is shown like a type without a translation.
-    if (w > U.fruInfo.count || e == 0 || dataDisks(type, w) <= 0)
+    if (w > U.fruInfo.count || !divisorsHold(type, w, e))
         return;
     switch (type) {
     case kRaid5: {

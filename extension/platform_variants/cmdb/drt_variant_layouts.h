@@ -2,8 +2,8 @@
 // second-platform targets lay them out for the configuration dump and the readable drive blocks.
 // The older source level has drive entries without an obituary, whose fields from the capacity on
 // lie earlier, a probational record with a DH error word and no reason, and a 280-byte
-// device-handler disk record. The second platform's entries end before the speed word. The rest is
-// the newest target's.
+// device-handler disk record. The second platform's entries end before the speed word. Each of the
+// three drivers has a shorter CM_LOCAL. The rest is the newest target's.
 #pragma once
 
 #include "cmdb/cmdb_layouts.h"
@@ -57,19 +57,28 @@ constexpr void secondPlatform(CmdbLayouts& L, std::uint32_t signatureCache) {
     L.fruDisplay.maxSpeed = kNoField;
 }
 
+// CM_LOCAL ends earlier in each older or second-platform driver; every field printed keeps its
+// offset.
+constexpr std::uint32_t kOlderFirstCmLocal = 972;
+constexpr std::uint32_t kSecondPlatformCmLocal = 960;
+constexpr std::uint32_t kOlderSecondCmLocal = 940;
+
 constexpr CmdbLayouts olderFirst(CmdbLayouts L) {
     olderSourceLevel(L);
+    L.local.size = kOlderFirstCmLocal;
     return L;
 }
 
 constexpr CmdbLayouts secondPlatformNewer(CmdbLayouts L) {
     secondPlatform(L, 164);
+    L.local.size = kSecondPlatformCmLocal;
     return L;
 }
 
 constexpr CmdbLayouts olderSecond(CmdbLayouts L) {
     olderSourceLevel(L);
     secondPlatform(L, 160);
+    L.local.size = kOlderSecondCmLocal;
     return L;
 }
 

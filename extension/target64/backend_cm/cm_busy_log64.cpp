@@ -117,7 +117,7 @@ bool readRow(std::uint64_t ring, std::uint32_t stride, std::uint32_t i, Row& row
     if (name == 0)
         return true;
     std::string text;
-    if (!readTargetText(name, "file pathname", kPathRoom, text))
+    if (!readTargetText32(name, "file pathname", kPathRoom, text))
         return false;
     const std::size_t at = text.find(kPathStart);
     if (at != std::string::npos)

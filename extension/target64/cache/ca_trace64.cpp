@@ -7,7 +7,6 @@
 #include "drvobj_trace/trace_clock.h"
 #include "framework/abort.h"
 #include "framework/command.h"
-#include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/time_fields.h"
@@ -20,13 +19,6 @@
 namespace brendl {
 namespace t64::cache {
 namespace {
-
-const HelpRecord kHelp[] = {
-    {"!ca_trace [-t] COUNT [CAQE]\n  Display COUNT CA_TRACE events for LUN or search for CAQE\n"
-     "  -t = show 40-bits (10 hex bytes) of 64-bit timestamp\n",
-     kCacheViews64},
-};
-const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kTraceSlots = 8192;
 constexpr std::uint32_t kDefaultCount = 20;

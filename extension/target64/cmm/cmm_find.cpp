@@ -123,11 +123,14 @@ std::uint64_t cmm_find_desc(std::uint64_t pool, std::uint64_t address) {
             failed = true;
             return false;
         }
-        char name[kClientNameRoom];
-        if (!readClientName(client, name)) {
+        // The owner's name by name: a client whose name cannot be read ends the search.
+        char name[kClientNameRoom] = {};
+        if (GetFieldData(client, kClient, "clientName", kClientNameBytes, name) != 0) {
+            out("Err reading CMM_CLIENT_DESCRIPTOR field at %p\n", client);
             failed = true;
             return false;
         }
+        name[kClientNameRoom - 1] = '\0';
         out("\nClient Name:%s", name);
         found = desc;
         return false;

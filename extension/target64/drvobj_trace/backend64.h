@@ -21,6 +21,8 @@ constexpr int kEmemDone = 255;
 constexpr int kEmemNoOffset = 0;
 constexpr int kEmemReadFailed = -1;
 constexpr int kEmemStopped = 1;
+// Prints of the map that !emem makes before it gives up.
+constexpr int kEmemTries = 3;
 int emem_print_regions(std::int32_t region);
 
 // The field of the record of type at record into value, zero-extended to value's width (a wider

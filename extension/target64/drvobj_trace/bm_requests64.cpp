@@ -58,7 +58,7 @@ bool ownerText(std::uint64_t process, std::string& name) {
     std::uint64_t user = 0, text = 0;
     if (!readPointerField(process, "SPTBL", "user_ptbl", &user) || !readPointerField(user, "UPTBL", "name", &text))
         return false;
-    return readTargetText(text, "name", kOwnerRoom, name);
+    return readTargetText32(text, "name", kOwnerRoom, name);
 }
 
 bool word32(std::uint64_t record, const char* type, const char* field, std::uint32_t* value) {

@@ -203,11 +203,18 @@ int emem_print_regions(std::int32_t region) {
 namespace cmd {
 
 void emem(const Call& call) {
-    // The printer runs once: a failure ends the map with its text.
     auto region = static_cast<std::int32_t>(getArgN(call.args, 1));
     if (!checkNumber("region", region, t64::kAllRegions, static_cast<std::int32_t>(t64::kRegions) - 1))
         return;
-    t64::emem_print_regions(region);
+    // The target is live: a map that failed may print whole on the next try. A break is not retried.
+    for (int left = t64::kEmemTries - 1;; --left) {
+        const int status = t64::emem_print_regions(region);
+        if (status == t64::kEmemDone || status == t64::kEmemStopped)
+            return;
+        out("Retrying : Attempts left %d\n", left);
+        if (left == 0)
+            return;
+    }
 }
 
 // The MCB finders have no body in this flavour.

@@ -76,7 +76,7 @@ bool readStatusText(const char* table, std::uint32_t index, std::string& text) {
     std::uint64_t address = host::getExpression(table) + std::uint64_t{index} * kStatusEntrySize;
     if (!readBytes(address, "SW COMPONENT STATUS", entry, sizeof entry))
         return false;
-    return readTargetText(word(entry, kStatusTextAt), "comp status", kTextRoom, text);
+    return readTargetText32(word(entry, kStatusTextAt), "comp status", kTextRoom, text);
 }
 
 }  // namespace
@@ -98,7 +98,7 @@ void cmpbinfo(const Call&) {
     if (!readBytes(host::getExpression("VERIDADOR!cm_peer_boot_info_global"), "PEER_BOOT_INFO", info, sizeof info))
         return;
     std::string description;
-    if (!readTargetText(word(info, kDescriptionAt), "description", kTextRoom, description))
+    if (!readTargetText32(word(info, kDescriptionAt), "description", kTextRoom, description))
         return;
     std::uint32_t smuId = 0;
     if (!readBytes(host::getExpression("VERIDADOR!cm_be_environ") + kSmuIdAt, ".smu_id", &smuId, sizeof smuId))

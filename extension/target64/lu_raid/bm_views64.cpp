@@ -181,6 +181,8 @@ void raid_print_sectors(std::uint64_t element, std::uint32_t mode) {
         }
         out("   0x%x 0x%x\n", data(kMetaWords), data(kMetaWords + 1));
     }
+    // An empty line closes each element's sectors.
+    out("\n");
 }
 
 }  // namespace t64

@@ -43,6 +43,33 @@ void heading(const char* label) {
     out("%s", kRule);
 }
 
+// The table's arrays of rows, five records a row.
+const char* const kRowArrays[] = {"UnitIos", "TotalLunIos", "TotalIos"};
+
+// Where the array of rows at start ends: at the next of the table's arrays, or at the table's end.
+std::uint64_t arrayEnd(std::uint32_t start) {
+    std::uint64_t end = GetTypeSize(kTable);
+    for (const char* field : kRowArrays) {
+        std::uint32_t offset = 0;
+        if (GetFieldOffset(kTable, field, &offset) == 0 && offset > start && offset < end)
+            end = offset;
+    }
+    return end;
+}
+
+// Rows 0 to rows - 1 of the array field of the table at table, each label its index; a row past
+// the array's end is not the array's. False after the offset failure text.
+bool printRows(std::uint64_t table, const char* field, std::uint32_t rows) {
+    std::uint32_t start = 0;
+    if (!tableOffset(field, &start))
+        return false;
+    const std::uint64_t rowSize = std::uint64_t(kAcctClasses) * GetTypeSize(kRecord);
+    const std::uint64_t end = arrayEnd(start);
+    for (std::uint32_t i = 0; i < rows && rowSize != 0 && start + (i + 1) * rowSize <= end; ++i)
+        raid_acct_print_row(static_cast<std::int32_t>(i), table + start + i * rowSize);
+    return true;
+}
+
 void report() {
     const std::uint64_t table = readTargetPointer(host::getExpression(kAcctTablePointer), kTable);
     if (table == 0) {
@@ -51,29 +78,17 @@ void report() {
     }
     out("Totals across all units.\n");
     heading("|     ");
-    std::uint32_t totals = 0, rowsStart = 0;
+    std::uint32_t totals = 0;
     if (!tableOffset("TotalIos", &totals))
         return;
     raid_acct_print_row(-1, table + totals);
     out("\n");
     heading("| unit");
-    // Rows lie five records apart, the units first, then the groups; a row beyond the type is not
-    // the target's.
-    if (!tableOffset("TotalLunIos", &rowsStart))
+    if (!printRows(table, "UnitIos", kAcctUnits))
         return;
-    const std::uint64_t rowSize = std::uint64_t(kAcctClasses) * GetTypeSize(kRecord);
-    const std::uint64_t tableSize = GetTypeSize(kTable);
-    const auto printRow = [&](std::int32_t label, std::uint64_t index) {
-        const std::uint64_t offset = rowsStart + index * rowSize;
-        if (offset + rowSize <= tableSize)
-            raid_acct_print_row(label, table + offset);
-    };
-    for (std::uint32_t i = 0; i < kAcctUnits; ++i)
-        printRow(static_cast<std::int32_t>(i), i);
     out("\n");
     heading("|group");
-    for (std::uint32_t j = 0; j < kAcctGroups; ++j)
-        printRow(static_cast<std::int32_t>(j), kAcctUnits + j);
+    printRows(table, "TotalLunIos", kAcctGroups);
 }
 
 }  // namespace

@@ -154,6 +154,21 @@ bool listening(std::uint16_t port)
     return false;
 }
 
+int listenOnLoopback(std::uint16_t port, int backlog)
+{
+    int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(s, backlog) == 0) return s;
+    ::close(s);
+    return -1;
+}
+
 std::vector<std::string> environmentFor(const TempDir& dir, const std::string& image)
 {
     return {"JTRACE_IMAGE=" + image,

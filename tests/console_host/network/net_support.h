@@ -53,6 +53,9 @@ bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds l
 std::uint16_t freePort();
 // Some socket listens on that port (the kernel's table of TCP sockets says so).
 bool listening(std::uint16_t port);
+// A socket listening on 127.0.0.1 at port with backlog (the address reusable at once); -1 when it
+// cannot bind or listen.
+int listenOnLoopback(std::uint16_t port, int backlog);
 
 // The environment every test program gets: its registry, image, events and dump files in dir.
 std::vector<std::string> environmentFor(const TempDir& dir, const std::string& image);

@@ -145,14 +145,8 @@ class FakeServer {
 public:
     FakeServer(std::uint16_t port, bool closeAtOnce) : closeAtOnce_(closeAtOnce)
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        a.sin_port = htons(port);
-        bound_ = ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 16) == 0;
+        listener_ = nettest::listenOnLoopback(port, 16);
+        bound_ = listener_ >= 0;
         thread_ = std::thread([this] { serve(); });
     }
     ~FakeServer()

@@ -1,6 +1,7 @@
 // !ca_trace: the last COUNT slots of the cache driver's trace buffer.
 #include "drvobj_trace/trace_layouts.h"
 #include "extension_kit.h"
+#include "framework/profile.h"
 #include "framework/record_image.h"
 #include "framework/time_fields.h"
 
@@ -172,6 +173,17 @@ TEST_F(CaTraceTest, Failures) {
     EXPECT_EQ(testkit::run("ca_trace"), "Read VERIDADOR!ca_trace_buffer @ 0x80400000 failed.\n");
     host.resolve("VERIDADOR!ca_trace_buffer", 0);
     EXPECT_EQ(testkit::run("ca_trace"), "ca_trace_buffer does not exist\n");
+}
+
+// The newest flavour's record, the usage line and its two explanations, in each 32-bit-target
+// flavour.
+TEST_F(CaTraceTest, TheHelpRecordInEveryFlavour) {
+    testkit::forEachTarget32Flavour([](const brendl::Profile& profile) {
+        EXPECT_EQ(testkit::run("help", "ca_trace"),
+                  "!ca_trace [-t] COUNT [CAQE]\n  Display COUNT CA_TRACE events for LUN or search for CAQE\n"
+                  "  -t = show 40-bits (10 hex bytes) of 64-bit timestamp\n\n")
+            << profile.name;
+    });
 }
 
 }  // namespace

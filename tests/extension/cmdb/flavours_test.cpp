@@ -1,5 +1,6 @@
 // The configuration-manager views under each 32-bit-target flavour: the second platform's FRU walk
-// and disk-enclosure range, and the help records of every flavour.
+// and disk-enclosure range, each driver's CM_LOCAL length, and the help records of every flavour.
+#include "cache/cache_layouts.h"
 #include "cmdb_fixture.h"
 #include "framework/command_helpers.h"
 #include "framework/profile.h"
@@ -48,6 +49,42 @@ TEST_F(CmdbTest, FruWalkCoversThePlatformsDrives) {
     EXPECT_EQ(testkit::runUnder(brendl::flavours::n1, "cmrequests", "-cmfru"), "");
     EXPECT_EQ(testkit::runUnder(brendl::flavours::n2, "cmrequests", "-cmfru"),
               "\nFRU TABLE\n" + std::string(kColumns) + row(0, 0) + "Count: 1\n");
+}
+
+// Each driver's CM_LOCAL read whole where it ends a mapping: a byte less fails the read, and every
+// reader of the record (the status snapshot and the cache views too) takes the same length.
+TEST_F(CmdbTest, LocalStateReadsEachDriversRecordLength) {
+    constexpr std::uint32_t kCmLocal = 0x80800000;
+    host.resolve("VERIDADOR!cm_local", kCmLocal);
+    const struct {
+        const brendl::Profile* profile;
+        std::uint32_t size;
+    } cases[] = {
+        {&brendl::flavours::n1, 992},
+        {&brendl::flavours::o1, 972},
+        {&brendl::flavours::n2, 960},
+        {&brendl::flavours::o2, 940},
+    };
+    for (const auto& c : cases) {
+        const brendl::Target32& t = c.profile->target32;
+        EXPECT_EQ(t.cmdb->local.size, c.size) << c.profile->name;
+        EXPECT_EQ(t.luRaid->snapshot.cmLocalSize, c.size) << c.profile->name;
+        EXPECT_EQ(t.cache->pages.cmLocalSize, c.size) << c.profile->name;
+
+        host.memory.clear();
+        host.memory.map(kCmLocal, c.size);
+        host.memory.put32(kCmLocal + t.cmdb->local.state.offset, 10);
+        host.memory.put32(kCmLocal + t.cmdb->local.peerInitingFlags.offset, 0x41);
+        std::string text = testkit::runUnder(*c.profile, "cm_localstate", "1");
+        EXPECT_EQ(text.rfind("CM_LOCAL(0x80800000):\nState(0xa): CM_STATE_READY,", 0), 0u) << c.profile->name << text;
+        EXPECT_NE(text.find("Peer Initing Flags: 0x41\n"), std::string::npos) << c.profile->name << text;
+        EXPECT_NE(text.find("db_fru_numbers[7] = 0x0\n"), std::string::npos) << c.profile->name << text;
+
+        host.memory.clear();
+        host.memory.map(kCmLocal, c.size - 1);
+        EXPECT_EQ(testkit::runUnder(*c.profile, "cm_localstate"), "Read VERIDADOR!cm_local @ 0x80800000 failed.\n")
+            << c.profile->name;
+    }
 }
 
 TEST_F(CmdbTest, EveryFlavourHasTheHelpRecords) {

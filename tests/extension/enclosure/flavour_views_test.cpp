@@ -612,6 +612,8 @@ TEST(FlavourNameRows, EachFlavourHasItsRows) {
          unknownSymptom, unknownSymptom},
         {brendl::encl_fault_symptom_name, "symptom", 29, "CM ENCL SYM UNSTABLE ENCL", unknownSymptom,
          "CM ENCL SYM UNSTABLE ENCL", unknownSymptom},
+        // The second code of a back-end fault recovery is the 64-bit-target driver's alone.
+        {brendl::encl_fault_symptom_name, "symptom", 39, unknownSymptom, unknownSymptom, unknownSymptom, unknownSymptom},
         {brendl::encl_fault_symptom_abbrev, "symptom abbrev", 29, "UNSTABLE ENCL", "UNKNOWN", "UNSTABLE ENCL", "UNSTABLE ENCL"},
         {brendl::encl_fault_symptom_abbrev, "symptom abbrev", 30, "POST DETECTED FAULT", "UNKNOWN", "POST DETECTED FAULT",
          "POST DETECTED FAULT"},

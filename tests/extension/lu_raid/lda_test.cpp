@@ -55,7 +55,16 @@ TEST_F(LdaTest, TranslationOfEachLayout) {
         {"RAID-6", 0x800000, 6, 128, 0, "0x64 7", ""},
         {"free entry", 0, 0, 0, 0, "0x64 7", ""},
         {"width above the positions", 0x8000, 17, 128, 0, "0x64 7", ""},
-        {"no element size", 0x1000, 5, 0, 0, "0x64 7", ""},
+        // Only the layouts that divide by the element size need one.
+        {"RAID-5 without element size", 0x1000, 5, 0, 0, "0x64 7", ""},
+        {"RAID-0 without element size", 0x8000, 3, 0, 0, "0x64 7", ""},
+        {"RAID-1/0 without element size", 0x80000, 4, 0, 0, "0x64 7", ""},
+        {"single disk without element size", 0x2000, 1, 0, 0x100, "0x64 7", "Id UNIT 7 LDA 0x64 Fru 20 Blk 0x164\n"},
+        {"mirror without element size", 0x10000, 2, 0, 0x100, "0x64 7",
+         "R-1 UNIT 7 LDA 0x64 Data-prim 0/20 second 1/21 Blk 0x164\n"},
+        {"RAID-3 without element size", 0x100000, 5, 0, 0x40, "0xa 7",
+         "LDA-D: full 2 off 0x0 sect/stripe 4 drv-off 2\n"
+         "R-3 UNIT 7 LDA 0xA Data 2/22 Blk 0x42 Parity 4/24\n"},
         {"no data disk", 0x100000, 1, 128, 0, "0x64 7", ""},
         {"a stripe size that wraps to 0", 0x1000, 3, 0x80000000, 0, "0x64 7", ""},
         {"last unit", 0x2000, 1, 128, 0, "1 0n2085", "Id UNIT 2085 LDA 0x1 Fru 20 Blk 0x1\n"},

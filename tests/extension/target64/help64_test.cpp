@@ -42,4 +42,10 @@ TEST_F(T64Test, HelpShowsTheRecordOfWhat) {
     EXPECT_EQ(testkit::run("help", "what"), "!what <pointer>\n  Convert address to nearest identifier\n\n");
 }
 
+TEST_F(T64Test, HelpShowsTheThreeLinesOfCaTrace) {
+    EXPECT_EQ(testkit::run("help", "ca_trace"),
+              "!ca_trace [-t] COUNT [CAQE]\n  Display COUNT CA_TRACE events for LUN or search for CAQE\n"
+              "  -t = show 40-bits (10 hex bytes) of 64-bit timestamp\n\n");
+}
+
 }  // namespace

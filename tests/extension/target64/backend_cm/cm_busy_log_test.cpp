@@ -180,7 +180,7 @@ TEST_F(BusyLog, SourceNames)
 }
 
 // A failed read ends the dump at once with the address of what could not be read, without the
-// closing line.
+// closing line: a name by the 32-bit word the record holds, a record by its whole address.
 TEST_F(BusyLog, FailedReadsEndTheDump)
 {
     setIndex(2);
@@ -188,7 +188,7 @@ TEST_F(BusyLog, FailedReadsEndTheDump)
     put(1, 2, 0x000C, 1, 1, kNames32 + 0x2000, "");
     host.memory.failReads(kNames + 0x2000, 16);
     EXPECT_EQ(run("cm_rg_busy_log", "2"),
-              head(2) + row(0) + printfText("Read file pathname @ 0x%llx failed.\n", ull(kNames + 0x2000)));
+              head(2) + row(0) + "Read file pathname @ 0x80003000 failed.\n");
 
     host.memory.failReads(recordAt(4095), 16);
     EXPECT_EQ(run("cm_rg_busy_log", "3"), head(2) + printfText("Read CM_RG_BUSY_LOG_T @ 0x%llx failed.\n", ull(recordAt(4095))));

@@ -181,8 +181,9 @@ TEST_F(MemoryMap64, UnreadableMemDataLeavesTheBoundsOut)
               printfText("Error in reading MemData at 0x%llx\n", ull(memData)) + regionText(2, {}, 0, false));
 }
 
-// A failed read ends the map with its text, once.
-TEST_F(MemoryMap64, FailedReadEndsTheMap)
+// A failed read ends the map with its text; the map is tried three times in all, each failure
+// followed by the attempts left.
+TEST_F(MemoryMap64, FailedReadEndsTheMapAndIsRetriedTwice)
 {
     RegionValues busy = busyRegion();
     place(0, busy);
@@ -190,7 +191,30 @@ TEST_F(MemoryMap64, FailedReadEndsTheMap)
     std::string want = regionText(0, busy, 0);
     want = want.substr(0, want.find(printfText("%08llx  ", ull(kDescriptors + 0x100)))) +
            printfText("Err reading MEMORY field:start_p at %llx\n", ull(kDescriptors + 0x100));
-    EXPECT_EQ(testkit::run("emem", "0"), want);
+    EXPECT_EQ(testkit::run("emem", "0"), want + "Retrying : Attempts left 2\n" + want + "Retrying : Attempts left 1\n" +
+                                             want + "Retrying : Attempts left 0\n");
+}
+
+// The target is live: a read that fails once prints whole at the next try.
+TEST_F(MemoryMap64, ARetryCanPrintTheWholeMap)
+{
+    RegionValues busy = busyRegion();
+    place(0, busy);
+    int failures = 1;
+    host.typedReads = [answers = host.typedReads, &failures](std::uint16_t request, void* data,
+                                                             std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 &&
+            std::string(param->Fields[0].fName) == "start_p" && failures > 0) {
+            --failures;
+            return 1;
+        }
+        return answers(request, data, size);
+    };
+    const std::string whole = regionText(0, busy, 0);
+    const std::string partial = whole.substr(0, whole.find(printfText("%08llx  ", ull(kDescriptors)))) +
+                                printfText("Err reading MEMORY field:start_p at %llx\n", ull(kDescriptors));
+    EXPECT_EQ(testkit::run("emem", "0"), partial + "Retrying : Attempts left 2\n" + whole);
 }
 
 // A queue whose circle never reaches its own node stops at the walk bound; a break ends the map.

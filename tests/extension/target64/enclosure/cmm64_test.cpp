@@ -256,12 +256,29 @@ TEST_F(CmmViews, AddressSearchTable)
         EXPECT_EQ(testkit::run("cmm_find_addr", c.args), c.want) << c.args;
 }
 
+// The owner of the descriptor found is read in two steps, each with its own text and the address of
+// the record it reads.
 TEST_F(CmmViews, AFailedReadInsideTheDescriptorSearchEndsTheSearch)
 {
+    const struct {
+        const char* record;
+        unsigned long long address;
+        const char* field;
+        std::uint32_t bytes;
+        std::string want;
+    } cases[] = {
+        // The name's last byte: the whole 65 bytes are read.
+        {"CMM_CLIENT_DESCRIPTOR", kClient1, "clientName", 65,
+         fmt("\nSearching....Err reading CMM_CLIENT_DESCRIPTOR field at %016llx\n", kClient1)},
+        {"CMM_MEMORY_DESCRIPTOR", kDesc1, "clientPtr", 8,
+         fmt("\nSearching....Err reading CMM_MEMORY_DESCRIPTOR field at %016llx\n", kDesc1)},
+    };
     standard();
-    host.memory.failReads(rec("CMM_MEMORY_DESCRIPTOR", kDesc1).at("clientPtr"), 8);
-    EXPECT_EQ(testkit::run("cmm_find_addr", "0x10000000"),
-              fmt("\nSearching....Err reading CMM_MEMORY_DESCRIPTOR field at %016llx\n", kDesc1));
+    // The failures add up: the descriptor's own read fails before its client's.
+    for (const auto& c : cases) {
+        host.memory.failReads(rec(c.record, c.address).at(c.field) + c.bytes - 1, 1);
+        EXPECT_EQ(testkit::run("cmm_find_addr", "0x10000000"), c.want) << c.field;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The name decoders of the 64-bit-target environment views, and the shared ones as this flavour
 // has them.
 #include "enclosure/encl_names.h"
+#include "enclosure/lcc_names.h"
+#include "enclosure/loop_names.h"
 #include "extension_kit.h"
 #include "lu_raid/status_shared.h"
 #include "target64/enclosure/env_names64.h"
@@ -73,9 +75,85 @@ TEST_F(Names64, SingleValueDecoders)
         {brendl::lcc_register_name, 0, "Power Supply A Register "},
         {brendl::lcc_register_name, 3, "Insert 2 Register(Disks 0-7)"},
         {brendl::lcc_register_name, 4, "Unknown Register"},
-        // The shared decoders keep their own tables: symptom 39 is not named.
-        {brendl::encl_fault_symptom_name, 9, "CM ENCL SYM BE FLT RECOVERY FAULT"},
-        {brendl::encl_fault_symptom_name, 39, "Unknown Fault Symptom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.value));
+        EXPECT_STREQ(c.decoder(c.value), c.text);
+    }
+}
+
+// The environment decoders shared with the 32-bit-target views, as this flavour's views name
+// the codes: each table's ends and the values just past them.
+TEST_F(Names64, SharedEnvironmentDecodersOfThisFlavour)
+{
+    using namespace brendl;
+    const Case cases[] = {
+        {env_flag_name, 1, "CM ENV DEGRADED OPERATION"},
+        {env_flag_name, 4, "CM ENV FIRST ENCL INVALID"},
+        {env_flag_name, 8, "Unknown flag value"},
+        {sps_state_name, 0x100202, "SPS READY"},
+        {sps_state_name, 0x20000, "SPS NOT PRESENT"},
+        {sps_state_name, 0x1010C, "SPS FAILED"},
+        {sps_state_name, 0x100802, "Unknown State"},
+        {speed_process_state_name, 0, " CM_SPEED_PROCESS_IDLE"},
+        {speed_process_state_name, 2, "CM_SPEED_PROCESS_CHANGING_SPEED "},
+        {speed_process_state_name, 4, "CM_SPEED_PROCESS_COMPLETED_PROC"},
+        {speed_process_state_name, 5, "Unknown"},
+        {encl_state_name, 3, "Unknown State"},
+        {encl_state_name, 5, "UNKNOWN STATE"},
+        {encl_state_name, 6, "TRANSITIONING"},
+        {encl_state_name, 7, "Unknown State"},
+        // 9 and 39 are both a back-end fault recovery; 30 to 38 and above 39 are unknown.
+        {encl_fault_symptom_name, 9, "CM ENCL SYM BE FLT RECOVERY FAULT"},
+        {encl_fault_symptom_name, 28, "CM ENCL SYM SFP UNQUAL ERROR"},
+        {encl_fault_symptom_name, 29, "CM ENCL SYM UNSTABLE ENCL"},
+        {encl_fault_symptom_name, 30, "Unknown Fault Symptom"},
+        {encl_fault_symptom_name, 38, "Unknown Fault Symptom"},
+        {encl_fault_symptom_name, 39, "CM ENCL SYM BE FLT RECOVERY FAULT"},
+        {encl_fault_symptom_name, 40, "Unknown Fault Symptom"},
+        {encl_flag_name, 0x20, "CM ENCL FLASHING LEDS "},
+        {encl_flag_name, 0x800, "CM ENCL PHYSICAL END"},
+        {encl_flag_name, 0x100, "Unknown Flags"},
+        {encl_type_name, 5, "Palvo 4G Enclosure"},
+        {encl_type_name, 0, "Unknown Encl type"},
+        {encl_drive_type_name, 0, "Unknown Enclosure Drive type"},
+        {encl_drive_type_name, 4, "Ivrel drive in Palvo Enclosure"},
+        {encl_drive_type_name, 5, "Unknown Encl Drive type"},
+        {lcc_type_name, 0, "Unknown LCC Type"},
+        {lcc_type_name, 4, "4G Palvo "},
+        {lcc_type_name, 5, "Unknown"},
+        {be_loop_flag_name, 0x100, "Porcess Target Poll"},
+        {be_loop_flag_name, 0x200, "Target Poll Pending"},
+        {be_loop_flag_name, 0x400, "Unknown Flags"},
+        {discovery_mode_name, 1, "Manual Discovery Mode"},
+        {discovery_mode_name, 2, "Unknown Discovery Mode"},
+        {loop_fault_symptom_name, 7, "Resume Loop Failed"},
+        {loop_fault_symptom_name, 8, "Unknown Fault Symptom"},
+        {fault_recovery_state_name, 0, "Fault Recovery Init"},
+        {fault_recovery_state_name, 8, "Fault Recovery done"},
+        {fault_recovery_state_name, 9, "Unknown state"},
+        {recovery_discovery_flag_name, 2, "Recovery Discovery Bad"},
+        {recovery_discovery_flag_name, 0, "Unknown flag"},
+        {recovery_drive_flag_name, 2, "Recovery Drive Fault"},
+        {recovery_drive_flag_name, 3, "Unknown flag"},
+        {loop_command_name, 0x8001, "Discover Loop"},
+        {loop_command_name, 0x8008, "Fail Loop"},
+        {loop_command_name, 0x8009, "Unknown Command"},
+        {loop_command_status_name, 0x8042, "Command Rejected"},
+        {loop_command_status_name, 0x8043, "Unknown Status"},
+        {loop_status_name, 0x8065, "Loop Invalid Lip"},
+        {loop_status_name, 0x8066, "Unknown status"},
+        {loop_slot_state_name, 0x8081, "Slot unknown"},
+        {loop_slot_state_name, 0x8085, "Slot Suspected"},
+        {loop_slot_state_name, 0x8086, "Unknown"},
+        {peer_boot_state_name, 4, "Dumping"},
+        {peer_boot_state_name, 5, "Unknown"},
+        {lcc_request_status_name, 4, "LCC_REQUEST_DONE"},
+        {lcc_request_status_name, 5, "Unknown Command Status"},
+        {sfp_status_name, 3, "CHECKSUM FAILED"},
+        {sfp_status_name, 4, "Unknown Status 0x4"},
+        {sfp_speed_text, 0x1FF, "0xff - 8G 4G 2G 1G"},
+        {sfp_speed_text, 0x14, "0x14 - 4G 2G"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.value));

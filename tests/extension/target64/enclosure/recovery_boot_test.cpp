@@ -245,6 +245,21 @@ TEST_F(PeerBootView, FailedReadsEndTheViewBeforeAnyLine)
     EXPECT_EQ(testkit::run("cmpbinfo", ""), fmt("Read .smu_id @ 0x%s failed.\n", views64::hex16(smu).c_str()));
 }
 
+// A text that cannot be read is named with its 32-bit address, as the block holds it.
+TEST_F(PeerBootView, UnreadableTextsNameTheirThirtyTwoBitAddress)
+{
+    constexpr std::uint32_t kUnreadable = 0x00720000;
+    host.memory.failReads(kUnreadable, 1);
+    setSmuId(0x603);
+    setInfo(0x2d, 0, 0, 4, kUnreadable);
+    EXPECT_EQ(testkit::run("cmpbinfo", ""), "Read description @ 0x00720000 failed.\n");
+    setInfo(0x2d, 0, 0, 4);
+    progress(4, kUnreadable);
+    EXPECT_EQ(testkit::run("cmpbinfo", ""), head("SPB", 0x2d) + "    Extended Information:\n" +
+                                                "      Component Code (0x0)  *** Unknown Status Code *** \n" +
+                                                "Read comp status @ 0x00720000 failed.\n");
+}
+
 TEST_F(PeerBootView, UnreadableStatusEntryEndsAfterTheComponentLine)
 {
     setSmuId(0x603);

@@ -551,7 +551,8 @@ TEST_F(BmRecords, MemoryIds)
               "Err reading BM_MEMORY_VECTOR field:memory_ptr at " + hex(kUnmapped) + "\n");
 }
 
-// 520 bytes are one sector, 521 two; the metadata words print as 514, 512, 518, 516.
+// 520 bytes are one sector, 521 two; the metadata words print as 514, 512, 518, 516. An empty line
+// follows each element's sectors, another the list.
 TEST_F(BmRecords, TerseSgList)
 {
     const std::uint64_t s0 = kSectorData, s1 = kSectorData + 0x1000;
@@ -566,10 +567,12 @@ TEST_F(BmRecords, TerseSgList)
               "(0x208 0x" + hex(s0) + ")\n"
               "sgs_count: 520, blocks: 1, sgs_address: " + hex(s0) + ", sector_p: " + hex(s0) + "\n" + terse +
               "   0x0 0x0 0x0 0x0 | 0xa 0x5eed 0xc 0x   b [0x5eed] crc ok\n"
+              "\n"
               "(0x209 0x" + hex(s1) + ")\n"
               "sgs_count: 521, blocks: 2, sgs_address: " + hex(s1) + ", sector_p: " + hex(s1) + "\n" + terse +
               "   0x1 0x0 0x0 0x0 | 0x0 0x1234 0x0 0x   0 [0x5eef] CHECKSUM ERROR\n"
               "   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n"
+              "\n"
               "\n");
 }
 
@@ -586,7 +589,7 @@ TEST_F(BmRecords, VerboseSector)
     EXPECT_EQ(printed([&] { t64::raid_print_sg_list(v, 1); }),
               "bm memory id:0x" + hex(v) + " bm memory ptr:0x" + hex(kSgLists) + "\n(0x208 0x" + hex(kSectorData) +
                   ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kSectorData) + ", sector_p: " +
-                  hex(kSectorData) + "\n" + words + "   0x81 0x82\n\n");
+                  hex(kSectorData) + "\n" + words + "   0x81 0x82\n\n\n");
 }
 
 TEST_F(BmRecords, SgListEdges)
@@ -597,7 +600,7 @@ TEST_F(BmRecords, SgListEdges)
     const std::uint64_t three = vector(1, kSgLists), unreadable = vector(2, kSgLists + 0x1000), empty = vector(3, 0);
     const std::string one = "(0x208 0x" + hex(kSectorData) + ")\nsgs_count: 520, blocks: 1, sgs_address: " +
                             hex(kSectorData) + ", sector_p: " + hex(kSectorData) +
-                            "\n   words 0..4  |  metadata: \n   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n";
+                            "\n   words 0..4  |  metadata: \n   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n\n";
     // Memory id 0: the vector's memory_ptr (at 0x10) cannot be read, and nothing follows.
     EXPECT_EQ(printed([] { t64::raid_print_sg_list(0, 0); }),
               "Error:Failed to Read address from 0x10 for BM_MEMORY_VECTOR\n");
@@ -625,11 +628,11 @@ TEST_F(BmRecords, PrintSgsCommand)
     const std::string head = "bm memory id:0x" + hex(v) + " bm memory ptr:0x" + hex(kSgLists) + "\n(0x208 0x" +
                              hex(kSectorData) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kSectorData) +
                              ", sector_p: " + hex(kSectorData) + "\n";
-    const std::string terse = head + "   words 0..4  |  metadata: \n   0x1 0x0 0x0 0x0 | 0x0 0x5eef 0x0 0x   0 [0x5eef] crc ok\n\n";
+    const std::string terse = head + "   words 0..4  |  metadata: \n   0x1 0x0 0x0 0x0 | 0x0 0x5eef 0x0 0x   0 [0x5eef] crc ok\n\n\n";
     std::string verbose = head + "   0x1 0x0 0x0 0x0\n";
     for (int line = 1; line < 32; ++line)
         verbose += "   0x0 0x0 0x0 0x0\n";
-    verbose += "   0x5eef 0x0\n\n";
+    verbose += "   0x5eef 0x0\n\n\n";
     struct Case {
         std::string args, want;
     };
@@ -679,30 +682,30 @@ TEST_F(LunRecords, AccountingTally)
     EXPECT_EQ(t64::raid_acct_count(0), 0u) << "the report discards the extension's table";
 }
 
-// The target's table: rows five records apart, units from TotalLunIos, groups after the 4134 unit
-// rows; rows of all zero counts are left out.
+// The target's table as its type describes it: unit rows in UnitIos, group rows in TotalLunIos, the
+// totals in TotalIos; rows of all zero counts are left out.
 TEST_F(LunRecords, AccountingReport)
 {
     constexpr std::uint64_t kTableAt = 0xFFFFF8002D000000ull;
     host.memory.put64(target->symbol("VERIDADOR!raid_accounting_table_ptr"), kTableAt);
     testkit::RecordBuilder t = target->record("RAID_ACCOUNTING_TABLE", kTableAt);
-    t.set("signature", 0xFFFFFFFF).set("TotalIos[4].count", 3).set("TotalIos[0].spare", 0xFFFFFFFF);
-    auto row = [&](std::uint32_t r, std::uint32_t c, std::uint32_t count) {
-        t.set("TotalLunIos[" + std::to_string(5 * r + c) + "].count", count);
-    };
-    row(0, 0, 1);
-    row(4133, 1, 2);
-    row(4134, 3, 5);
-    row(5100, 4, 7);
-    row(5100, 0, 12345678);
     const std::string rule = "|------|----------|----------|----------|----------|----------\n";
+    const std::string unitHeading = "\n| unit | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule;
+    const std::string groupHeading = "\n|group | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule;
+    const std::string totals = "Totals across all units.\n|      | SFE      | Cache    | Rebuild  | Verify   | Other   \n" +
+                               rule + "|      | 00000000 | 00000000 | 00000000 | 00000000 | 00000003 \n";
+
+    // Only the totals: no unit or group row.
+    t.set("signature", 0xFFFFFFFF).set("TotalIos[4].count", 3).set("TotalIos[0].spare", 0xFFFFFFFF);
+    EXPECT_EQ(printed([] { t64::raid_lun_stats_report(); }), totals + unitHeading + groupHeading);
+
+    t.set("UnitIos[0][0].count", 1).set("UnitIos[4133][1].count", 2);
+    t.set("TotalLunIos[0][3].count", 5).set("TotalLunIos[966][4].count", 7).set("TotalLunIos[966][0].count", 12345678);
     EXPECT_EQ(printed([] { t64::raid_lun_stats_report(); }),
-              "Totals across all units.\n|      | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
-                  "|      | 00000000 | 00000000 | 00000000 | 00000000 | 00000003 \n"
-                  "\n| unit | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+              totals + unitHeading +
                   "|    0 | 00000001 | 00000000 | 00000000 | 00000000 | 00000000 \n"
-                  "| 4133 | 00000000 | 00000002 | 00000000 | 00000000 | 00000000 \n"
-                  "\n|group | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+                  "| 4133 | 00000000 | 00000002 | 00000000 | 00000000 | 00000000 \n" +
+                  groupHeading +
                   "|    0 | 00000000 | 00000000 | 00000000 | 00000005 | 00000000 \n"
                   "|  966 | 12345678 | 00000000 | 00000000 | 00000000 | 00000007 \n");
 }
