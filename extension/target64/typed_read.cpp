@@ -38,6 +38,8 @@ struct Placement {
     std::uint16_t bitSize = 0;  // 0: no bit field
 };
 std::map<std::pair<std::string, std::string>, Placement> placements;
+// Places kept for one command at most (field texts may be made from target values).
+constexpr std::size_t kPlacementLimit = 4096;
 std::uint64_t placementsCommand = 0;
 
 // What the host answers when it placed a field but could not read its bytes.
@@ -72,6 +74,8 @@ void keepPlacement(const char* type, const char* field, const extapi::FieldInfo&
     if (info.FieldOffset == kNotPlaced || info.BitSize == kNoBits || info.size == 0)
         return;
     placed(type, field);  // a new command starts from none
+    if (placements.size() >= kPlacementLimit)
+        placements.clear();
     placements[{type, field}] = Placement{info.FieldOffset, info.size, info.BitPosition, info.BitSize};
 }
 
