@@ -29,6 +29,7 @@ clean:
 	rm -rf build build-san
 
 # Benchmarks (not part of make test): image open and read, symbol-layer field lookups, the
-# console host's target read paths against plain read and loopback loops.
+# console host's target read paths against plain read and loopback loops, the 64-bit-target
+# typed walk against the 32-bit raw walk of the same records.
 bench: build
-	cmake --build build --target bench_jtrace bench_symbols bench_trelvo
+	cmake --build build --target bench_jtrace bench_symbols bench_trelvo bench_walks

@@ -132,6 +132,19 @@ const FieldForm kFieldForms[] = {
     {extapi::DBG_DUMP_FIELD_FULL_NAME, "\nDumpSymbolInfo: GetShortField\n", true},
 };
 
+// Where the field lies in its record, for an extension that keeps it and reads the field itself
+// from then on: its offset, size and a bit field's position and width (0 for any other field).
+void tellPlacement(extapi::FieldInfo* field, std::uint64_t record, const JtFieldReply& reply)
+{
+    field->FieldOffset = static_cast<std::uint32_t>(reply.fieldAddress - record);
+    field->size = reply.fieldSize;
+    // The bits that fieldBitsValue takes, and none where it takes the unit whole.
+    const std::uint32_t position = reply.fieldOffset & 0xFF, width = (reply.fieldOffset >> 8) & 0xFF;
+    const bool bits = (reply.fieldOffset & kFieldBitsMark) && width != 0 && position + width <= 64;
+    field->BitPosition = static_cast<std::uint16_t>(bits ? position : 0);
+    field->BitSize = static_cast<std::uint16_t>(bits ? width : 0);
+}
+
 void copyName(char* to, std::size_t size, const char* from)
 {
     std::snprintf(to, size, "%s", from ? from : "");
@@ -216,6 +229,9 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
     if (!field) return 0;
 
     constexpr std::uint32_t kFieldData = extapi::kFieldDataOptions;
+    const bool readsField = (fieldOptions & kFieldData) == kFieldData ||
+                            !(fieldOptions & extapi::DBG_DUMP_FIELD_RETURN_ADDRESS);
+    if (readsField && reply.fieldSize != 0) tellPlacement(field, parameters->addr, reply);
     if ((fieldOptions & kFieldData) == kFieldData) {
         field->size = reply.fieldSize;
         if (reply.fieldAddress != 0) {

@@ -70,6 +70,19 @@ std::uint32_t TypedTable::answer(std::uint16_t code, void* data, std::uint32_t s
     }
 }
 
+void TypedTable::tellPlacement(const Field& f, extapi::FieldInfo* field) const {
+    if (!tellsPlacement)
+        return;
+    field->FieldOffset = f.offset;
+    field->BitPosition = f.bitPosition;
+    field->BitSize = f.bitWidth;
+}
+
+std::uint64_t TypedTable::bits(const Field& f, std::uint64_t unit) {
+    unit >>= f.bitPosition;
+    return f.bitWidth >= 64 ? unit : unit & ((std::uint64_t{1} << f.bitWidth) - 1);
+}
+
 std::uint32_t TypedTable::dumpSymbolInfo(void* data, std::uint32_t size) {
     EXPECT_EQ(size, sizeof(extapi::SymDumpParam));
     auto* param = static_cast<extapi::SymDumpParam*>(data);
@@ -112,16 +125,26 @@ std::uint32_t TypedTable::dumpSymbolInfo(void* data, std::uint32_t size) {
         EXPECT_NE(field->pBuffer, nullptr);
         field->address = at;
         field->size = f.size;
+        tellPlacement(f, field);
         if (f.size > field->BufferSize)
             return 0;  // too large for the caller's buffer: nothing copied
-        return host.memory.read(at, field->pBuffer, f.size) ? 0 : kFailed;
+        if (!host.memory.read(at, field->pBuffer, f.size))
+            return kFailed;
+        if (f.bitWidth != 0 && f.size <= sizeof(std::uint64_t)) {
+            std::uint64_t unit = 0;
+            std::memcpy(&unit, field->pBuffer, f.size);
+            unit = bits(f, unit);
+            std::memcpy(field->pBuffer, &unit, f.size);
+        }
+        return 0;
     case extapi::kShortFieldOptions: {
         std::uint64_t value = 0;
         const SparseMemory& space = physical ? host.physical : host.memory;
         if (!space.read(at, &value, std::min<std::uint32_t>(f.size, sizeof value)))
             return kFailed;
-        field->address = value;
+        field->address = f.bitWidth != 0 ? bits(f, value) : value;
         field->size = f.size;
+        tellPlacement(f, field);
         return 0;
     }
     default:

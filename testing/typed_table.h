@@ -10,11 +10,17 @@
 #include <string>
 #include <vector>
 
+namespace extapi {
+struct FieldInfo;
+}
+
 namespace testkit {
 
 struct Field {
     std::uint32_t offset;
     std::uint32_t size;
+    std::uint16_t bitPosition = 0;  // a bit field in the storage unit at offset
+    std::uint16_t bitWidth = 0;     // 0: no bit field
 };
 
 struct Type {
@@ -45,6 +51,9 @@ public:
     bool pointers64 = true;   // the IG_IS_PTR64 answer; also the size of ULONG_PTR and "T*" (unless
                               // types names them)
     bool ptr64Fails = false;  // IG_IS_PTR64 reports failure
+    // Field reads tell where the field lies (offset, size, bits), as the console host does; the
+    // extension may then read the field itself for the rest of its command.
+    bool tellsPlacement = false;
     std::vector<Request> requests;
 
     // Puts this table behind the fake host's typed-read hook (the table must outlive its use).
@@ -60,6 +69,9 @@ private:
     const Type* find(const std::string& name) const;
     std::uint32_t typeSize(const std::string& name) const;
     std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size);
+    void tellPlacement(const Field& f, extapi::FieldInfo* field) const;
+    // A bit field's own value from its storage unit.
+    static std::uint64_t bits(const Field& f, std::uint64_t unit);
 };
 
 }  // namespace testkit

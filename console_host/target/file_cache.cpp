@@ -58,6 +58,9 @@ void endHandler(int slot)
     symbols::cleanup(static_cast<std::uint32_t>(slot));
     s = FileCacheSlot{};
     if (state.rememberedType.slot == slot) state.rememberedType = RememberedType{};
+    // Type ids are the module's: another module in this slot, or the same one loaded again,
+    // gives them out anew.
+    std::erase_if(state.fieldAnswers, [slot](const auto& entry) { return entry.first.slot == slot; });
 }
 
 // The driver's folder (cut as the driver list allows), with the two kernel prefixes resolved.
@@ -75,6 +78,26 @@ std::string driverFolder(const std::string& folder)
 }  // namespace
 
 TargetState& targetState() { return state; }
+
+std::size_t FieldKeyHash::operator()(const FieldKey& k) const
+{
+    std::size_t h = std::hash<std::string>{}(k.field);
+    for (std::uint64_t part : {std::uint64_t(k.slot), k.imageBase, std::uint64_t(k.typeId)})
+        h = h * 1000003u ^ std::hash<std::uint64_t>{}(part);
+    return h;
+}
+
+const FieldAnswer* knownField(const FieldKey& key)
+{
+    auto found = state.fieldAnswers.find(key);
+    return found == state.fieldAnswers.end() ? nullptr : &found->second;
+}
+
+void keepField(const FieldKey& key, const FieldAnswer& answer)
+{
+    if (state.fieldAnswers.size() >= kFieldAnswerLimit) state.fieldAnswers.clear();
+    state.fieldAnswers.emplace(key, answer);
+}
 
 bool slotInUse(int slot) { return slot >= 0 && slot < kFileCacheSlots && state.fileCache[slot].useCount != 0; }
 

@@ -116,6 +116,18 @@ bool memberSize(const TypeScope& scope, std::uint32_t member, const char* typeNa
     return true;
 }
 
+// A bit field's address and size are its storage unit's; its bits go with them: fieldBitsWord,
+// or 0 for any other member.
+std::uint32_t memberBits(const TypeScope& scope, std::uint32_t member)
+{
+    std::uint32_t position = 0;
+    std::uint64_t width = 0;
+    if (symbols::typeBitPosition(scope.handler, scope.imageBase, member, &position) &&
+        symbols::typeLength(scope.handler, scope.imageBase, member, &width) && width != 0 && position + width <= 64)
+        return fieldBitsWord(position, static_cast<std::uint32_t>(width));
+    return 0;
+}
+
 }  // namespace
 
 std::uint32_t JtGetTypeSize_serve(const char* text, std::size_t length, std::uint32_t* size)
@@ -184,29 +196,32 @@ std::uint32_t JtDumpSymbolInfo_serve(const void* request, std::size_t length, Jt
     if (form == &kShortForm && r.fieldCount == 0) return kJtSuccess;
 
     TypeScope scope = scopeOfSlot(slot);
-    std::uint64_t offset = 0;
-    std::uint32_t member = 0;
-    // A pointer type's fields are those of the record it points to.
-    if (!JtFieldRecordType(scope, typeId, &typeId, r.fieldName) ||
-        !JtFieldPath_eval(scope, typeId, r.fieldName, &offset, &member))
-        return kJtNotFound;
-    std::uint32_t size = 0;
-    if (form == &kOffsetForm) {
-        // The offset stands without the size when the member's type has no length.
-        if (!memberSize(scope, member, r.typeName, *form, &size)) size = 0;
-        reply->fieldOffset = static_cast<std::uint32_t>(offset);
+    const FieldKey key{slot, scope.imageBase, typeId, r.fieldName};
+    FieldAnswer answer;
+    if (const FieldAnswer* known = knownField(key)) {
+        answer = *known;
     } else {
-        if (!memberSize(scope, member, r.typeName, *form, &size)) return kJtNotFound;
-        reply->fieldAddress = r.address + offset;
-        // A bit field's address and size are its storage unit's; its bits go with them.
-        std::uint32_t position = 0;
-        std::uint64_t width = 0;
-        if (symbols::typeBitPosition(scope.handler, scope.imageBase, member, &position) &&
-            symbols::typeLength(scope.handler, scope.imageBase, member, &width) && width != 0 &&
-            position + width <= 64)
-            reply->fieldOffset = fieldBitsWord(position, static_cast<std::uint32_t>(width));
+        std::uint32_t member = 0;
+        // A pointer type's fields are those of the record it points to.
+        if (!JtFieldRecordType(scope, typeId, &typeId, r.fieldName) ||
+            !JtFieldPath_eval(scope, typeId, r.fieldName, &answer.offset, &member))
+            return kJtNotFound;
+        if (!memberSize(scope, member, r.typeName, *form, &answer.size)) {
+            if (form != &kOffsetForm) return kJtNotFound;
+            // The offset stands without the size when the member's type has no length.
+            reply->fieldOffset = static_cast<std::uint32_t>(answer.offset);
+            return kJtSuccess;
+        }
+        answer.bits = memberBits(scope, member);
+        keepField(key, answer);
     }
-    reply->fieldSize = size;
+    if (form == &kOffsetForm) {
+        reply->fieldOffset = static_cast<std::uint32_t>(answer.offset);
+    } else {
+        reply->fieldAddress = r.address + answer.offset;
+        reply->fieldOffset = answer.bits;
+    }
+    reply->fieldSize = answer.size;
     return kJtSuccess;
 }
 

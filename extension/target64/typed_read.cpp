@@ -1,6 +1,7 @@
 #include "target64/typed_read.h"
 
 #include "extapi/extapi.h"
+#include "framework/command_number.h"
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/state.h"
@@ -8,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <utility>
 
 namespace brendl::t64 {
 namespace {
@@ -24,10 +27,81 @@ RememberedRecord remembered;
 enum class PointerWidth { NotAsked, Bits32, Bits64 };
 PointerWidth pointerWidth = PointerWidth::NotAsked;
 
+// Where a field lies in its record, as the host placed it when it read the field: a command
+// that reads the field again, of this record or another of its type, reads the bytes itself.
+// Kept by type and field text for the rest of the command; only fields the host found and read
+// are kept, so a field the host cannot place is asked again and fails again.
+struct Placement {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+    std::uint16_t bitPosition = 0;
+    std::uint16_t bitSize = 0;  // 0: no bit field
+};
+std::map<std::pair<std::string, std::string>, Placement> placements;
+// Places kept for one command at most (field texts may be made from target values).
+constexpr std::size_t kPlacementLimit = 4096;
+std::uint64_t placementsCommand = 0;
+
+// What the host answers when it placed a field but could not read its bytes.
+constexpr std::uint32_t kFieldUnreadable = 30;
+// Written into a request before it goes: a host that does not tell where the field lies leaves
+// them, and nothing is kept.
+constexpr std::uint32_t kNotPlaced = 0xFFFFFFFF;
+constexpr std::uint16_t kNoBits = 0xFFFF;
+
 const ResetHook resetTypedReads([] {
     remembered = RememberedRecord{};
     pointerWidth = PointerWidth::NotAsked;
+    placements.clear();
+    placementsCommand = 0;
 });
+
+const Placement* placed(const char* type, const char* field) {
+    if (placementsCommand != commandNumber()) {
+        placements.clear();
+        placementsCommand = commandNumber();
+    }
+    auto found = placements.find({type, field});
+    return found == placements.end() ? nullptr : &found->second;
+}
+
+void askPlacement(extapi::FieldInfo& info) {
+    info.FieldOffset = kNotPlaced;
+    info.BitSize = kNoBits;
+}
+
+void keepPlacement(const char* type, const char* field, const extapi::FieldInfo& info) {
+    if (info.FieldOffset == kNotPlaced || info.BitSize == kNoBits || info.size == 0)
+        return;
+    placed(type, field);  // a new command starts from none
+    if (placements.size() >= kPlacementLimit)
+        placements.clear();
+    placements[{type, field}] = Placement{info.FieldOffset, info.size, info.BitPosition, info.BitSize};
+}
+
+// The field of the record at address as the host reads it: its bytes (at most room of them) at
+// the record's address plus the offset, a bit field's own bits in place of its storage unit; an
+// address of 0 reads nothing. 0, or kFieldUnreadable with the buffer cleared.
+std::uint32_t readPlaced(std::uint64_t address, const Placement& p, void* buffer, std::uint32_t room) {
+    const std::uint64_t at = address + p.offset;
+    if (at == 0)
+        return 0;
+    const std::uint32_t length = std::min(p.size, room);
+    std::uint32_t done = 0;
+    if (!host::readMemory(at, buffer, length, &done) || done != length) {
+        std::memset(buffer, 0, room);
+        return kFieldUnreadable;
+    }
+    if (p.bitSize != 0 && length <= sizeof(std::uint64_t)) {
+        std::uint64_t unit = 0;
+        std::memcpy(&unit, buffer, length);
+        unit >>= p.bitPosition;
+        if (p.bitSize < 64)
+            unit &= (std::uint64_t{1} << p.bitSize) - 1;
+        std::memcpy(buffer, &unit, length);
+    }
+    return 0;
+}
 
 constexpr std::uint32_t kShortFormMask = 0xFFFF;
 constexpr std::uint32_t kShortPhysical = 0x2;
@@ -77,18 +151,28 @@ std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t*
 
 std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
                            void* buffer) {
+    std::memset(buffer, 0, size);
+    if (const Placement* p = placed(type, field)) {
+        if (size < p->size) {
+            out("Not enough space to read %s-%s\n", type, field);
+            throw CommandAbandoned{};
+        }
+        return readPlaced(address, *p, buffer, size);
+    }
     extapi::FieldInfo info{};
     info.fName = field;
     info.fOptions = extapi::kFieldDataOptions;
     info.pBuffer = buffer;
     info.BufferSize = size;
+    askPlacement(info);
     extapi::SymDumpParam param = dumpParam(type, extapi::DBG_DUMP_NO_PRINT, address, &info);
-    std::memset(buffer, 0, size);
     std::uint32_t result = dumpSymbolInfo(param);
     if (size < info.size) {
         out("Not enough space to read %s-%s\n", type, field);
         throw CommandAbandoned{};
     }
+    if (result == 0)
+        keepPlacement(type, field, info);
     return result;
 }
 
@@ -106,12 +190,21 @@ std::uint64_t GetShortField(std::uint64_t address, const char* name, std::uint32
     // A record at address 0 has no fields to read; its field reads give 0 without asking.
     if (remembered.address == 0)
         return 0;
+    const Placement* p = remembered.physical ? nullptr : placed(remembered.type.c_str(), name);
+    if (p) {
+        std::uint64_t value = 0;
+        return readPlaced(remembered.address, *p, &value, sizeof value) == 0 ? value : 0;
+    }
     extapi::FieldInfo info{};
     info.fName = name;
     info.fOptions = extapi::kShortFieldOptions;
+    askPlacement(info);
     extapi::SymDumpParam param =
         dumpParam(remembered.type.c_str(), recordOptions(remembered.physical), remembered.address, &info);
-    return dumpSymbolInfo(param) == 0 ? info.address : 0;
+    if (dumpSymbolInfo(param) != 0)
+        return 0;
+    keepPlacement(remembered.type.c_str(), name, info);
+    return info.address;
 }
 
 std::uint32_t IsPtr64() {

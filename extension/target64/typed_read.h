@@ -19,7 +19,8 @@ std::uint32_t GetTypeSize(const char* type);
 std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t* offset);
 
 // The field of the record of type at address, zero-extended into buffer (size bytes, cleared
-// first). 0 on success. A field larger than size prints "Not enough space to read %s-%s\n" and
+// first). 0 on success. Where the host tells the field's place, it is kept for the rest of the
+// command (at most 4096 places, then the store starts over) and the field read directly. A field larger than size prints "Not enough space to read %s-%s\n" and
 // raises CommandAbandoned. The request carries size as the buffer's size: the host copies a field
 // only when it fits.
 std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,

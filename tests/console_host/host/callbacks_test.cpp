@@ -512,13 +512,14 @@ TEST_F(Callbacks, BitFieldsAnswerTheirOwnValue)
     struct Case {
         std::uint32_t word;     // the offset word of the reply
         std::uint64_t value;    // what both forms answer
+        std::uint16_t position, width;  // the bits both forms tell the extension
     };
     const Case cases[] = {
-        {trelvo::fieldBitsWord(4, 3), 5},
-        {trelvo::fieldBitsWord(31, 1), 1},
-        {trelvo::fieldBitsWord(0, 32), unit},
-        {0, unit},                              // an instance that sends no bits: the unit as before
-        {trelvo::fieldBitsWord(60, 8), unit},   // bits beyond 64 are no bit field
+        {trelvo::fieldBitsWord(4, 3), 5, 4, 3},
+        {trelvo::fieldBitsWord(31, 1), 1, 31, 1},
+        {trelvo::fieldBitsWord(0, 32), unit, 0, 32},
+        {0, unit, 0, 0},                              // an instance that sends no bits: the unit as before
+        {trelvo::fieldBitsWord(60, 8), unit, 0, 0},   // bits beyond 64 are no bit field
     };
     for (const Case& c : cases) {
         word = c.word;
@@ -538,10 +539,14 @@ TEST_F(Callbacks, BitFieldsAnswerTheirOwnValue)
             trelvo::JtIoctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param);
             if (options == 0x1028) {
                 EXPECT_EQ(data, c.value) << std::hex << c.word;
-                EXPECT_EQ(field.size, 4u);
             } else {
                 EXPECT_EQ(field.address, c.value) << std::hex << c.word;
             }
+            // Where the field lies, so that the extension can read it itself the next time.
+            EXPECT_EQ(field.size, 4u);
+            EXPECT_EQ(field.FieldOffset, 0x20u);
+            EXPECT_EQ(field.BitPosition, c.position) << std::hex << c.word;
+            EXPECT_EQ(field.BitSize, c.width) << std::hex << c.word;
         }
     }
 }

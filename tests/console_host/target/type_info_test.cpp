@@ -263,6 +263,37 @@ TEST_P(TypeRequests, RecordFormChecksTheTypeOnly)
     EXPECT_EQ(JtDumpSymbolInfo_serve(&unknown, sizeof unknown, &reply), kJtNotFound);
 }
 
+TEST_P(TypeRequests, AnswersAskedAgainAreTheSameAndFailuresFailAgain)
+{
+    const Arch& a = GetParam();
+    const std::uint64_t at = 0x2000;
+    struct Case {
+        JtFieldRequest request;
+        std::uint32_t status;
+        JtFieldReply reply;
+    };
+    const Case cases[] = {
+        {field("ADM_DATA", "next", kOffsetForm), kJtSuccess, {0, a.pointerSize, a.nextOffset}},
+        {field("ADM_DATA", "next", kDataForm, at), kJtSuccess, {at + a.nextOffset, a.pointerSize, 0}},
+        {field("ADM_DATA", "next", kShortForm, 0x10), kJtSuccess, {0x10 + a.nextOffset, a.pointerSize, 0}},
+        {field("FLAG_WORD", "middle", kShortForm, at), kJtSuccess, {at, 4, fieldBitsWord(1, 3)}},
+        {field("FLAG_WORD", "middle", kOffsetForm), kJtSuccess, {0, 4, 0}},
+        {field("ADM_DATA", "missing", kDataForm, at), kJtNotFound, {}},
+        {field("ADM_DATA", "grid[3]", kOffsetForm), kJtNotFound, {}},
+    };
+    // Each round in another order, so that any answer may be the first of its member.
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const Case& c = cases[round == 1 ? std::size(cases) - 1 - i : i];
+            JtFieldReply reply{1, 1, 1};
+            EXPECT_EQ(JtDumpSymbolInfo_serve(&c.request, sizeof c.request, &reply), c.status)
+                << round << " " << c.request.typeName << " " << c.request.fieldName;
+            EXPECT_EQ(reply.fieldAddress, c.reply.fieldAddress) << round << " " << c.request.fieldName;
+            EXPECT_EQ(reply.fieldSize, c.reply.fieldSize) << round << " " << c.request.fieldName;
+            EXPECT_EQ(reply.fieldOffset, c.reply.fieldOffset) << round << " " << c.request.fieldName;
+        }
+}
+
 TEST_P(TypeRequests, ClientThreadsShareTheCache)
 {
     const Arch& a = GetParam();
@@ -303,6 +334,29 @@ TEST(FieldType, RememberedTypeBelongsToItsModule)
             ASSERT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess) << type;
             EXPECT_EQ(reply.fieldOffset, expected) << type;
         }
+}
+
+TEST(FieldType, KeptAnswersEndWithTheirModule)
+{
+    // The module of one name is loaded again from another file whose record lies otherwise.
+    TargetEnv env;
+    const Arch& wide = targettest::kArches[0];
+    const Arch& narrow = targettest::kArches[1];
+    auto nextOffset = [] {
+        JtFieldRequest r{};
+        std::snprintf(r.typeName, sizeof r.typeName, "VERIDADOR!ADM_DATA");
+        std::snprintf(r.fieldName, sizeof r.fieldName, "next");
+        r.fieldOptions = kOffsetForm;
+        JtFieldReply reply{};
+        EXPECT_EQ(JtDumpSymbolInfo_serve(&r, sizeof r, &reply), kJtSuccess);
+        return reply.fieldOffset;
+    };
+    env.setFixtureDriver(wide);
+    EXPECT_EQ(nextOffset(), wide.nextOffset);
+    EXPECT_EQ(nextOffset(), wide.nextOffset);
+    JtGetSymbolValue_cleanup();
+    env.setFixtureDriver(narrow);
+    EXPECT_EQ(nextOffset(), narrow.nextOffset);
 }
 
 INSTANTIATE_TEST_SUITE_P(Arches, TypeRequests, ::testing::ValuesIn(targettest::kArches));

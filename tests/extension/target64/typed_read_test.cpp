@@ -141,6 +141,63 @@ TEST_F(T64Test, AFieldLargerThanTheBufferAbandonsTheCommandWithoutOverrunningIt)
         EXPECT_EQ(buffer[i], 0xCC) << "byte " << i;
 }
 
+// What one probe command read, in order; the probe is a plain function, as a command is.
+std::vector<std::uint64_t> probed;
+std::uint64_t fieldValue(std::uint64_t record, const char* field, std::uint32_t size = 4) {
+    std::uint64_t value = 0;
+    std::uint32_t result = GetFieldData(record, "CM_ENCL_DESC", field, size, &value);
+    probed.push_back(result == 0 ? value : 0xBAD);
+    return value;
+}
+
+TEST_F(T64Test, AFieldTheHostPlacedIsReadWithoutAskingForTheRestOfTheCommand) {
+    constexpr std::uint64_t kOther = kEncl + 0x1000;
+    constexpr std::uint64_t kUnmapped = 0xFFFFF80000900000;
+    table.tellsPlacement = true;
+    table.types["CM_ENCL_DESC"].fields["level"] = {0x4, 4, 3, 5};  // bits 3 to 7 of flags
+    putEncl(host);
+    host.memory.map(kOther, 0x40);
+    host.memory.put32(kOther + 0x0, 0x55667788);
+    host.memory.put32(kOther + 0x4, 0x000000F8);
+    host.memory.put8(kOther + 0x8, 0x5A);
+    const auto probe = [](const brendl::Call&) {
+        fieldValue(kEncl, "state");
+        fieldValue(kOther, "state");                     // placed: read here
+        fieldValue(kUnmapped, "state");                  // placed, unreadable: a failure, 0 left
+        fieldValue(kOther, "level");
+        fieldValue(kEncl, "level");                      // placed: its bits taken here
+        fieldValue(kEncl, "no_such_field");              // never placed: asked each time
+        fieldValue(kOther, "no_such_field");
+        GetShortField(kOther, "CM_ENCL_DESC", kShortRecord);
+        probed.push_back(GetShortField(0, "state", kShortField));  // placed by the reads above
+        probed.push_back(GetShortField(0, "encl_type", kShortField));
+        GetShortField(kEncl, "CM_ENCL_DESC", kShortRecord);
+        probed.push_back(GetShortField(0, "encl_type", kShortField));
+        fieldValue(kEncl, "next", 8);
+        fieldValue(kOther, "next", 4);                    // placed at 8 bytes: too large for 4
+        probed.push_back(0xEEEE);                         // not reached
+    };
+    probed.clear();
+    brendl::runCommand("probe", probe, {nullptr, nullptr, 0, 0, ""});
+    const std::vector<std::uint64_t> values{0x11223344, 0x55667788, 0xBAD, 0x1F, 0x0, 0xBAD, 0xBAD,
+                                            0x55667788, 0x5A, 0xA5, 0xFFFFF80000402000};
+    EXPECT_EQ(probed, values);
+    EXPECT_EQ(host.output, "Not enough space to read CM_ENCL_DESC-next\nCaught exception in probe()\n");
+    std::vector<std::string> asked;
+    for (const auto& r : table.sent(extapi::IG_DUMP_SYMBOL_INFO))
+        asked.push_back(r.field + "@" + std::to_string(r.address - kEncl));
+    const std::vector<std::string> firstCommand{"state@0", "level@4096", "no_such_field@0", "no_such_field@4096",
+                                                "@4096", "encl_type@4096", "@0", "next@0"};
+    EXPECT_EQ(asked, firstCommand);
+
+    // The next command asks again.
+    table.requests.clear();
+    probed.clear();
+    brendl::runCommand("probe", [](const brendl::Call&) { fieldValue(kOther, "state"); }, {nullptr, nullptr, 0, 0, ""});
+    EXPECT_EQ(probed, std::vector<std::uint64_t>{0x55667788});
+    EXPECT_EQ(table.sent(extapi::IG_DUMP_SYMBOL_INFO).size(), 1u);
+}
+
 TEST_F(T64Test, TheExportWrapperCatchesTheAbandonedCommandAndTheNextOneRuns) {
     putEncl(host);
     brendl::runCommand(
