@@ -176,13 +176,10 @@ TEST_F(CmdbTest, QueueEndsAtARowThatCannotBeRead) {
               "Count: 5\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + "Read QUEUE_ELEMENT @ 0x81007000 failed.\n");
 }
 
-TEST_F(CmdbTest, CyclicQueueStopsAtTheWalkBound) {
+TEST_F(CmdbTest, CyclicQueueStopsWhereItComesBack) {
     placeChain(0, 2, request(0));
-    brendl::walkStepLimit = 5;
-    brendl::refillWalkBudget();
     std::string text = printed([&] { cm_print_queue({request(0), 0xFFFFFFFF}); });
-    EXPECT_EQ(text, "Count: -1\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + row(0, 0) + row(1, 1) +
-                        row(0, 0) + "List walk stopped after 5 elements.\n");
+    EXPECT_EQ(text, "Count: -1\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + "List walk stopped: 0x81000000 was already visited.\n");
 }
 
 TEST_F(CmdbTest, BreakEndsTheQueueSilently) {
