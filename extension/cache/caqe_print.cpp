@@ -366,7 +366,7 @@ void ca_walk_caqe_chain(std::uint32_t first, int linkIndex) {
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;
     for (std::uint32_t at = first;;) {
-        if (!guard.next()) {
+        if (!guard.next(at)) {
             if (stickyAbort)
                 return;
             break;
@@ -400,7 +400,7 @@ bool caqe_on_freeze_queue(std::uint32_t address) {
     for (std::uint32_t seen = 0; at != 0 && seen < bound; ++seen) {
         if (at == address)
             return true;
-        if (!guard.next() || !ca_read_caqe(at, caqe))
+        if (!guard.next(at) || !ca_read_caqe(at, caqe))
             return false;
         at = caqe.word(L.caqe.nextWaiter);
     }

@@ -48,13 +48,14 @@ bool walkFreePool(const char* poolSymbol, std::uint32_t base, std::uint32_t elem
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;
     while (element != 0) {
-        if (!guard.next())
-            return !stickyAbort;
+        // An element of the array met again: the pool runs in a circle, which ends the walk
+        // before the guard would call it a cycle.
         std::int32_t index = caqe_array_index(base, elements, element);
+        if (index >= 0 && !inUse[index])
+            break;
+        if (!guard.next(element))
+            return !stickyAbort;
         if (index >= 0) {
-            // An element met again: the pool runs in a circle.
-            if (!inUse[index])
-                break;
             inUse[index] = 0;
             --count;
         }
@@ -202,7 +203,7 @@ bool hiqe_in_all_pool(std::uint32_t address) {
             WalkGuard guard;
             bool broken = false;
             while (hiqe != 0 && allHiqes.addresses.size() < L.allHiqes) {
-                if (!guard.next()) {
+                if (!guard.next(hiqe)) {
                     broken = stickyAbort != 0;
                     break;
                 }

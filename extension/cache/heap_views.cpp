@@ -90,7 +90,7 @@ std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     WalkGuard guard;
     stopped = false;
     while (address != 0) {
-        if (!guard.next()) {
+        if (!guard.next(address)) {
             if ((stopped = stickyAbort != 0))
                 return total;
             break;
@@ -123,7 +123,7 @@ bool ca_print_sgl_wait_queue(std::uint32_t address) {
     WalkGuard guard;
     for (std::uint32_t at = header.word(L.queueHeader.first); at != 0;) {
         ++count;
-        if (!guard.next()) {
+        if (!guard.next(at)) {
             if (stickyAbort)
                 return false;
             break;

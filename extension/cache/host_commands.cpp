@@ -60,7 +60,7 @@ bool printQueue(const char* heading, const View& entry, Field head, Field length
     WalkGuard walk;
     std::uint32_t at = entry.word(head);
     for (std::uint32_t i = 0; i < n && at != 0; ++i, at = hiqe.word(cacheLayouts().hiqe.sfeNextHiqe)) {
-        if (!walk.next() || !hostcmds_print_hiqe(at, hiqe))
+        if (!walk.next(at) || !hostcmds_print_hiqe(at, hiqe))
             return false;
     }
     return true;

@@ -79,7 +79,7 @@ void ca_edmsg(const Call& call) {
     std::uint32_t counted = 0, visited = 0;
     WalkGuard guard;
     for (std::uint32_t at = queue.word(M.edHead); at != 0 || visited < count; ++visited) {
-        if (!guard.next()) {
+        if (!guard.next(at)) {
             if (stickyAbort)
                 return;
             break;

@@ -101,6 +101,9 @@ struct CachePageLayouts {
     Field hwPowerFans, hwSafeDisks, hwBattery, hwLocalSps, hwPeerSps, hwPeerSp;  // hardware_information
     std::uint32_t safeDisks;
     std::uint32_t logicalUnits;  // the logical-unit table; the cache's own unit follows the host units
+    // The most pages a cache table can count (a total, a queue's length): as many page headers as
+    // a 32-bit target's address space holds. A larger count read from the target is damage.
+    std::uint32_t mostPages;
 };
 
 }  // namespace brendl

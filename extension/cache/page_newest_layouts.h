@@ -145,6 +145,7 @@ inline constexpr CachePageLayouts kCachePages = {
     .hwPeerSp = u32(24),
     .safeDisks = 5,
     .logicalUnits = 2086,
+    .mostPages = 0xFFFFFFFFu / 88,  // 48,806,446 page headers of 88 bytes
 };
 
 }  // namespace brendl::newest

@@ -139,9 +139,9 @@ void ca_walk_wcache_bucket(std::uint32_t bucket) {
     View t = writeCopy();
     std::uint32_t head = t.element(W().hashTable, bucket).word(u32(0));
     Record page = cachePageRecord();
-    WalkGuard walk(t.word(W().totalPages));
+    WalkGuard walk(boundTargetCount(t.word(W().totalPages), cachePageLayouts().mostPages));
     for (std::uint32_t current = head; current != 0;) {
-        if (!walk.next() || !ca_read_page(current, page))
+        if (!walk.next(current) || !ca_read_page(current, page))
             return;
         ca_print_page_line(current);
         current = page.word(P.nextInSet);
@@ -158,9 +158,9 @@ void ca_walk_rcache_bucket(std::uint32_t bucket) {
         return;
     out("Rd-Cache[%d]:\n", bucket);
     Record page = cachePageRecord();
-    WalkGuard walk(t.word(R().totalPages));
+    WalkGuard walk(boundTargetCount(t.word(R().totalPages), cachePageLayouts().mostPages));
     for (std::uint32_t current = head; current != 0;) {
-        if (!walk.next() || !ca_read_page(current, page))
+        if (!walk.next(current) || !ca_read_page(current, page))
             return;
         ca_print_rcache_page_line(current);
         current = page.word(P.nextInSet);
@@ -320,9 +320,9 @@ void ca_unasscache(const Call& call) {
     }
     std::uint32_t start = getArgN(call.args, 2), end = getArgN(call.args, 3);
     Record page = cachePageRecord();
-    WalkGuard walk(t.word(W().totalPages));
+    WalkGuard walk(boundTargetCount(t.word(W().totalPages), cachePageLayouts().mostPages));
     while (current != 0) {
-        if (!walk.next() || !ca_read_page(current, page))
+        if (!walk.next(current) || !ca_read_page(current, page))
             return;
         std::uint64_t lda = page.get(P.page.lda);
         if (start == kAllLdas || (lda >= start && lda <= end))

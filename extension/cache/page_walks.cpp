@@ -88,7 +88,7 @@ enum class Step { go, broken, leave, end };
 // page still counts as the first or last) and leave: the walk ends and the summary follows; end:
 // the command ends (a break or a failed read).
 Step lruStep(WalkGuard& walk, std::uint32_t at, Record& x, Field back, std::uint32_t expected, const char* format) {
-    if (!walk.next())
+    if (!walk.next(at))
         return stickyAbort ? Step::end : Step::leave;
     if (!ca_read_page(at, x))
         return Step::end;
@@ -150,8 +150,10 @@ void walkLru(const char* args, LruLinks links) {
         at = first;
         expected = 0;
     }
+    // The forward walk takes again the pages the backward one took in list mode: a guard of its own.
+    WalkGuard forward;
     while (at != 0) {
-        Step step = lruStep(walk, at, x, links.prev, expected, "PAGE: 0x%08x, hasPREV = 0x%08x, actualPREV = 0x%08x\n");
+        Step step = lruStep(forward, at, x, links.prev, expected, "PAGE: 0x%08x, hasPREV = 0x%08x, actualPREV = 0x%08x\n");
         if (step == Step::end)
             return;
         if (step == Step::leave)
@@ -198,7 +200,7 @@ void setChain(std::uint32_t head, std::uint32_t pages) {
     WalkGuard walk = pages ? WalkGuard(pages) : WalkGuard();
     std::uint32_t i = 0;
     for (std::uint32_t at = head; at != 0; ++i) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         chainLine(i, at, page);
         at = page.word(Pg().nextInSet);
@@ -228,7 +230,8 @@ bool loadHalf(const Half& h) {
 
 View halfCopy(const Half& h) { return tableCopy(h.write ? TableCopy::write : TableCopy::read).view(); }
 std::uint32_t halfPages(const Half& h) {
-    return halfCopy(h).word(h.write ? cachePageLayouts().writeTable.totalPages : cachePageLayouts().readTable.totalPages);
+    const CachePageLayouts& P = cachePageLayouts();
+    return boundTargetCount(halfCopy(h).word(h.write ? P.writeTable.totalPages : P.readTable.totalPages), P.mostPages);
 }
 
 void walkkeyHalf(const Half& h, std::uint32_t k) {
@@ -290,7 +293,7 @@ void cfindHalf(const Half& h, std::uint32_t lun, std::uint32_t lda) {
     Record page = cachePageRecord();
     WalkGuard walk(halfPages(h));
     for (std::uint32_t at = head; at != 0;) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         if (page.word(Pg().lun) == lun && page.get(Pg().lda) == aligned) {
             out("ppage addr = 0x%x\n", at);
@@ -321,7 +324,7 @@ void cfindallHalf(const Half& h, std::uint32_t u) {
     Record page = cachePageRecord();
     WalkGuard walk(halfPages(h));
     for (std::uint32_t at = lru.word(Q.first); at != 0;) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         ca_print_page_at(at);
         at = page.word(Pg().nextInUnitLru);
@@ -355,10 +358,10 @@ void ca_rwalklru(const Call&) {
     out("Cache LRU for the read cache table:\n (Q length: %d, Max Q length: %d)\n", lru.word(P.lru.queueLength),
         lru.word(P.lru.maxQueueLength));
     Record page = cachePageRecord();
-    WalkGuard walk(copy.word(P.readTable.totalPages));
+    WalkGuard walk(boundTargetCount(copy.word(P.readTable.totalPages), P.mostPages));
     std::uint32_t i = 0;
     for (std::uint32_t at = lru.word(P.lru.first); at != 0; ++i) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         out("Page #%d in chain: Addr: 0x%x  Next: 0x%x  Prev: 0x%x\n", i, at, page.word(Pg().nextInCacheLru),
             page.word(Pg().prevInCacheLru));
@@ -424,9 +427,9 @@ void ca_findpeer(const Call& call) {
     const CachePageLayouts& P = cachePageLayouts();
     View lru = lruAt(unitTable(copy.view(), lun), P.unit.unitLru);
     Record page = cachePageRecord();
-    WalkGuard walk(copy.view().word(P.writeTable.totalPages));
+    WalkGuard walk(boundTargetCount(copy.view().word(P.writeTable.totalPages), P.mostPages));
     for (std::uint32_t at = lru.word(P.lru.first); at != 0;) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         if (page.get(Pg().lda) == aligned) {
             ca_print_page_at(at);
@@ -447,7 +450,7 @@ void ca_frag(const Call& call) {
     WalkGuard walk;
     std::uint32_t i = 0;
     for (std::uint32_t at = start; at != 0; ++i) {
-        if (!walk.next() || !ca_read_page(at, page))
+        if (!walk.next(at) || !ca_read_page(at, page))
             return;
         out("\nPage 0x%x on the fragmentation list:\n", i);
         if (verbosity == 1)

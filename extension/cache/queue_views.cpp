@@ -71,10 +71,10 @@ void ca_pgq_walk(const View& lru, std::uint32_t verbose, std::uint32_t link) {
     std::uint32_t wanted = wantSpb ? P.page.ownerB : P.page.ownerA;
     std::uint32_t at = lru.word(P.lru.first), scanned = 0, found = 0;
     Record page = cachePageRecord();
-    WalkGuard walk(length);
+    WalkGuard walk(boundTargetCount(length, P.mostPages));
     if (length != 0) {
         while (at != 0) {
-            if (!walk.next()) {
+            if (!walk.next(at)) {
                 out("Interrupt, scanned %d\n", scanned);
                 return;
             }
@@ -153,7 +153,7 @@ void cachecmds(const Call& call) {
     WalkGuard walk;
     std::uint32_t printed = 0;
     for (std::uint32_t at = header.word(Q.first); at != 0;) {
-        if (!walk.next() || !ca_read_caqe(at, caqe))
+        if (!walk.next(at) || !ca_read_caqe(at, caqe))
             return;
         cachecmds_print_caqe(at);
         // The limit is the number of CAQEs shown.

@@ -72,6 +72,7 @@ Arguments scan(const char* text) {
         }
         printUsage(kCommand);
         a.group = kBadOption;
+        break;
     }
     return a;
 }

@@ -66,7 +66,7 @@ bool queueSection(const char* symbol, const char* heading) {
 void printRows(CmQueue queue) {
     WalkGuard walk;
     std::uint32_t p = queue.first;
-    for (std::uint32_t rows = 0; rows < queue.count && walk.next(); ++rows)
+    for (std::uint32_t rows = 0; rows < queue.count && walk.next(p); ++rows)
         if (!cm_print_queue_element(p, &p))
             return;
 }
@@ -191,7 +191,7 @@ void cmrbq(const Call&) {
     const CmRequestLayout& R = cmdbLayouts().request;
     Record r = cmRequestRecord();
     WalkGuard walk;
-    for (std::uint32_t p = queue.first; p != host::getExpression(kRequestQueue) && walk.next();) {
+    for (std::uint32_t p = queue.first; p != host::getExpression(kRequestQueue) && walk.next(p);) {
         if (!r.readBlock(p, "CM_REQUEST"))
             return;
         if (!cm_print_request(p) && cmdbLayouts().requestRules.printEndsWalk)

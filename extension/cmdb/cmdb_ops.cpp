@@ -85,7 +85,7 @@ void cmdbop_print_ops(std::uint32_t first, std::uint32_t count) {
     Record r = cmRequestRecord();
     WalkGuard walk;
     std::uint32_t p = first;
-    for (std::uint32_t i = 0; i < count && walk.next(); ++i) {
+    for (std::uint32_t i = 0; i < count && walk.next(p); ++i) {
         if (!r.readBlock(p, "CM_REQUEST DB"))
             return;
         if (!cm_print_request(p) && cmdbLayouts().requestRules.printEndsWalk)

@@ -34,7 +34,7 @@ void aep(const Call&) {
     Record hiqe(H.size);
     WalkGuard walk;
     for (std::uint32_t at = db.word(A.targetQueue); at != 0; at = hiqe.word(H.aepNext)) {
-        if (!walk.next() || !hiqe.readOnce(at, "HI_QUEUE_ELEMENT"))
+        if (!walk.next(at) || !hiqe.readOnce(at, "HI_QUEUE_ELEMENT"))
             return;
         std::uint32_t state = hiqe.word(H.aepState);
         out("\tAEP-HIQE: 0x%x state 0x%x (%s)\n", at, state, aep_state_name(state));

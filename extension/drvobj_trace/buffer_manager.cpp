@@ -31,7 +31,7 @@ void bm_print_pend_chain(std::uint32_t first) {
     Record request(L.requestSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = request.word(L.next)) {
-        if (!walk.next() || !request.readOnce(at, "BM_REQ_BLK_S"))
+        if (!walk.next(at) || !request.readOnce(at, "BM_REQ_BLK_S"))
             return;
         std::string name;
         if (std::uint32_t process = request.word(L.requestProcess); process != 0 && !process_owner_name(process, name))
@@ -46,7 +46,7 @@ void bm_print_vector_list(std::uint32_t first) {
     Record vector(L.vectorSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = vector.word(L.vectorList)) {
-        if (!walk.next() || !vector.readOnce(at, "BM_MEMORY_VECTOR"))
+        if (!walk.next(at) || !vector.readOnce(at, "BM_MEMORY_VECTOR"))
             return;
         if (vector.word(L.isAllocated) == 0)
             continue;
@@ -109,7 +109,7 @@ void bm_walk_vector_chain(std::uint32_t first) {
     Record group(L.groupSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = vector.word(L.vectorFree)) {
-        if (!walk.next() || !vector.readOnce(at, "BM_MEMORY_VECTOR"))
+        if (!walk.next(at) || !vector.readOnce(at, "BM_MEMORY_VECTOR"))
             return;
         group.readOnce(vector.word(L.groupPtr), "BM_MEMORY_GROUP");
     }
@@ -186,7 +186,7 @@ void findbmreq_search(const Call& call, BmSearch search) {
     WalkGuard walk;
     std::uint32_t number = 0;
     for (std::uint32_t v = group.word(freeList ? L.groupFree : L.groupList); v != 0; v = vector.word(link), ++number) {
-        if (!walk.next() || !vector.readOnce(v, "BM_MEMORY_VECTOR"))
+        if (!walk.next(v) || !vector.readOnce(v, "BM_MEMORY_VECTOR"))
             return;
         std::uint32_t memory = vector.word(L.memoryPtr);
         if (search != BmSearch::inUse || vector.word(L.isAllocated) != 0) {

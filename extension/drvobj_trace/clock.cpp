@@ -77,7 +77,7 @@ void walk_clk_list(std::uint32_t head, bool print) {
                 out("next_clk_event NULL\n");
             break;
         }
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         if (!read_clk_event(at, event))
             break;

@@ -56,7 +56,7 @@ void dh_walk_ddrb_ring(std::uint32_t first) {
     Record ddrb(L.size);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0;) {
-        if (!walk.next() || !ddrb.readOnce(at, "DDRB"))
+        if (!walk.next(at) || !ddrb.readOnce(at, "DDRB"))
             return;
         dh_print_ddrb(at, ddrb);
         at = ddrb.word(L.next);
@@ -241,7 +241,7 @@ void dh_free_scbs(const Call&) {
     Record scb(L.size);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0;) {
-        if (!walk.next() || !scb.readOnce(at, "SCB"))
+        if (!walk.next(at) || !scb.readOnce(at, "SCB"))
             return;
         dh_print_free_scb(at, scb);
         at = scb.word(L.freeNext);

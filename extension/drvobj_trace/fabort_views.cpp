@@ -67,7 +67,7 @@ void fabort_print_msgbs(std::int32_t selected) {
     Record iopb = iopbBuffer();
     WalkGuard walk;
     for (std::int32_t i = 0; at != 0; ++i, at = msgb.word(M.next)) {
-        if (!walk.next() || !msgb.readOnce(at, "FED MSGB"))
+        if (!walk.next(at) || !msgb.readOnce(at, "FED MSGB"))
             return;
         std::uint32_t iopbAddress = msgb.word(M.iopb);
         if (!iopb.readOnce(iopbAddress, "IOPB"))

@@ -58,7 +58,7 @@ void genqueue_print_queue(std::uint32_t address) {
     // The consumer list first, then the shared list; one count for both.
     for (Field head : {G.consumerHead, G.sharedHead}) {
         for (std::uint32_t at = queue.word(head); at != 0; at = link.word(G.listForward)) {
-            if (!walk.next() || !link.readOnce(at, "LIST_ENTRY"))
+            if (!walk.next(at) || !link.readOnce(at, "LIST_ENTRY"))
                 return;
             std::uint32_t irp = at - D.irp.listEntry;
             out("    Element: 0x%x, Irp: 0x%x\n", at, irp);
@@ -114,7 +114,7 @@ void genpool(const Call& call) {
     Record pool(G.poolSize);
     WalkGuard walk;
     for (std::uint32_t at = queue.word(G.poolQueueFirst); at != 0; at = pool.word(G.next)) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         genpool_print_pool(at);
         if (!pool.readOnce(at, "GENERIC POOL"))
@@ -138,7 +138,7 @@ void genreq(const Call& call) {
     WalkGuard walk;
     for (std::uint32_t at = queue.word(G.requestQueueHead); at != 0; at = request.word(G.requestNext)) {
         ++count;
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         if (value == kAllRequests)
             genreq_print(at);

@@ -91,7 +91,7 @@ void hiqe(const Call& call) {
     WalkGuard walk;
     while (at != 0) {
         // A HIQE that cannot be read has no link to follow: the walk ends there.
-        if (!walk.next() || !hiqe_read(at, record))
+        if (!walk.next(at) || !hiqe_read(at, record))
             return;
         ++checked;
         if ((record.word(L.sfeFlags) & kSfeHiqeInvalid) == 0) {
@@ -116,7 +116,7 @@ void freehiqe(const Call& call) {
     WalkGuard walk;
     while (at != 0) {
         ++found;
-        if (!walk.next() || !hiqe_read(at, record))
+        if (!walk.next(at) || !hiqe_read(at, record))
             return;
         if (unit == 0xFFFFFFFF || (record.word(L.luNum) == unit && record.word(L.statusIopbPtr) != 0)) {
             ++printed;

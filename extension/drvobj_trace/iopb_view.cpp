@@ -66,7 +66,7 @@ bool countFreePool(const FreePoolRow& pool) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next() || !iopb_read(at, iopb))
+        if (!walk.next(at) || !iopb_read(at, iopb))
             return false;
         at = iopb.word(drvObjLayouts().iopb.freeLink);
     }
@@ -183,6 +183,9 @@ void iopb(const Call& call) {
         default:
             break;
         }
+        // An unknown switch (or a lone "-") ends the switches.
+        if (option == '?')
+            break;
     }
     if (iopb_terse)
         out("%10s  %10s  %10s  %4s %4s  %16s  %8s  %4s\n", "IOPB", "HIQE", "Irp", "Cmd", "LUN", "Lda", "Count", "Age");
@@ -200,7 +203,7 @@ void iopb(const Call& call) {
     WalkGuard walk;
     for (; at != 0; ++count) {
         // A failed read leaves nothing to show and no link to follow: the command ends.
-        if (!walk.next() || !iopb_read(at, record))
+        if (!walk.next(at) || !iopb_read(at, record))
             return;
         bool matches = irpFilter == 0 || irpFilter == record.word(L.irp) ||
                        unitFilter == static_cast<std::int32_t>(record.word(L.lun));

@@ -24,7 +24,7 @@ bool nlmlockq_print_queue(std::uint32_t header, std::uint32_t first) {
     WalkGuard walk;
     std::uint32_t printed = 0;
     for (std::uint32_t at = first; at != header && at != 0;) {
-        if (!walk.next())
+        if (!walk.next(at))
             return false;
         out("0x%x", at);
         if (!lock_request_read(at, request))

@@ -34,7 +34,7 @@ bool emem_walk(std::uint32_t first, const char* name) {
         return false;
     WalkGuard walk;
     while (std::uint32_t element = node.word(L.linkElement)) {
-        if (!walk.next() || !memory.readOnce(element, "MEMORY"))
+        if (!walk.next(element) || !memory.readOnce(element, "MEMORY"))
             return false;
         out(" 0x%08x 0x%08x 0x%08x %9d %s\n", element, memory.word(L.start), memory.word(L.end),
             memory.word(L.size), name);
@@ -137,7 +137,7 @@ void findmcb_search(const Call& call, McbSearch search) {
     Record mcb(drvObjLayouts().iopb.size);
     WalkGuard walk;
     for (std::uint32_t v = first, index = 0; v != 0; v = vector.word(link), ++index) {
-        if (!walk.next() || !vector.readOnce(v, "BM_MEMORY_VECTOR"))
+        if (!walk.next(v) || !vector.readOnce(v, "BM_MEMORY_VECTOR"))
             return;
         std::uint32_t mcbAt = vector.word(B.memoryPtr);
         if (!mcb.readOnce(mcbAt, "MCB"))

@@ -37,7 +37,7 @@ void msgs_print_queue(std::uint32_t first) {
     Record internal(M.internalSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = internal.word(M.internalNext)) {
-        if (!walk.next() || !internal.readOnce(at, "INTERNAL_MSG"))
+        if (!walk.next(at) || !internal.readOnce(at, "INTERNAL_MSG"))
             return;
         print_msg_record(internal.view().part(M.internalMessage, M.messageSize), false);
     }
@@ -51,7 +51,7 @@ void msgs_print_waiting(std::uint32_t first) {
     Record uptbl = uptbl_record();
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = sptbl.word(P.waitList)) {
-        if (!walk.next() || !sptbl_read(at, sptbl) || !uptbl_read(sptbl.word(P.userPtbl), uptbl))
+        if (!walk.next(at) || !sptbl_read(at, sptbl) || !uptbl_read(sptbl.word(P.userPtbl), uptbl))
             return;
         std::string name;
         if (!process_text(uptbl.word(P.name), "UPTBL.name", L.nameRoom, name))
@@ -102,7 +102,7 @@ void freemsgs(const Call&) {
     Record internal(M.internalSize);
     WalkGuard walk;
     for (std::uint32_t at = head; at != 0; at = internal.word(M.internalNext)) {
-        if (!walk.next() || !internal.readOnce(at, "INTERNAL_MESSAGE"))
+        if (!walk.next(at) || !internal.readOnce(at, "INTERNAL_MESSAGE"))
             return;
         View message = internal.view().part(M.internalMessage, M.messageSize);
         if (message.word(M.sender) != 0)

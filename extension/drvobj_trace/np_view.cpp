@@ -28,7 +28,7 @@ void np_print_queue(std::uint32_t first, const char* label) {
     Record message(L.messageSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = message.word(L.flink)) {
-        if (!walk.next() || !message.readOnce(at, "NP_INTERNAL_MSG"))
+        if (!walk.next(at) || !message.readOnce(at, "NP_INTERNAL_MSG"))
             return;
         out("  %08x [%d,%x], ", at, message.word(L.length), message.word(L.dataPtr));
     }

@@ -106,7 +106,7 @@ bool ntbe_walk_contexts(std::uint32_t first, Field link, Visit visit) {
     Record context(L.contextSize);
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = context.word(link)) {
-        if (!walk.next())
+        if (!walk.next(at))
             return false;
         if (!(L.contextOneRead ? context.readOnce(at, "Context") : context.readBlock(at, "Context")))
             return false;
@@ -179,7 +179,7 @@ void ntbedonescbs(const Call& call) {
     for (std::uint32_t i = 0; i < 2; ++i) {
         WalkGuard walk;
         for (std::uint32_t scbAt = dual.word(L.dualHead[i]); scbAt != 0; scbAt = scb.word(S.queueNext)) {
-            if (!walk.next())
+            if (!walk.next(scbAt))
                 return;
             ntbeDeconstructScb(scbAt);
             // The link comes from a read of its own; an SCB that cannot be read ends its queue.

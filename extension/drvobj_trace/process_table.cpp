@@ -85,7 +85,7 @@ bool hproc_chain(std::uint32_t first, Field link, const HprocFilter& filter, boo
     Record sptbl = sptbl_record();
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = sptbl.word(link)) {
-        if (!walk.next() || !hproc_entry(at, filter, selectAll, sptbl))
+        if (!walk.next(at) || !hproc_entry(at, filter, selectAll, sptbl))
             return false;
     }
     return true;

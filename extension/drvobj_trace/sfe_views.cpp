@@ -33,9 +33,10 @@ const QueueRow kCommandQueue = {&SfeItlqLayout::cmdqHead, "Searching for non-emp
 const QueueRow kExecuteQueue = {&SfeItlqLayout::execqHead, "Searching for non-empty SFE execute queue.\n",
                                 "HIQEs on SFE execute queue for initiator %d and LU %d:\n", "\n"};
 
-// The next element of a walk; a spent budget ends the command's scans as a break does.
-bool nextElement(WalkGuard& walk) {
-    if (walk.next())
+// The next element of a walk, at address at; a spent budget or a cycle ends the command's scans
+// as a break does.
+bool nextElement(WalkGuard& walk, std::uint32_t at) {
+    if (walk.next(at))
         return true;
     stickyAbort = 1;
     return false;
@@ -119,7 +120,7 @@ bool scanExecuteQueues(bool search, std::uint32_t irp) {
         }
         WalkGuard walk;
         for (std::uint32_t at = entry.word(D.itlq.execqHead); at != 0; at = hiqe.word(H.sfeNextHiqe)) {
-            if (!nextElement(walk))
+            if (!nextElement(walk, at))
                 return false;
             if (!hiqe.readBlock(at, "HI_QUEUE_ELEMENT")) {
                 out("    failed to read sfe_itlq_db [%d][%d] execq hiqe at 0x%X\n", 0, i, at);
@@ -166,7 +167,7 @@ void sfe_print_hiqe_queue(std::uint32_t first_hiqe) {
     WalkGuard walk;
     for (std::uint32_t at = first_hiqe; at != 0; at = hiqe.word(H.sfeNextHiqe)) {
         // One HIQE is a single piece, which the block reader does not poll for: the walk does.
-        if (!nextElement(walk))
+        if (!nextElement(walk, at))
             return;
         if (!hiqe.readBlock(at, "HI_QUEUE_ELEMENT")) {
             stickyAbort = 1;

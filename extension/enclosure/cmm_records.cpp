@@ -49,7 +49,7 @@ bool cmm_walk_from(Record& link, const char* linkName, const char* elementName, 
     Record element(elementSize);
     WalkGuard walk;
     while (link.word(L.linkElement) != 0) {
-        if (!walk.next() || !cmm_read_or_report(link.word(L.linkElement), elementName, element) ||
+        if (!walk.next(link.word(L.linkElement)) || !cmm_read_or_report(link.word(L.linkElement), elementName, element) ||
             !visit(element.view()) || !cmm_read_or_report(element.word(nextLink), linkName, link))
             return false;
     }

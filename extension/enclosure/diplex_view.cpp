@@ -40,7 +40,7 @@ void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
     // The first bytes are looked at whatever the count, so the buffer has room for them.
     std::vector<std::uint8_t> data(L.dataLimit < 8 ? 8 : L.dataLimit);
     WalkGuard walk;
-    for (std::uint32_t at = head; at != 0 && walk.next(); at = message.word(L.messageNext)) {
+    for (std::uint32_t at = head; at != 0 && walk.next(at); at = message.word(L.messageNext)) {
         if (!message.readOnce(at, "NP_INTERNAL_MSG"))
             return;
         std::uint32_t area = at + L.messageArea;

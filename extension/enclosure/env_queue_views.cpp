@@ -40,7 +40,7 @@ void printQueue(QueueHeader EnvGlobalLayout::*queue, const char* emptyMessage) {
     Record request(L.requestSize);
     Record block(layouts.rb.size);
     WalkGuard walk;
-    for (std::uint32_t i = 0; i < count && walk.next(); ++i) {
+    for (std::uint32_t i = 0; i < count && walk.next(at); ++i) {
         if (!request.readOnce(at, "CM_LCC_REQUEST") || !block.readOnce(request.word(L.requestBlock), "LCC_RB"))
             return;
         lcc_print_rb(block.view());

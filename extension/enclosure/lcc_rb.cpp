@@ -80,10 +80,10 @@ void lccrbq(const Call& call) {
         return;
     out("The Entries in the LCC RB queue are (0x%08x):\n", at);
     WalkGuard walk;
-    while (walk.next()) {
+    for (std::uint32_t current = at; walk.next(current);) {
         lcc_print_rb(block.view());
-        std::uint32_t next = block.word(L.next);
-        if (next == 0 || !block.readOnce(next, "LCC_RB"))
+        current = block.word(L.next);
+        if (current == 0 || !block.readOnce(current, "LCC_RB"))
             return;
     }
 }

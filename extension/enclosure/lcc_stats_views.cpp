@@ -15,7 +15,9 @@
 #include "framework/target.h"
 #include "framework/time_fields.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace brendl {
@@ -26,6 +28,9 @@ const HelpRecord kHelp[] = {
     {"!cmlccspstats [bus]\n  Display sp port error statistics for the specified bus\n", kNewerSourceLevel},
 };
 const HelpRegistration registerHelp(kHelp);
+
+// Room for a sample time's text: a date of the calendar or a raw 64-bit value.
+constexpr std::size_t kSampleTimeRoom = 32;
 
 // The granularity sizes the history reads; a value beyond this is not believed.
 constexpr std::uint32_t kMaxGranularity = 1024;
@@ -60,12 +65,27 @@ std::uint32_t word32(const std::vector<std::uint8_t>& values, std::uint32_t j) {
     return value;
 }
 
-// Sample time j, five hours earlier, as "%02d/%02d/%02d %02d:%02d:%02d" arguments.
-TimeFields sampleTime(const std::vector<std::uint8_t>& times, std::uint32_t j) {
-    std::int64_t recorded = 0, shifted = 0;
+// Sample time j as it was recorded.
+std::int64_t sampleTime(const std::vector<std::uint8_t>& times, std::uint32_t j) {
+    std::int64_t recorded = 0;
     std::memcpy(&recorded, times.data() + 8 * std::size_t{j}, sizeof recorded);
+    return recorded;
+}
+
+// A recorded sample time five hours earlier as "%02d/%02d/%02d %02d:%02d:%02d"; one that falls
+// outside the calendar (a damaged record) as the raw value read, "0x%016I64X".
+std::string sampleTimeText(std::int64_t recorded) {
+    std::int64_t shifted = 0;
     getlog_shift_time(&recorded, &shifted);
-    return timeToTimeFields(shifted);
+    char text[kSampleTimeRoom];
+    if (!timeInCalendar(shifted)) {
+        std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(recorded));
+        return text;
+    }
+    TimeFields t = timeToTimeFields(shifted);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return text;
 }
 
 }  // namespace
@@ -81,20 +101,14 @@ bool newestLccPortSampleLines(std::uint32_t bus, std::uint32_t slot, std::uint32
         !readHistory(e, P.timeHistory, "timestamp_history", samples, 8, times))
         return false;
     for (std::uint32_t j = 0; j < samples; ++j) {
-        std::int64_t recorded = 0;
-        std::memcpy(&recorded, times.data() + 8 * std::size_t{j}, sizeof recorded);
-        lcc_port_sample_line(bus, slot, port, recorded, word32(lcv, j), word32(crc, j), word32(lip, j));
+        lcc_port_sample_line(bus, slot, port, sampleTime(times, j), word32(lcv, j), word32(crc, j), word32(lip, j));
     }
     return true;
 }
 
 void lcc_port_sample_line(std::uint32_t bus, std::uint32_t slot, std::uint32_t port, std::int64_t recorded,
                           std::uint32_t lcv, std::uint32_t crc, std::uint32_t lip) {
-    std::int64_t shifted = 0;
-    getlog_shift_time(&recorded, &shifted);
-    TimeFields t = timeToTimeFields(shifted);
-    out("%d\t%d\t%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\n", bus, slot, port, t.month, t.day, t.year,
-        t.hour, t.minute, t.second, lcv, crc, lip);
+    out("%d\t%d\t%d\t%s\t%d\t\t%d\t\t%d\n", bus, slot, port, sampleTimeText(recorded).c_str(), lcv, crc, lip);
 }
 
 namespace cmd {
@@ -153,10 +167,9 @@ void cmlccspstats(const Call& call) {
     if (!readHistory(e, P.timeHistory, "timestamp_history", samples, 8, times))
         return;
     for (std::uint32_t j = 0; j < samples; ++j) {
-        TimeFields t = sampleTime(times, j);
-        out("%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", port, t.month, t.day, t.year,
-            t.hour, t.minute, t.second, word32(histories[0], j), word32(histories[1], j), word32(histories[2], j),
-            word32(histories[3], j), word32(histories[4], j), word32(histories[5], j));
+        out("%d\t%s\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", port, sampleTimeText(sampleTime(times, j)).c_str(),
+            word32(histories[0], j), word32(histories[1], j), word32(histories[2], j), word32(histories[3], j),
+            word32(histories[4], j), word32(histories[5], j));
     }
     out("%d\t------- SUM--------\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", port, e.word(P.sums[0]), e.word(P.sums[1]),
         e.word(P.sums[2]), e.word(P.sums[3]), e.word(P.sums[4]), e.word(P.sums[5]));

@@ -31,8 +31,12 @@ std::int64_t timeFieldsToTime(const TimeFields& f) {
 }
 
 TimeFields timeToTimeFields(std::int64_t time) {
+    // The remainder is taken directly: multiplying the floored quotient back overflows for times
+    // near the most negative value.
     std::int64_t totalSeconds = floorDiv(time, kTicksPerSecond);
-    std::int64_t ticks = time - totalSeconds * kTicksPerSecond;
+    std::int64_t ticks = time % kTicksPerSecond;
+    if (ticks < 0)
+        ticks += kTicksPerSecond;
     std::int64_t days = floorDiv(totalSeconds, kSecondsPerDay);
     std::int64_t secondOfDay = totalSeconds - days * kSecondsPerDay;
 
@@ -59,5 +63,7 @@ TimeFields timeToTimeFields(std::int64_t time) {
     f.weekday = static_cast<int>((days % 7 + 7 + 1) % 7);
     return f;
 }
+
+bool timeInCalendar(std::int64_t time) { return time >= 0; }
 
 }  // namespace brendl

@@ -11,10 +11,12 @@ namespace {
 constexpr std::uint32_t kDefaultWalkStepLimit = 100000;
 std::uint32_t stepsLeft = kDefaultWalkStepLimit;
 bool budgetStopPrinted = false;
+bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
     stepsLeft = kDefaultWalkStepLimit;
     budgetStopPrinted = false;
+    countBoundPrinted = false;
 });
 }  // namespace
 
@@ -25,6 +27,17 @@ void refillWalkBudget() { stepsLeft = walkStepLimit; }
 void startCommandWalks() {
     refillWalkBudget();
     budgetStopPrinted = false;
+    countBoundPrinted = false;
+}
+
+std::uint32_t boundTargetCount(std::uint32_t count, std::uint32_t most) {
+    if (count <= most)
+        return count;
+    if (!countBoundPrinted) {
+        countBoundPrinted = true;
+        out("Count %u read from the target is more than the %u this table holds; walking %u.\n", count, most, most);
+    }
+    return most;
 }
 
 bool WalkGuard::next() {
@@ -36,6 +49,10 @@ bool WalkGuard::next() {
         --tableLeft_;
         return true;
     }
+    return takeBudgetStep();
+}
+
+bool WalkGuard::takeBudgetStep() {
     if (stepsLeft == 0) {
         stopped_ = true;
         if (!budgetStopPrinted) {
@@ -49,11 +66,12 @@ bool WalkGuard::next() {
 }
 
 bool WalkGuard::next(std::uint64_t element) {
-    if (!next())
+    if (!next() || (ownBound_ && !takeBudgetStep()))
         return false;
     if (visited_.insert(element).second)
         return true;
     stopped_ = true;
+    cycled_ = true;
     // "%p" is read in the table form's pointer width.
     if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
         out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));

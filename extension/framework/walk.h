@@ -16,8 +16,15 @@ extern std::uint32_t walkStepLimit;
 
 // A fresh budget of walkStepLimit elements.
 void refillWalkBudget();
-// A command starts: a fresh budget, and the budget's stop line may be printed once again.
+// A command starts: a fresh budget, and the budget's and the count bound's lines may be printed
+// once again.
 void startCommandWalks();
+
+// A count read from the target (pages of a cache table, a queue's length) bounded by the most its
+// table holds on this flavour. A larger count is told once per command with
+// "Count %u read from the target is more than the %u this table holds; walking %u.\n"
+// and the walk takes the bound.
+std::uint32_t boundTargetCount(std::uint32_t count, std::uint32_t most);
 
 class WalkGuard {
 public:
@@ -35,11 +42,19 @@ public:
     // The same for a list element at target address `element`; false as well when this walk
     // took that element before (a damaged list that closes into a cycle), which stops it with
     // "List walk stopped: 0x%p was already visited.\n". A ring that ends where it comes back
-    // to its head tests for the head before asking, and so still ends silently.
+    // to its head tests for the head before asking, and so still ends silently. A list walk
+    // with a table's bound (a chain of cache pages, at most the table's pages long) draws on the
+    // command's budget as well, so that it outlives neither.
     bool next(std::uint64_t element);
 
+    // True once the walk stopped at an element it had visited (a cycle, not a break or the budget).
+    bool cycled() const { return cycled_; }
+
 private:
+    bool takeBudgetStep();
+
     bool stopped_ = false;
+    bool cycled_ = false;
     bool ownBound_ = false;
     std::uint32_t tableLeft_ = 0;
     std::unordered_set<std::uint64_t> visited_;

@@ -127,7 +127,7 @@ void walkQueue(const char* label, const View& queue, const QueueWalk& kind) {
     WalkGuard walk;
     std::uint32_t element = queue.word(L.headP);
     for (std::uint32_t k = 0, count = queue.word(L.count); k < count; ++k) {
-        if (!walk.next())
+        if (!walk.next(element))
             return;
         Record cmb(L.cmbSize);
         std::uint32_t block = 0, next = 0;
@@ -379,7 +379,7 @@ void cmirequests(const Call& call) {
     std::uint32_t total = 0, outstanding = 0;
     WalkGuard walk;
     while (element != 0) {
-        if (!walk.next()) {
+        if (!walk.next(element)) {
             // A break ends the command; a chain that loops is counted up to the bound.
             if (stickyAbort)
                 return;

@@ -86,7 +86,7 @@ void ntfe_print_dca_requests() {
     for (Field head : {G.consumerHead, G.sharedHead}) {
         // A request that cannot be read ends its FIFO (after a break, the guard ends both).
         for (std::uint32_t at = queue.word(head); at != 0; at = request.word(dcaLayouts().next)) {
-            if (!walk.next())
+            if (!walk.next(at))
                 return;
             if (!request.readBlock(at, kDcaRequestName))
                 break;
@@ -117,7 +117,7 @@ void ntfelu_print(std::uint32_t unit) {
         Record entry(G.listEntrySize);
         WalkGuard walk;
         for (std::uint32_t at = first; at != 0; at = entry.word(G.listForward)) {
-            if (!walk.next())
+            if (!walk.next(at))
                 return;
             out("0x%x ", at);
             if (!entry.readOnce(at, "IRP"))

@@ -7,8 +7,7 @@
 namespace brendl {
 
 // Reads the switches after the address, with a break test for each one; false after a break.
-// take(letter) gets each result; a lone "-" ends the switches (the parser would start over at the
-// beginning of the text, so the loop would never end).
+// take(letter) gets each result; an unknown switch or a lone "-" ends the switches.
 template <typename Take>
 bool readDmSwitches(const char* args, const char* letters, Take take)
 {
@@ -18,7 +17,7 @@ bool readDmSwitches(const char* args, const char* letters, Take take)
             return true;
         if (abortRequested())
             return false;
-        if (result == '?' && optPosition == nullptr)
+        if (result == '?')
             return true;
         take(result);
     }

@@ -111,13 +111,14 @@ constexpr ArgChain kChains[] = {
     {&DataMoveLayout::dstArg, "  DST DRAVEL_DM_ARG (%d): 0x%x\n", "  DST DRAVEL_DM_ARG (%d):\n"},
 };
 
-// False when the walk was stopped (a break or the command's walk budget).
+// False when the walk was stopped (a break or the command's walk budget); a chain that comes back
+// to a block it showed ends there and the request goes on.
 bool printChain(const ArgChain& chain, std::uint32_t first, bool expand, bool deconstruct) {
     WalkGuard walk;
     std::int32_t number = 1;
     for (std::uint32_t arg = first; arg != 0; ++number) {
-        if (!walk.next())
-            return false;
+        if (!walk.next(arg))
+            return walk.cycled();
         if (!expand) {
             out(chain.named, number, arg);
             return true;
@@ -181,7 +182,7 @@ void ntfe_dmrq(const Call& call) {
         return;
     WalkGuard walk;
     for (std::uint32_t request = list.word(D.activeHead); request != 0;) {
-        if (!walk.next())
+        if (!walk.next(request))
             return;
         request = ntfe_print_dmrq(request, expand, deconstruct);
     }
@@ -203,7 +204,7 @@ void ntfe_dmarg(const Call& call) {
     out("\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n");
     WalkGuard walk;
     for (std::uint32_t arg = queue.word(D.readyHead); arg != 0;) {
-        if (!walk.next())
+        if (!walk.next(arg))
             return;
         arg = ntfe_print_dm_arg(arg, deconstruct, true);
     }
@@ -224,7 +225,7 @@ void ntfe_dmirp(const Call& call) {
     Record entry(G.listEntrySize);
     WalkGuard walk;
     for (std::uint32_t at = queue.word(G.consumerHead); at != 0; at = entry.word(G.listForward)) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         ++count;
         if (!entry.readOnce(at, "LIST_ENTRY"))

@@ -51,7 +51,7 @@ void listDdbs(const View& dvm, const char* heading, const FcQueue& queue) {
     WalkGuard walk;
     std::uint32_t address = dvm.word(queue.first);
     for (std::uint32_t left = dvm.word(queue.count); left != 0 && address != 0; --left) {
-        if (!walk.next())
+        if (!walk.next(address))
             return;
         Record ddb(L.ddbSize);
         if (!ddb.readBlock(address, "FC_DDB"))

@@ -45,7 +45,7 @@ WalkEnd walkQueue(WalkGuard& walk, std::uint32_t first, std::uint32_t count, std
                   const char* name, Before before, Row row) {
     std::uint32_t address = first;
     for (std::uint32_t left = count; left != 0 && address != 0; --left) {
-        if (!walk.next())
+        if (!walk.next(address))
             return WalkEnd::stopped;
         before(address);
         Record record(size);
@@ -86,10 +86,10 @@ void listInitiatorAndTargetTcbs(const Call& call, Field field) {
         return;
     std::uint32_t value = getArgN(call.args, 2);
     auto match = [&](const View& tcb) { return tcb.word(field) == value; };
-    WalkGuard walk;
-    if (listTcbs(walk, exm.view(), L.fcpInitTcbs, "INIT TCB PTR %x\n", match) != WalkEnd::done)
+    WalkGuard initiators, targets;
+    if (listTcbs(initiators, exm.view(), L.fcpInitTcbs, "INIT TCB PTR %x\n", match) != WalkEnd::done)
         return;
-    listTcbs(walk, exm.view(), L.targetTcbs, "TARG TCB PTR %x\n", match);
+    listTcbs(targets, exm.view(), L.targetTcbs, "TARG TCB PTR %x\n", match);
 }
 
 void listFreeAibs(const Call& call, Field field) {
@@ -143,10 +143,10 @@ void fctcbfordevice(const Call& call) {
         {"XLS INIT QUEUE:\n", L.xlsInitTcbs},
         {"TARGET QUEUE:\n", L.targetTcbs},
     };
-    WalkGuard walk;
     for (const Listed& listed : queues) {
         out("%s", listed.heading);
-        // A failed TCB read ends its queue only.
+        // A failed TCB read ends its queue only. Each queue is a list of its own.
+        WalkGuard walk;
         if (listTcbs(walk, exm.view(), listed.queue, "TCB PTR %x\n", match) == WalkEnd::stopped)
             return;
     }
@@ -161,13 +161,16 @@ void fctcbpendingfreeze(const Call& call) {
     WalkGuard walk;
     if (listTcbs(walk, exm.view(), L.exmTcbs, "TCB PTR %x\n", frozen) != WalkEnd::done)
         return;
-    // Each AIB's own TCBs, the texts of one AIB on one line.
+    // Each AIB's own TCBs, the texts of one AIB on one line. A TCB may be on the exchange
+    // manager's queue and an AIB's both: each list has a guard of its own.
+    WalkGuard aibs;
     walkQueue(
-        walk, exm.word(L.secondAibs.first), exm.word(L.secondAibs.count), L.aibSize, L.aibNext, "FC_AIB",
+        aibs, exm.word(L.secondAibs.first), exm.word(L.secondAibs.count), L.aibSize, L.aibNext, "FC_AIB",
         [](std::uint32_t aib) { out("AIB_PTR: %x", aib); },
         [&](const View& aib) {
+            WalkGuard tcbs;
             WalkEnd end = walkQueue(
-                walk, aib.word(L.aibTcbs.first), aib.word(L.aibTcbs.count), L.tcbSize, L.tcbNext, "FC_TCB",
+                tcbs, aib.word(L.aibTcbs.first), aib.word(L.aibTcbs.count), L.tcbSize, L.tcbNext, "FC_TCB",
                 [](std::uint32_t tcb) { out("TCB_PTR: %x", tcb); },
                 [&](const View& tcb) {
                     if (frozen(tcb))

@@ -53,7 +53,7 @@ bool printChain(std::uint32_t element, std::uint64_t limit) {
     const EmmLayout& L = emmLayouts();
     WalkGuard walk;
     for (std::uint64_t position = 0; position < limit && element != 0; ++position) {
-        if (!walk.next())
+        if (!walk.next(element))
             return false;
         Record vector(L.vectorSize);
         if (!vector.readOnce(element, "EMM_MEMORY_VECTOR"))

@@ -51,20 +51,21 @@ std::uint32_t slotOffset(std::uint32_t list, std::uint32_t slot) {
 }
 
 // Walks list j from its head, calling row for each record read. A list holds at most listLength
-// records, so a longer chain loops and its walk stops there. False after a failed read (reported)
-// or a break, which end the command.
+// records, so a longer chain loops and its walk stops there, or where it comes back to a record it
+// took. False after a failed read (reported), a break or the spent budget, which end the command.
 template <typename Row>
-bool walkList(const NvLists& lists, std::uint32_t list, WalkGuard& walk, Row row) {
+bool walkList(const NvLists& lists, std::uint32_t list, Row row) {
     const NvLayout& L = nvLayouts();
+    WalkGuard walk;
     std::uint32_t walked = 0;
     for (std::uint32_t slot = lists.head[list]; slot != 0;) {
         if (walked == L.listLength) {
             out("List walk stopped after %u elements.\n", L.listLength);
             return true;
         }
-        if (!walk.next())
-            return false;
         std::uint32_t offset = slotOffset(list, slot);
+        if (!walk.next(lists.image + std::uint64_t{offset}))
+            return walk.cycled();
         Record record(L.writeRecordSize);
         if (!record.readOnce(lists.image + offset, "NV_WRITE_RECORD"))
             return false;
@@ -117,7 +118,7 @@ void printRemapDatabase(bool brief) {
 
     WalkGuard walk;
     for (std::uint32_t ts = db.word(L.requestList); ts != 0;) {
-        if (!walk.next())
+        if (!walk.next(ts))
             return;
         Record request(L.requestSize);
         if (!request.readOnce(ts, "REMAP_TS"))
@@ -155,7 +156,6 @@ void nv_active(const Call&) {
         out("list:0x%x size:0x%x head:0x%x tail:0x%x ", j, lists.size[j], lists.head[j], lists.tail[j]);
         out("offset: %d\n", listOffset(j));
     }
-    WalkGuard walk;
     for (std::uint32_t j = 0; j < L.numLists; ++j) {
         if (abortRequested())
             return;
@@ -163,7 +163,7 @@ void nv_active(const Call&) {
         out("     unit        lba      count   next     offset\n");
         out("-------------------------------------------------\n");
         std::uint32_t row = 1;
-        bool whole = walkList(lists, j, walk, [&](const View& record, std::uint32_t offset) {
+        bool whole = walkList(lists, j, [&](const View& record, std::uint32_t offset) {
             out("%3d) 0x%3x | 0x%8x | 0x%4x | 0x%2x | 0x%8x\n", row++, record.word(L.unitId),
                 __builtin_bswap32(record.word(L.lba)),
                 static_cast<std::uint32_t>(__builtin_bswap16(static_cast<std::uint16_t>(record.word(L.count)))),
@@ -198,11 +198,10 @@ void nv_stats(const Call&) {
             return;
         out("list:0x%x size:0x%x head:0x%x tail:0x%x\n", j, lists.size[j], lists.head[j], lists.tail[j]);
     }
-    WalkGuard walk;
     for (std::uint32_t j = 0; j < L.numLists; ++j) {
         // Counted from 0, so that an empty list shows none.
         std::uint32_t count = 0;
-        if (!walkList(lists, j, walk, [&](const View&, std::uint32_t) { ++count; }))
+        if (!walkList(lists, j, [&](const View&, std::uint32_t) { ++count; }))
             return;
         out("List %d (0x%x) has %d (0x%x) records\n", j, j, count, count);
     }

@@ -112,7 +112,7 @@ void walkFreed(std::uint32_t tail, std::uint32_t count, std::uint64_t lba, std::
     std::uint32_t address = tail;
     WalkGuard walk;
     for (std::uint32_t i = 0; i < count && address != 0; ++i) {
-        if (!walk.next() || !header.readBlock(address, "RAID_COMMON"))
+        if (!walk.next(address) || !header.readBlock(address, "RAID_COMMON"))
             return;
         bool match = true;
         if (lba != kNoLba || requestId != kNoRequestId) {
@@ -255,7 +255,7 @@ void bd_print_bdts_queue(std::uint32_t head, std::uint32_t tail, std::uint32_t c
     std::uint32_t address = head;
     WalkGuard walk;
     for (std::uint32_t i = 0; i < count && address != 0; ++i) {
-        if (!walk.next() || !header.readBlock(address, "RAID_COMMON"))
+        if (!walk.next(address) || !header.readBlock(address, "RAID_COMMON"))
             return;
         std::uint32_t flags = header.word(common().flags);
         std::uint32_t kind = flags & kKindMask;

@@ -113,7 +113,7 @@ void cldtable_print(std::uint32_t address, bool verbose) {
         Record entry(L.memoryTsSize);
         std::uint32_t entryAddress = t.word(L.freeHead);
         WalkGuard walk;
-        for (std::uint32_t i = 0; entryAddress != 0 && i < count && walk.next(); ++i) {
+        for (std::uint32_t i = 0; entryAddress != 0 && i < count && walk.next(entryAddress); ++i) {
             if (!entry.readOnce(entryAddress, "CLD_MEMORY_TS"))
                 break;
             out(" %d) 0x%x", i, entryAddress);

@@ -122,7 +122,7 @@ Totals lg_print_rg_segs_maps(std::uint32_t group) {
     out("\n              \t\t\tSegments  \tMaps \tUnit");
     WalkGuard walk;
     for (std::uint32_t lun = r.view().element(layouts().groupLunSlots, 0).word(u32(0)); lun != kNoLun;) {
-        if (!walk.next())
+        if (!walk.next(lun))
             break;
         Record u = logicalUnitRecord();
         if (!lg_read_logical_unit(lun, u))
@@ -170,10 +170,8 @@ void lgshowmap(const Call& call) {
     clearAbort();
     WalkGuard walk;
     for (std::uint32_t k = 0; k < target; ++k) {
-        if (!walk.next())
-            return;
         address = section.word(G.sectionNext);
-        if (!section.readOnce(address, "RG_MEMORY_SECTION_T"))
+        if (!walk.next(address) || !section.readOnce(address, "RG_MEMORY_SECTION_T"))
             return;
     }
     std::uint32_t elements = section.word(G.sectionElements);

@@ -48,7 +48,7 @@ bool printActiveQueue(const char* label, std::uint32_t first, std::uint32_t coun
     }
     WalkGuard walk;
     for (std::uint32_t address = first; address != 0;) {
-        if (!walk.next())
+        if (!walk.next(address))
             return false;
         Record lgqe(G.lgqeSize);
         if (!lgqe.readOnce(address, "LGQE"))
@@ -102,7 +102,7 @@ void lgSystemLog(const Call&) {
     }
     clearAbort();
     WalkGuard walk;
-    while (element != 0 && walk.next()) {
+    while (element != 0 && walk.next(element)) {
         Record e(G.reserveSize);
         if (!e.readOnce(element, "LG_RESERVE_ELEMENT"))
             return;

@@ -71,7 +71,7 @@ bool moveToNode(Record& node, std::uint32_t n) {
         std::uint32_t next = node.word(S.next);
         if (next == 0)
             break;
-        if (!walk.next() || !node.readOnce(next, "SET NODE NEXT"))
+        if (!walk.next(next) || !node.readOnce(next, "SET NODE NEXT"))
             return false;
     }
     return true;
@@ -245,14 +245,14 @@ void odbsactiveset(const Call& call) {
         return;
     }
     WalkGuard walk;
-    for (std::uint32_t counter = 1; walk.next(); ++counter) {
+    for (std::uint32_t counter = 1, current = first; walk.next(current); ++counter) {
         out("\n IoReq: %d\n", counter);
         out("SetNode:0x%08x\n", node.word(L.set.setNode));
         if (!readIoReq(node, ioReq))
             return;
         printIoReq(ioReq);
-        std::uint32_t next = node.word(L.set.next);
-        if (next == 0 || !node.readOnce(next, "SET_NODE"))
+        current = node.word(L.set.next);
+        if (current == 0 || !node.readOnce(current, "SET_NODE"))
             return;
     }
 }

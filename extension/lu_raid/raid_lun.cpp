@@ -283,7 +283,7 @@ void raid_lun_reserved_lunts(const Call&) {
     Record entry(E.size);
     WalkGuard walk;
     std::uint32_t n = 0;
-    for (std::uint32_t address = queue.word(Q.reservedList); address != 0 && walk.next(); ++n) {
+    for (std::uint32_t address = queue.word(Q.reservedList); address != 0 && walk.next(address); ++n) {
         if (!entry.readOnce(address, "RAID_RESERVED_RESOURCE"))
             return;
         out("%3d)  next_ptr: 0x%x originating_vid: 0x%x requesting_vid: 0x%x \n", n, entry.word(E.next),

@@ -104,7 +104,7 @@ void printFreeIots(Field queueField, const char* queueName, const char* iotsName
     Record iots = iotsRecord();
     WalkGuard walk;
     std::uint32_t n = 0;
-    for (std::uint32_t address = queue.word(R.resourceQueue.tail); address != 0 && n < count && walk.next(); ++n) {
+    for (std::uint32_t address = queue.word(R.resourceQueue.tail); address != 0 && n < count && walk.next(address); ++n) {
         if (!iots.readBlock(address, iotsName))
             return;
         out("%d) ", n);
@@ -137,7 +137,7 @@ void raid_print_common_queue(std::uint32_t head, std::uint32_t count, std::uint3
     const RaidCommonLayout& C = raidDriverLayouts().common;
     Record common(C.size);
     WalkGuard walk;
-    for (std::uint32_t element = head; count != 0 && element != 0 && walk.next(); --count) {
+    for (std::uint32_t element = head; count != 0 && element != 0 && walk.next(element); --count) {
         if (!common.readOnce(element, "RAID_COMMON"))
             return;
         std::uint32_t flags = common.word(C.flags);

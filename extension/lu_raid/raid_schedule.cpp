@@ -146,7 +146,7 @@ void raid_walk_freed_list(std::uint32_t first, std::uint32_t unit, std::uint32_t
     bool filtered = unit != kNoFilter || group != kNoFilter;
     Record vector(B.vectorSize);
     WalkGuard walk;
-    for (std::uint32_t address = first; address != 0 && walk.next(); address = vector.word(B.vectorNext)) {
+    for (std::uint32_t address = first; address != 0 && walk.next(address); address = vector.word(B.vectorNext)) {
         if (!vector.readOnce(address, "BM_MEMORY_VECTOR"))
             return;
         std::uint32_t groupPointer = vector.word(B.vectorGroup);
@@ -245,7 +245,7 @@ void raid_schedule(const Call& call) {
         return;
     Record db(S.dbSize);
     WalkGuard walk;
-    for (std::uint32_t address = gb.word(S.first); address != 0 && walk.next(); address = db.word(S.next)) {
+    for (std::uint32_t address = gb.word(S.first); address != 0 && walk.next(address); address = db.word(S.next)) {
         if (!db.readOnce(address, "RG_SCHEDULE_DB"))
             return;
         raid_print_schedule_db_rec(address, mode);

@@ -74,7 +74,7 @@ bool walkProbList(const ProbList& list, Visit visit) {
     WalkGuard walk;
     std::uint32_t address = list.first;
     for (std::uint32_t k = 0; k < list.count && address != 0; ++k) {
-        if (!walk.next())
+        if (!walk.next(address))
             return false;
         Record ts(R.probFruTsSize);
         if (!ts.readOnce(address, "RL_PROB_FRU_TS"))
@@ -278,7 +278,7 @@ void rl_log_ts(const Call& call) {
         std::uint32_t address = prob.word(R.logQueue.first);
         std::uint32_t count = prob.word(R.logQueue.count);
         for (std::uint32_t k = 0; k < count && address != 0; ++k) {
-            if (!walk.next()) {
+            if (!walk.next(address)) {
                 stopped = true;
                 return false;
             }

@@ -29,7 +29,7 @@ bool listGroupUnits(std::uint32_t g, const UnitFilter& filter, const ListUnit& l
     }
     WalkGuard guard;
     for (std::uint32_t k = 0; k < numLuns; ++k) {
-        if (!guard.next())
+        if (!guard.next(lun))
             return false;
         if (lun == kInvalidUnit) {
             out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);

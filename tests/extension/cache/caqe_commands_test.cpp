@@ -177,12 +177,13 @@ TEST_F(CaqeCommandsTest, AChainAtZero) {
                                                     "caqe_count 0, page_count 0, missing_page_count 0\n");
 }
 
-TEST_F(CaqeCommandsTest, ACircularChainStopsAtTheBudget) {
-    brendl::walkStepLimit = 3;
+// A chain that comes back to a CAQE it showed stops there, once, and counts each CAQE once.
+TEST_F(CaqeCommandsTest, ACircularChainStopsWhereItComesBack) {
     host.memory.put32(target().hostCaqe(2) + C.nextWaiter.offset, target().hostCaqe(2));
     std::string want = "evaluating...  82000290 \nevaluating...  next_waiter \n" + std::string(kTableHeader) +
-                       repeat(line(0x82000290, "Read ", 3, "WT_BUF_READ", 0x84000000, ""), 3) +
-                       "List walk stopped after 3 elements.\n" + "caqe_count 3, page_count 9, missing_page_count 3\n";
+                       line(0x82000290, "Read ", 3, "WT_BUF_READ", 0x84000000, "") +
+                       "List walk stopped: 0x82000290 was already visited.\n" +
+                       "caqe_count 1, page_count 3, missing_page_count 1\n";
     EXPECT_EQ(run("ca_caqe", "-l 82000290 next_waiter"), want);
 }
 

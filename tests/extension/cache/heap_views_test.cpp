@@ -87,12 +87,11 @@ TEST_F(HeapViewsTest, FailedBlockReadEndsTheChainWithTotals) {
                                               "Total Free Size: 32, Max Free Size: 32\n");
 }
 
-TEST_F(HeapViewsTest, ACircularChainStopsAtTheBudget) {
-    brendl::walkStepLimit = 2;
+TEST_F(HeapViewsTest, ACircularChainStopsWhereItComesBack) {
     block(0x80500000, 0x80500000, 0x20);
-    EXPECT_EQ(run("ca_heap", "80500000"), "CA HEAP: 0x80500000\n0x80500000:    32, 0x80500000:    32, "
-                                          "List walk stopped after 2 elements.\n\n"
-                                          "Total Free Size: 64, Max Free Size: 32\n");
+    EXPECT_EQ(run("ca_heap", "80500000"), "CA HEAP: 0x80500000\n0x80500000:    32, "
+                                          "List walk stopped: 0x80500000 was already visited.\n\n"
+                                          "Total Free Size: 32, Max Free Size: 32\n");
 }
 
 // The maps are built by ca_heaps itself; each pool's total adds the SG memory of the CAQEs to its

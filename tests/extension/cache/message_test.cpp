@@ -397,11 +397,11 @@ TEST_F(EdMsgTest, EmptyShortAndBrokenQueues) {
                                "GetExpression(VERIDADOR!ED_event_q) failed.\n");
 }
 
-TEST_F(EdMsgTest, ACircularQueueStopsAtTheBudget) {
-    brendl::walkStepLimit = 4;
+// The queue's second message leads back to its first: the walk stops there with the two counted.
+TEST_F(EdMsgTest, ACircularQueueStopsWhereItComesBack) {
     queued(0x80C40200, 0x80C40000, 62, kVid);
-    EXPECT_EQ(run("ca_edmsg", "1"), opening(kVid, 3) + "List walk stopped after 4 elements.\n" +
-                                        "The cache has 3 messages in ED event queue\n");
+    EXPECT_EQ(run("ca_edmsg", "1"), opening(kVid, 3) + "List walk stopped: 0x80C40000 was already visited.\n" +
+                                        "The cache has 2 messages in ED event queue\n");
 }
 
 }  // namespace

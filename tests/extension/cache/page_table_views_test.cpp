@@ -114,7 +114,7 @@ TEST_F(PageTableTest, ChainsEndAtTheirHeadOrAtZero) {
                                     "Wr-Cache[3]:\n"));
 }
 
-TEST_F(PageTableTest, ACyclicChainStopsAtTheTablesPageCount) {
+TEST_F(PageTableTest, ACyclicChainStopsWhereItComesBack) {
     RecordImage table = writeTable(4, 4);
     bucket(table, W.hashTable, 0, 0x87000000);
     setPage(0x87000000, 0, 0, 0x87000100);
@@ -122,7 +122,35 @@ TEST_F(PageTableTest, ACyclicChainStopsAtTheTablesPageCount) {
     setPage(0x87000200, 0, 0, 0x87000100);  // a ring that misses the head
     t().writeTable(table);
     EXPECT_EQ(run("ca_wcache", "0 0"), "LUN 0 LDA 0x0\nWr-Cache[0]: cache pg 0 sectors\n" + line(0x87000000, 0, 0) +
-                                           line(0x87000100, 0, 0) + line(0x87000200, 0, 0) + line(0x87000100, 0, 0));
+                                           line(0x87000100, 0, 0) + line(0x87000200, 0, 0) +
+                                           "List walk stopped: 0x87000100 was already visited.\n");
+}
+
+TEST_F(PageTableTest, AChainLongerThanTheTablesPageCountStopsThere) {
+    RecordImage table = writeTable(4, 3);
+    bucket(table, W.hashTable, 0, 0x87000000);
+    for (std::uint32_t k = 0; k < 5; ++k)
+        setPage(0x87000000 + 0x100 * k, 0, 0, 0x87000100 + 0x100 * k);
+    t().writeTable(table);
+    EXPECT_EQ(run("ca_wcache", "0 0"), "LUN 0 LDA 0x0\nWr-Cache[0]: cache pg 0 sectors\n" + line(0x87000000, 0, 0) +
+                                           line(0x87000100, 0, 0) + line(0x87000200, 0, 0));
+}
+
+// A page count no table can hold (more page headers than a 32-bit target has room for) is told
+// once, however many chains it bounds, and the walks take the bound.
+TEST_F(PageTableTest, APageCountBeyondWhatATableHoldsIsToldOnce) {
+    RecordImage table = writeTable(4, 0xFFFFFFFF);
+    bucket(table, W.hashTable, 1, 0x87000000);
+    bucket(table, W.hashTable, 2, 0x87000200);
+    setPage(0x87000000, 0, 8, 0);
+    setPage(0x87000200, 0, 0x10, 0);
+    t().writeTable(table);
+    EXPECT_THAT(run("ca_wcacheall"),
+                ::testing::EndsWith("Hash table size = 4\nWr-Cache[0]:\n"
+                                    "Count 4294967295 read from the target is more than the 48806446 this table holds; "
+                                    "walking 48806446.\n"
+                                    "Wr-Cache[1]:\n" + line(0x87000000, 0, 8) + "Wr-Cache[2]:\n" +
+                                    line(0x87000200, 0, 0x10) + "Wr-Cache[3]:\n"));
 }
 
 TEST_F(PageTableTest, ABreakEndsTheBucketLoop) {

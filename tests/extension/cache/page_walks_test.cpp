@@ -168,14 +168,16 @@ TEST_F(PageWalkTest, ABreakInAnLruWalkEndsItWithoutTheSummary) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
-TEST_F(PageWalkTest, ACyclicLruStopsAtTheWalkBound) {
-    brendl::walkStepLimit = 6;
+// A two-page LRU closed into a ring: the walk back and the walk forward each stop where they
+// come back to a page they took.
+TEST_F(PageWalkTest, ACyclicLruStopsWhereEachWalkComesBack) {
     const std::vector<std::uint32_t> at = {0x87000000, 0x87000100};
     lru(at, G.nextInCacheLru, G.prevInCacheLru, {kSpA, kSpA});
     host.memory.put32(at[1] + G.nextInCacheLru.offset, at[0]);
     host.memory.put32(at[0] + G.prevInCacheLru.offset, at[1]);
-    EXPECT_EQ(run("ca_walk_cache_lru", "0x87000000"),
-              "List walk stopped after 6 elements.\n" + summary(7, 7, 0, at[0], at[0], 0));
+    EXPECT_EQ(run("ca_walk_cache_lru", "0x87000000"), "List walk stopped: 0x87000100 was already visited.\n"
+                                                      "List walk stopped: 0x87000100 was already visited.\n" +
+                                                          summary(5, 5, 0, at[0], at[0], at[0]));
 }
 
 class HashWalkTest : public PageWalkTest {
@@ -314,14 +316,12 @@ TEST_F(HashWalkTest, FragmentationChain) {
     a.set(G.nextFrag, 0x87000100).place(host.memory, 0x87000000);
     RecordImage b = testkit::cachePage(1, 0x28, 2, kWritePage);
     b.set(G.nextFrag, 0x87000000).place(host.memory, 0x87000100);  // loops back
-    brendl::walkStepLimit = 3;
     std::string pageLine = "Pg addr: 0x87000000 Pg#: 0x1 lun: 0x1 lda: 0x20 valid: 0x0 dirty: 0x0 addr: 0x0\n";
     EXPECT_EQ(run("ca_frag", "0x87000000 0"),
               "\nPage 0x0 on the fragmentation list:\n" + pageLine +
                   "\nPage 0x1 on the fragmentation list:\n"
                   "Pg addr: 0x87000100 Pg#: 0x2 lun: 0x1 lda: 0x28 valid: 0x0 dirty: 0x0 addr: 0x0\n"
-                  "\nPage 0x2 on the fragmentation list:\n" +
-                  pageLine + "List walk stopped after 3 elements.\n");
+                  "List walk stopped: 0x87000000 was already visited.\n");
     EXPECT_THAT(run("ca_frag", "0x87000000 1"),
                 ::testing::StartsWith("\nPage 0x0 on the fragmentation list:\n" + header("WC ", 1, 1, 0x20, kWritePage) +
                                       "              : Act 0x00"));

@@ -112,16 +112,13 @@ TEST_F(CmRequestsTest, UnreadableRecordsEndTheCommandOrTheirWalk) {
 }
 
 // The database-operation queues of the report: a ring stops at the walk bound, a break ends it.
-TEST_F(CmRequestsTest, DatabaseOperationQueueStopsAtTheBoundAndAtABreak) {
+TEST_F(CmRequestsTest, DatabaseOperationQueueStopsWhereItComesBackAndAtABreak) {
     placeChain(0, 2, request(0));
     place(testkit::cmDbOpImage(0, 0, request(0), 0xFFFFFFFF, 0, 0), kDbOp);
     const std::string head = "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n"
                              "****************BUSY QUEUE ***************************\n"
                              "Count: -1\n";
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("cmrequests", "-cmdbop"),
-              head + row(0, 0) + row(1, 1) + row(0, 0) + "List walk stopped after 3 elements.\n");
-    brendl::walkStepLimit = 100000;
+    EXPECT_EQ(run("cmrequests", "-cmdbop"), head + row(0, 0) + row(1, 1) + "List walk stopped: 0x81000000 was already visited.\n");
     host.breakAfterPolls(2);  // the CM_DB_OP read polls once, the walk before each row
     EXPECT_EQ(run("cmrequests", "-cmdbop"), head + row(0, 0));
 }
@@ -177,13 +174,14 @@ TEST_F(CmdbTest, CmrbqStopsAfterARequestWithoutRequestBlock) {
     EXPECT_TRUE(text.ends_with("        Request Block: 0x0\n")) << text;
 }
 
-TEST_F(CmdbTest, CmrbqOnACycleStopsAtTheBoundAndAtABreak) {
+// A ring of two requests that misses the queue's head: the walk stops where it comes back, once.
+TEST_F(CmdbTest, CmrbqOnACycleStopsWhereItComesBackAndAtABreak) {
     placeChain(0, 2, request(0));
     placeQueue(kRequestQueue, request(0), 2);
-    brendl::walkStepLimit = 3;
     std::string text = run("cmrbq");
-    EXPECT_TRUE(text.ends_with("\nList walk stopped after 3 elements.\n")) << text;
-    brendl::walkStepLimit = 100000;
+    EXPECT_TRUE(text.ends_with("\nList walk stopped: 0x81000000 was already visited.\n")) << text;
+    EXPECT_NE(text.find("CM REQUEST 0x81001000:"), std::string::npos);
+    EXPECT_EQ(text.find("List walk stopped"), text.rfind("List walk stopped"));
     host.breakAfterPolls(1);
     text = run("cmrbq");
     EXPECT_NE(text.find("CM REQUEST 0x81000000:"), std::string::npos);

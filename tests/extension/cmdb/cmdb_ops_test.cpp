@@ -140,28 +140,25 @@ TEST_F(CmdbOpsTest, CmdbopBusyQueueEndsAtARequestWithoutBlock) {
     EXPECT_TRUE(text.ends_with(kOps));
 }
 
-TEST_F(CmdbOpsTest, CmdbopStopsAfterItsCountAtTheBoundAndAtABreak) {
+TEST_F(CmdbOpsTest, CmdbopStopsAfterItsCountWhereItComesBackAndAtABreak) {
     place(opRequest(0, request(1), true, 2, 0x200001), request(0));
     place(opRequest(1, request(0), true, 2, 0x200001), request(1));
-    place(testkit::cmDbOpImage(request(0), 3, 0, 0, 0, 0), kDbOp);
-    std::string text = run("cmdbop");
-    // Three requests of a ring of two: the first again after the second, and nothing more.
-    std::size_t second = text.find("CM REQUEST 0x81001000:");
-    ASSERT_NE(second, std::string::npos);
-    std::size_t third = text.find("CM REQUEST 0x81000000:", second);
-    ASSERT_NE(third, std::string::npos);
-    EXPECT_EQ(text.find("CM REQUEST", third + 1), std::string::npos);
-    EXPECT_TRUE(text.ends_with(std::string(kOps) + "There are no elements in the busy queue\n"
-                                                   "There are no elements in the reservation queue\n"));
-    place(testkit::cmDbOpImage(request(0), 0xFFFFFFFF, 0, 0, 0, 0), kDbOp);
-    brendl::walkStepLimit = 4;
-    text = run("cmdbop");
-    EXPECT_NE(text.find(std::string(kOps) + "List walk stopped after 4 elements.\n"
-                                            "There are no elements in the busy queue\n"),
-              std::string::npos)
-        << text;
+    // A count of three over a ring of two: the first request is not shown again.
+    for (std::uint32_t count : {3u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        place(testkit::cmDbOpImage(request(0), count, 0, 0, 0, 0), kDbOp);
+        std::string text = run("cmdbop");
+        std::size_t second = text.find("CM REQUEST 0x81001000:");
+        ASSERT_NE(second, std::string::npos);
+        EXPECT_EQ(text.find("CM REQUEST", second + 1), std::string::npos);
+        EXPECT_NE(text.find(std::string(kOps) + "List walk stopped: 0x81000000 was already visited.\n"
+                                                "There are no elements in the busy queue\n"
+                                                "There are no elements in the reservation queue\n"),
+                  std::string::npos)
+            << text;
+    }
     host.breakAfterPolls(2);  // the CM_DB_OP read polls once, the walk before each request
-    text = run("cmdbop");
+    std::string text = run("cmdbop");
     EXPECT_EQ(text.find("CM REQUEST 0x81001000:"), std::string::npos);
     EXPECT_TRUE(text.ends_with(std::string(kOps) + "There are no elements in the busy queue\n"
                                                    "There are no elements in the reservation queue\n"));

@@ -71,8 +71,7 @@ TEST_F(AbortTest, BreakAndCycleStopTheBlocks) {
     EXPECT_EQ(run("fabortmsgs"), shown(0));
     EXPECT_EQ(brendl::stickyAbort, 1u);
     host.memory.put32(msgbAt(2) + D.msgb.next.offset, msgbAt(0));
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(run("fabortmsgs", "1"), shown(1) + "List walk stopped after 4 elements.\n");
+    EXPECT_EQ(run("fabortmsgs", "1"), shown(1) + f("List walk stopped: 0x%08X was already visited.\n", msgbAt(0)));
 }
 
 TEST_F(AbortTest, Statistics) {
@@ -125,9 +124,7 @@ TEST_F(PoolTest, OnePoolAndTheChain) {
     host.memory.put32(FrontEndTarget::kPoolQueue + D.pools.poolQueueFirst.offset, kPool);
     EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + shown("Request pool", 10));
     host.memory.put32(kPool + 0x200 + D.pools.next.offset, kPool);
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + shown("Request pool", 10) + shown("SCB pool", 0) +
-                                  "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + shown("Request pool", 10) + f("List walk stopped: 0x%08X was already visited.\n", kPool));
 }
 
 TEST_F(PoolTest, LongNameIsCutAndFailedReadsStop) {
@@ -174,9 +171,7 @@ TEST_F(PoolTest, RequestsCountedOrShown) {
     EXPECT_EQ(run("genreq", "-1"), shown(0) + shown(1) + shown(2));
     EXPECT_EQ(run("genreq", "8C000020"), shown(1));
     host.memory.put32(kRequest + 0x40 + G.requestNext.offset, kRequest);
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(run("genreq", "-1"), shown(0) + shown(1) + shown(2) + shown(0) + "List walk stopped after 4 elements.\n");
-    brendl::walkStepLimit = 100000;
+    EXPECT_EQ(run("genreq", "-1"), shown(0) + shown(1) + shown(2) + f("List walk stopped: 0x%08X was already visited.\n", kRequest));
     host.breakAfterPolls(1);
     EXPECT_EQ(run("genreq", "-1"), shown(0));
     EXPECT_EQ(brendl::stickyAbort, 1u);
@@ -227,12 +222,11 @@ TEST_F(PendingIrpTest, ConsumerListBeforeSharedListOneCount) {
     EXPECT_EQ(run("genqueue").find(heading(1)), std::string::npos);
 }
 
-TEST_F(PendingIrpTest, CyclicListStopsAtTheBound) {
+TEST_F(PendingIrpTest, CyclicListStopsWhereItComesBack) {
     listOf(1, D.pools.consumerHead, {0, 1});
     host.memory.put32(link(1), link(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("genqueue"), heading(0) + "Count=0\n" + heading(1) + element(0) + element(1) + element(0) +
-                                   "List walk stopped after 3 elements.\n" + heading(2) + "Count=0\n");
+    EXPECT_EQ(run("genqueue"), heading(0) + "Count=0\n" + heading(1) + element(0) + element(1) +
+                                   f("List walk stopped: 0x%08X was already visited.\n", link(0)) + heading(2) + "Count=0\n");
 }
 
 }  // namespace

@@ -94,11 +94,10 @@ TEST_F(BmTest, AFailedLookupEndsItsHalfOnly) {
     EXPECT_EQ(run("bm"), want);
 }
 
-TEST_F(BmTest, AVectorLoopStopsAtTheBound) {
+TEST_F(BmTest, AVectorLoopStopsWhereItComesBack) {
     testkit::bmVectorImage().set(BM.vectorList, vector(0)).place(host.memory, vector(0));
     placeGroup(0, 1, 0, vector(0));
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(run("bm"), BM.groups[0].label + counts(1, 0) + "List walk stopped after 4 elements.\n" +
+    EXPECT_EQ(run("bm"), BM.groups[0].label + counts(1, 0) + f("List walk stopped: 0x%08X was already visited.\n", vector(0)) +
                              labels(1, 15, BM.groups));
 }
 

@@ -170,16 +170,15 @@ TEST_F(DhTest, ABreakEndsTheDiskScanWithoutItsClosingLine) {
                                      "Reserved queue has 0x0 \n");
 }
 
-TEST_F(DhTest, ARingThatNeverReturnsStopsAtTheBound) {
+TEST_F(DhTest, ARingThatNeverReturnsStopsWhereItComesBack) {
     ddrb(0, ddrbAt(1));
     ddrb(1, ddrbAt(2));
     ddrb(2, ddrbAt(1));
-    brendl::walkStepLimit = 4;
     EXPECT_EQ(run("ddrb", f("0x%x", ddrbAt(2))), shown(2, ddrbAt(1)));
     host.memory.put32(kFreeHead, ddrbAt(0));
     host.resolve("VERIDADOR!dd_free_q_head", kFreeHead);
     EXPECT_EQ(run("dh_free_queue"), shown(0, ddrbAt(1)) + shown(1, ddrbAt(2)) + shown(2, ddrbAt(1)) +
-                                        shown(1, ddrbAt(2)) + "List walk stopped after 4 elements.\n");
+                                        f("List walk stopped: 0x%08X was already visited.\n", ddrbAt(1)));
 }
 
 TEST_F(DhTest, ReadFailures) {

@@ -141,9 +141,7 @@ TEST_F(HiqeTest, BreakAndCycleEndTheListsWithoutSummary) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kAllHiqes, H.allLink, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.allLink.offset, hiqeAt(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) + simpleText(hiqeAt(0), 1) +
-                               "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
 }
 
 TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
@@ -153,8 +151,7 @@ TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.sfeNextHiqe.offset, hiqeAt(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \nList walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \n" + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
 }
 
 class AepTest : public HiqeTest {};
@@ -179,18 +176,16 @@ TEST_F(AepTest, TargetQueueWithUnknownStates) {
     EXPECT_EQ(run("aep"), readFailed("AEP_DB_TYPE", FrontEndTarget::kAepDb));
 }
 
-TEST_F(AepTest, CyclicTargetQueueStopsAtTheBound) {
+TEST_F(AepTest, CyclicTargetQueueStopsWhereItComesBack) {
     RecordImage a = testkit::hiqeImage(), b = testkit::hiqeImage();
     a.set(H.aepState, 1);
     b.set(H.aepState, 2);
     list(FrontEndTarget::kAepDb + D.aep.targetQueue.offset, H.aepNext, {a, b});
     host.memory.put32(hiqeAt(1) + H.aepNext.offset, hiqeAt(0));
-    brendl::walkStepLimit = 3;
     EXPECT_EQ(run("aep"), "AEP-Target:\n"
                           "\tAEP-HIQE: 0x87000000 state 0x1 (AEP_ST_INIT_ASSIGN)\n"
                           "\tAEP-HIQE: 0x87000100 state 0x2 (AEP_ST_AUTO_ASSIGN_STARTED)\n"
-                          "\tAEP-HIQE: 0x87000000 state 0x1 (AEP_ST_INIT_ASSIGN)\n"
-                          "List walk stopped after 3 elements.\n");
+                          "List walk stopped: 0x87000000 was already visited.\n");
 }
 
 TEST_F(AepTest, OutstandingAutoAssignsUpToUnit2085) {
@@ -292,13 +287,12 @@ TEST_F(SfeTest, FailuresAndBreaksEndTheScan) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
-TEST_F(SfeTest, CyclicQueueStopsAtTheBound) {
+TEST_F(SfeTest, CyclicQueueStopsWhereItComesBack) {
     queued(0, 0, 990, hiqeAt(0));
     queueOf(5, D.itlq.cmdqHead, hiqeAt(0));
-    brendl::walkStepLimit = 2;
     const std::string line = "    0x87000000 (SFE_WRITE_OPCODE, 1.0) Lba: 0x123 Blks: 0x8 Irp: 0x0\n";
-    EXPECT_EQ(run("sfecmdq"), "HIQEs on SFE command queue for initiator 0 and LU 5:\n" + line + line +
-                                  "List walk stopped after 2 elements.\n");
+    EXPECT_EQ(run("sfecmdq"), "HIQEs on SFE command queue for initiator 0 and LU 5:\n" + line +
+                                  "List walk stopped: 0x87000000 was already visited.\n");
 }
 
 TEST_F(SfeTest, LunInfoByUnitAndByAddress) {

@@ -261,9 +261,8 @@ TEST_F(IopbTest, BreakAndCycleStopTheWalk) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
     // The second links back to the first.
     host.memory.put32(at(1) + D.iopb.allLink.offset, at(0));
-    brendl::walkStepLimit = 3;
     EXPECT_EQ(run("iopb", "-t"), header() + terse(0, 1, kIrp, "Read", 10) + terse(1, 2, kIrp, "Read", 10) +
-                                     terse(0, 1, kIrp, "Read", 10) + "List walk stopped after 3 elements.\n");
+                                     f("List walk stopped: 0x%08X was already visited.\n", at(0)));
 }
 
 TEST_F(IopbTest, BreakAndCycleInAFreePool) {
@@ -272,8 +271,7 @@ TEST_F(IopbTest, BreakAndCycleInAFreePool) {
     EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\n");
     EXPECT_EQ(brendl::stickyAbort, 1u);
     host.memory.put32(at(11) + D.iopb.freeLink.offset, at(10));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\nList walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\n" + f("List walk stopped: 0x%08X was already visited.\n", at(10)));
 }
 
 }  // namespace

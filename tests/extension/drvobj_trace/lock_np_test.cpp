@@ -101,12 +101,10 @@ TEST_F(NlmlockqTest, AnUnreadableRequestEndsItsQueueOnly) {
     EXPECT_EQ(run("nlmlockq"), want);
 }
 
-TEST_F(NlmlockqTest, AQueueThatNeverReturnsStopsAtTheBound) {
+TEST_F(NlmlockqTest, AQueueThatNeverReturnsStopsWhereItComesBack) {
     queue(kWriteQ, 0, 0, 2, lock(0));
-    brendl::walkStepLimit = 5;
     std::string want = std::string(kRead) + kWrite + "    LU 0\n" + "        " + addresses(0, 2) + ", " +
-                       addresses(0, 2) + ", \n" + "        " + f("0x%x", lock(0)) + ", " +
-                       "List walk stopped after 5 elements.\n";
+                       f("List walk stopped: 0x%08X was already visited.\n", lock(0));
     EXPECT_EQ(run("nlmlockq"), want);
 }
 
@@ -212,14 +210,12 @@ TEST_F(NpTest, ABreakInAQueueEndsTheView) {
     EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + queued(0, 1) + "write");
 }
 
-TEST_F(NpTest, AMessageLoopStopsAtTheBound) {
+TEST_F(NpTest, AMessageLoopStopsWhereItComesBack) {
     pipe(0, "a", message(0), 0);
     testkit::npMessageImage().set(NP.flink, message(0)).place(host.memory, message(0));
     data.place(host.memory, kNpData);
-    brendl::walkStepLimit = 3;
     std::string each = f("  %08x [%d,%x], ", message(0), 0, 0);
-    EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + each + each + each +
-                             "List walk stopped after 3 elements.\nwrite\n");
+    EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + each + f("List walk stopped: 0x%08X was already visited.\n", message(0)) + "write\n");
 }
 
 }  // namespace

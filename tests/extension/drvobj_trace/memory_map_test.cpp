@@ -106,9 +106,7 @@ TEST_F(EmemTest, FailuresAndALoopEndTheCommand) {
     data.place(host.memory, kMemData);
     list(kNodes, 1);
     testkit::memoryLinksImage().set(MM.linkNext, kNodes).set(MM.linkElement, kElements).place(host.memory, kNodes);
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(run("emem", "3"), bounds() + plain(3) + repeat(lines(kNodes, 1, "NULL"), 3) +
-                                    "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("emem", "3"), bounds() + plain(3) + lines(kNodes, 1, "NULL") + f("List walk stopped: 0x%08X was already visited.\n", kElements));
     host.memory.failReads(kElements, 0x20);
     EXPECT_EQ(run("emem", "3"), bounds() + plain(3) + readFailed("MEMORY", kElements));
 }

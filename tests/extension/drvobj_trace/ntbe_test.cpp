@@ -167,11 +167,10 @@ TEST_F(NtbeTest, BreaksFailuresAndLoops) {
     scb(0, 0, 0);
     context(0, contextAt(0), 0, 1, scbAt(0));
     pending(0, contextAt(0), 0);
-    brendl::walkStepLimit = 2;
     std::string one = f("context.PScb = %x \n", scbAt(0)) + brief(0, "N");
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
-                                               f("contextPtr = %x  i = 0 \n", contextAt(0)) + one + one +
-                                               "List walk stopped after 2 elements.\n");
+                                               f("contextPtr = %x  i = 0 \n", contextAt(0)) + one +
+                                               f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)));
     brendl::walkStepLimit = 100000;
     pending(0, contextAt(9), 0);
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +

@@ -107,9 +107,8 @@ TEST_F(PipeTest, BreaksAndCyclesEndTheWalks) {
     placeMessage(1, message(0), 2);
     pipe(0, "loop", 5, message(0));
     pipe(1, "next", 0, 0);
-    brendl::walkStepLimit = 3;
     EXPECT_EQ(run("msgs", "0"), first(0, "loop") + "\tMSG CTRL pending-msgs 0x5\n" + decoded(0, 1) + decoded(1, 2) +
-                                    decoded(0, 1) + "List walk stopped after 3 elements.\n");
+                                    f("List walk stopped: 0x%08X was already visited.\n", message(0)));
     // A break inside a pipe ends the whole listing: the decoder leaves the flag set.
     // Polls: the pipe, the name's five bytes, then the first message.
     host.breakAfterPolls(6);
@@ -125,8 +124,7 @@ TEST_F(PipeTest, FreeMessagesSkipSenderZero) {
     placeMessage(2, 0, 4);
     EXPECT_EQ(run("freemsgs"), decoded(0, 3) + decoded(2, 4));
     host.memory.put32(message(2), message(0));
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(run("freemsgs"), decoded(0, 3) + decoded(2, 4) + decoded(0, 3) + "List walk stopped after 4 elements.\n");
+    EXPECT_EQ(run("freemsgs"), decoded(0, 3) + decoded(2, 4) + f("List walk stopped: 0x%08X was already visited.\n", message(0)));
     host.breakAfterPolls(1);
     EXPECT_EQ(run("freemsgs"), decoded(0, 3));
     host.memory.failReads(message(1), 4);
@@ -213,9 +211,8 @@ TEST_F(EdQueueTest, ShortChainsFailedDevicesAndBounds) {
                                      f("[%15s]", "dev_one") + " | \n" + readFailed("INTERNAL_MSG", 0));
     placeMessage(0x80C81000, 0x80C81000, 1, 0x43, 1);
     queue(0x7FFFFFFF, 0x80C81000);
-    brendl::walkStepLimit = 2;
     EXPECT_EQ(run("ed_event_q"), lines(0x7FFFFFFF, 0x80C81000) + tableHead() + row(1, "dev_one", "MS_VD_ACK", "dev_one") +
-                                     row(2, "dev_one", "MS_VD_ACK", "dev_one") + "List walk stopped after 2 elements.\n");
+                                     "List walk stopped: 0x80C81000 was already visited.\n");
     host.breakAfterPolls(0);
     EXPECT_EQ(run("ed_event_q"), lines(0x7FFFFFFF, 0x80C81000) + tableHead());
     host.reset();

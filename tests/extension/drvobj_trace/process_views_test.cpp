@@ -117,10 +117,9 @@ TEST_F(HprocTest, BreakAndCycleEndTheWalks) {
     host.breakAfterPolls(2);
     EXPECT_EQ(run("hproc", "-a"), line(kN) + "\n" + heading() + line(kA));
     EXPECT_EQ(brendl::stickyAbort, 1u);
-    // D leads back to A: the chain loops until the walk bound.
+    // D leads back to A: the chain stops there, once.
     host.memory.put32(kD.address + P.next.offset, kA.address);
-    brendl::walkStepLimit = 6;
-    EXPECT_EQ(run("hproc", "-p"), heading() + line(kA) + line(kC) + line(kA) + "List walk stopped after 6 elements.\n");
+    EXPECT_EQ(run("hproc", "-p"), heading() + line(kA) + line(kC) + f("List walk stopped: 0x%08X was already visited.\n", kA.address));
 }
 
 TEST_F(ProcessViewTest, MonitorCounters) {
@@ -263,15 +262,14 @@ TEST_F(ClockTest, ClkeventBeforeClkAndFailures) {
                               readFailed("CLK_LIST_HEAD", shortHead(3)));
 }
 
-TEST_F(ClockTest, ARingNotThroughItsHeadStopsAtTheBound) {
+TEST_F(ClockTest, ARingNotThroughItsHeadStopsWhereItComesBack) {
     place(0, event(1), 1);
     place(1, event(0), 2);
     head(kProcessed, event(0), event(1));
-    brendl::walkStepLimit = 5;
     EXPECT_EQ(run("clk"), start() + headLine(kLong, kLong, kLong) + shortLine() + "\nDaemon = " +
                               headLine(kDaemon, kDaemon, kDaemon) + "\nProcessed = " +
-                              headLine(kProcessed, event(0), event(1)) + shown(0, 1) + shown(1, 2) + shown(0, 1) +
-                              shown(1, 2) + shown(0, 1) + "List walk stopped after 5 elements.\n" +
+                              headLine(kProcessed, event(0), event(1)) + shown(0, 1) + shown(1, 2) +
+                              f("List walk stopped: 0x%08X was already visited.\n", event(0)) +
                               "\nFree List = " + headLine(kFree, kFree, kFree));
 }
 

@@ -172,13 +172,13 @@ TEST_F(DiplexTest, FailuresInsideAQueueEndThatQueueOnly) {
               kPipeLine + kReadHead + "\nCan't Read CM Diplex Pipe Data" + writeQueue() + "\n\n");
 }
 
-TEST_F(DiplexTest, ALoopingQueueEndsAtTheBoundOrABreak) {
+TEST_F(DiplexTest, ALoopingQueueEndsWhereItComesBackOrAtABreak) {
     message(kMsg2, kMsg1, 0, {0, 18});
-    brendl::walkStepLimit = 3;
     std::string shown = testkit::run("cmdiplexpipedata");
-    // The read queue spends the command's budget, so the write queue is cut at once too.
-    const std::string stopped = "List walk stopped after 3 elements.\n";
-    EXPECT_NE(shown.find(stopped + kWriteHead + stopped + "\n\n"), std::string::npos) << shown;
+    // The read queue stops where it comes back to its first message; the write queue follows whole.
+    const std::string stopped = "List walk stopped: 0x80A20000 was already visited.\n";
+    EXPECT_NE(shown.find(stopped + writeQueue() + "\n\n"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find(stopped), shown.rfind(stopped)) << "told once";
 
     host.breakAfterPolls(6);  // the record, pipe entries 0 to 3, the first message
     shown = testkit::run("cmdiplexpipedata");

@@ -117,20 +117,18 @@ TEST_F(LccQueueTest, ReadFailures) {
                                                  "Read LCC_RB @ 0x80790400 failed.\n");
 }
 
-TEST_F(LccQueueTest, ALoopingQueueEndsAtABreakOrTheWalkBound) {
+TEST_F(LccQueueTest, ALoopingQueueEndsAtABreakOrWhereItComesBack) {
     block(kBlockA, kBlockB);
     block(kBlockB, kBlockA);
     heads(kBlockA, 0);
     std::string header = "The Entries in the LCC RB queue are (0x80720000):\n";
     std::string pair = shownBlock(kBlockA, kBlockB) + shownBlock(kBlockB, kBlockA);
 
-    host.breakAfterPolls(4);
-    EXPECT_EQ(testkit::run("lccrbq"), header + pair + pair);
+    host.breakAfterPolls(1);
+    EXPECT_EQ(testkit::run("lccrbq"), header + shownBlock(kBlockA, kBlockB));
     EXPECT_EQ(brendl::stickyAbort, 1u);
 
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("lccrbq"), header + pair + shownBlock(kBlockA, kBlockB) +
-                                          "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("lccrbq"), header + pair + "List walk stopped: 0x80720000 was already visited.\n");
 }
 
 class EnvQueueTest : public LccQueueTest {
@@ -191,12 +189,12 @@ TEST_F(EnvQueueTest, ReadFailuresBreakAndBound) {
     block(kBlockA, 0);
     request(kRequestA, kRequestA, kBlockA);
     queue(&brendl::EnvGlobalLayout::completeQueue, kRequestA, 0xFFFFFFFF);
-    host.breakAfterPolls(2);
-    EXPECT_EQ(testkit::run("lcc_complete_req_q"), repeat(shownBlock(kBlockA, 0), 2));
+    host.breakAfterPolls(1);
+    EXPECT_EQ(testkit::run("lcc_complete_req_q"), shownBlock(kBlockA, 0));
     EXPECT_EQ(brendl::stickyAbort, 1u);
-    brendl::walkStepLimit = 4;
+    // A request that is its own successor, in a queue whose count is the most a count can be.
     EXPECT_EQ(testkit::run("lcc_complete_req_q"),
-              repeat(shownBlock(kBlockA, 0), 4) + "List walk stopped after 4 elements.\n");
+              shownBlock(kBlockA, 0) + "List walk stopped: 0x80730000 was already visited.\n");
 }
 
 }  // namespace

@@ -97,6 +97,22 @@ TEST_F(LccStatsTest, ProcessorEnclosurePort) {
     EXPECT_NE(last.find("8\t------- SUM--------\t800\t\t801\t\t802\t\t803\t\t804\t\t\t805\n"), std::string::npos);
 }
 
+// A damaged sample time before the calendar's start (high word 0x80000000, near the most negative
+// value) shows as the raw value read, in both views; the other sample still shows its date.
+TEST_F(LccStatsTest, ASampleTimeOutsideTheCalendarShowsItsRawValue) {
+    host.memory.put64(times(), 0x8000000012345678);
+    std::string enclosure = testkit::run("cmlccenclstats", "3");
+    EXPECT_NE(enclosure.find("0\t3\t0\t0x8000000012345678\t0\t\t10\t\t20\n0\t3\t0\t" + kShown1 + "\t1\t\t11\t\t21\n"),
+              std::string::npos)
+        << enclosure;
+    std::string processor = testkit::run("cmlccspstats", "2");
+    EXPECT_NE(processor.find("2\t0x8000000012345678\t0\t\t10\t\t20\t\t30\t\t40\t\t\t50\n2\t" + kShown1), std::string::npos)
+        << processor;
+    // Within five hours of 1601 the shifted time falls before the calendar too.
+    host.memory.put64(times(), 1);
+    EXPECT_NE(testkit::run("cmlccspstats", "2").find("2\t0x0000000000000001\t0"), std::string::npos);
+}
+
 TEST_F(LccStatsTest, NumbersTheUserGivesBeyondTheRecordsAreRefused) {
     host.clearLogs();
     EXPECT_EQ(testkit::run("cmlccspstats", "9"), "Enter a value for port between 0 and 8\n");

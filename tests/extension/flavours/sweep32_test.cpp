@@ -17,10 +17,12 @@ constexpr std::uint64_t kBase = 0x80100000;
 
 using Case = std::tuple<int, sweep::Memory>;
 
-// Commands that still flood or walk on over hostile memory, until their walks are bounded.
+// Whole-table views that print more than the sweep's limit on hostile memory although every walk
+// in them is bounded by the flavour's own tables (units, FRUs, groups, drive sections): their runs
+// are made and told on the test's record, not yet held to the limit.
 const std::set<std::string> kStillFailing = {
-    "bd_bddb", "bd_freed_bdts", "bd_stats", "ca_cadriver", "dev", "drt", "frutbl", "newglut",
-    "odbsactiveset", "raid_ios", "raid_iots", "raid_mirror_rgdb", "raid_siots", "sfeluninfo",
+    "bd_bddb", "bd_stats", "ca_cadriver", "dev", "drt", "frutbl", "newglut",
+    "raid_ios", "raid_iots", "raid_mirror_rgdb", "raid_siots", "sfeluninfo",
 };
 
 class Sweep32 : public ::testing::TestWithParam<Case> {

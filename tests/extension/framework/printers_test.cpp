@@ -147,6 +147,38 @@ TEST(GetlogTime, FieldsOutOfRangeCarryOver) {
     EXPECT_STREQ(small, "03/15");
 }
 
+// Every time converts without overflow, the most negative ones included; only times from 1601 on
+// belong to the calendar that commands show.
+TEST(TimeFields, EdgeTimesConvertAndOnlyTimesFrom1601AreInTheCalendar) {
+    constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        std::int64_t time;
+        bool inCalendar;
+        int year, month, day, hour, minute, second, milliseconds;
+    } cases[] = {
+        {0, true, 1601, 1, 1, 0, 0, 0, 0},
+        {-1, false, 1600, 12, 31, 23, 59, 59, 999},
+        {9'999'999, true, 1601, 1, 1, 0, 0, 0, 999},
+        {kMax, true, 30828, 9, 14, 2, 48, 5, 477},
+        {kMin, false, -27627, 4, 19, 21, 11, 54, 522},
+        {kMin + 9'999'999, false, -27627, 4, 19, 21, 11, 55, 522},
+        {static_cast<std::int64_t>(0x8000000012345678), false, -27627, 4, 19, 21, 12, 25, 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        EXPECT_EQ(brendl::timeInCalendar(c.time), c.inCalendar);
+        brendl::TimeFields f = brendl::timeToTimeFields(c.time);
+        EXPECT_EQ(f.year, c.year);
+        EXPECT_EQ(f.month, c.month);
+        EXPECT_EQ(f.day, c.day);
+        EXPECT_EQ(f.hour, c.hour);
+        EXPECT_EQ(f.minute, c.minute);
+        EXPECT_EQ(f.second, c.second);
+        EXPECT_EQ(f.milliseconds, c.milliseconds);
+    }
+}
+
 TEST(TimeFields, RoundTripsKnownDates) {
     const struct {
         brendl::TimeFields fields;

@@ -96,6 +96,42 @@ TEST_F(ExtensionTest, ATableWalkHasItsOwnBound) {
     EXPECT_EQ(nestedWalk(), 2u) << "the command's budget is still whole";
 }
 
+// A chain bounded by a table's count (told its elements) ends at the count or at the command's
+// budget, whichever comes first, and knows when it stopped at a cycle.
+TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
+    brendl::walkStepLimit = 2;
+    brendl::clearAbort();
+    brendl::WalkGuard pages(5);
+    unsigned visited = 0;
+    for (std::uint64_t at = 0x1000; pages.next(at); at += 0x100)
+        ++visited;
+    EXPECT_EQ(visited, 2u);
+    EXPECT_FALSE(pages.cycled());
+    EXPECT_EQ(host.output, "List walk stopped after 2 elements.\n");
+    host.clearLogs();
+    brendl::clearAbort();
+    brendl::WalkGuard ring(5);
+    EXPECT_TRUE(ring.next(0x1000));
+    EXPECT_FALSE(ring.next(0x1000));
+    EXPECT_TRUE(ring.cycled());
+    EXPECT_EQ(host.output, "List walk stopped: 0x00001000 was already visited.\n");
+}
+
+// A count from the target beyond what its table holds is told once per command and bounded.
+TEST_F(ExtensionTest, ATargetCountBeyondItsTableIsBoundedAndToldOnce) {
+    EXPECT_EQ(brendl::boundTargetCount(7, 10), 7u);
+    EXPECT_EQ(brendl::boundTargetCount(10, 10), 10u);
+    EXPECT_EQ(host.output, "");
+    EXPECT_EQ(brendl::boundTargetCount(0xFFFFFFFF, 10), 10u);
+    EXPECT_EQ(brendl::boundTargetCount(11, 10), 10u);
+    EXPECT_EQ(host.output, "Count 4294967295 read from the target is more than the 10 this table holds; walking 10.\n");
+    host.clearLogs();
+    testkit::run("help", "-l");  // a command of its own
+    host.clearLogs();
+    EXPECT_EQ(brendl::boundTargetCount(12, 10), 10u);
+    EXPECT_EQ(host.output, "Count 12 read from the target is more than the 10 this table holds; walking 10.\n");
+}
+
 TEST_F(ExtensionTest, AWalkPollsForABreakBeforeEachElement) {
     brendl::clearAbort();
     host.breakAfterPolls(2);

@@ -304,13 +304,13 @@ TEST_F(QueueTest, BreakLeavesTheOtherQueuesTheirLinesOnly) {
     EXPECT_EQ(testkit::run("cmiqueues"), want);
 }
 
-TEST_F(QueueTest, LoopsStopAtTheBound) {
-    brendl::walkStepLimit = 3;
+// A queue that comes back to an element it showed stops there, once; the next queue follows.
+TEST_F(QueueTest, LoopsStopWhereTheyComeBack) {
     // A transmit-pending block that links to itself, then (alone) a control record that does.
     testkit::cmiCmbImage(cmb(5)).set(L.cmbReqId, 5).place(host.memory, cmb(5));
     testkit::cmiCmbCtlImage(ctl(5), cmb(5)).place(host.memory, ctl(5));
-    std::string loop = cmbLine(cmb(5), 5, 0, 0, 0, 0);
-    loop += loop + loop + "List walk stopped after 3 elements.\n";
+    std::string shown = cmbLine(cmb(5), 5, 0, 0, 0, 0);
+    std::string loop = shown + printfText("List walk stopped: 0x%08X was already visited.\n", cmb(5));
 
     testkit::setCmiQueue(pib, L.txmitPending, 1, cmb(5), cmb(5), 0xFFFFFFFF, 0);
     place();
@@ -323,7 +323,8 @@ TEST_F(QueueTest, LoopsStopAtTheBound) {
     testkit::setCmiQueue(pib, L.ackWaiting, 3, ctl(5), ctl(5), 0x80000000, 0);
     place();
     out = testkit::run("cmiqueues");
-    std::string tail = queueLine("\t\tack_waiting_queue", 0x80000000, 0, ctl(5), ctl(5)) + loop;
+    std::string tail = queueLine("\t\tack_waiting_queue", 0x80000000, 0, ctl(5), ctl(5)) + shown +
+                       printfText("List walk stopped: 0x%08X was already visited.\n", ctl(5));
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
@@ -353,11 +354,12 @@ TEST_F(RequestTest, CountsAndWithTheFlagShowsTheOutstandingOnes) {
     EXPECT_EQ(testkit::run("cmirequests"), "There are 1 outstanding requests out of 3 total\n");
 }
 
-TEST_F(RequestTest, LoopIsCountedUpToTheBound) {
+// A chain that comes back to the first request counts each request once.
+TEST_F(RequestTest, LoopIsCountedUpToWhereItComesBack) {
     testkit::cmiRequestImage(request(0), false, 0x650, 2).place(host.memory, request(1));
-    brendl::walkStepLimit = 5;
     EXPECT_EQ(testkit::run("cmirequests"),
-              "List walk stopped after 5 elements.\nThere are 3 outstanding requests out of 5 total\n");
+              printfText("List walk stopped: 0x%08X was already visited.\n", request(0)) +
+                  "There are 1 outstanding requests out of 2 total\n");
 }
 
 TEST_F(RequestTest, BreakOrFailedReadEndsWithoutTheSummary) {

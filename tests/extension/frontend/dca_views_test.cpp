@@ -216,19 +216,19 @@ TEST_F(DcaTest, CountersAndQueueStates) {
     }
 }
 
-TEST_F(DcaTest, LoopingListsStopAtTheWalkBound) {
-    brendl::walkStepLimit = 3;
-    const std::string stopped = "List walk stopped after 3 elements.\n";
+// Each list that comes back to an element it showed stops there, once.
+TEST_F(DcaTest, LoopingListsStopWhereTheyComeBack) {
     placeRequest(kRequest, kRequest, 1);
     host.memory.put32(kCompletedQueue + G.consumerHead.offset, kRequest);
     const std::string one = requestLines(kRequest, 1);
-    EXPECT_EQ(testkit::run("ntfedcarequest", ""), kNotices + std::string(kCompletedHeading) + one + one + one + stopped);
+    EXPECT_EQ(testkit::run("ntfedcarequest", ""), kNotices + std::string(kCompletedHeading) + one +
+                                                      "List walk stopped: 0x81000000 was already visited.\n");
 
     testkit::frontLuImage().set(L.notificationIrps, kEntry).place(host.memory, kLuns);
     testkit::listEntryImage(kEntry, 0).place(host.memory, kEntry);
     std::string unit = testkit::run("ntfelu", "0");
     EXPECT_EQ(unit.substr(unit.find("    Notification Irps: ")),
-              "    Notification Irps: 0x85000000 0x85000000 0x85000000 " + stopped);
+              "    Notification Irps: 0x85000000 List walk stopped: 0x85000000 was already visited.\n");
 }
 
 TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {

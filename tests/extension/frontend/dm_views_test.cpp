@@ -6,6 +6,7 @@
 #include "frontend_records.h"
 #include "printf_text.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -241,18 +242,16 @@ TEST_F(DmTest, ReadyQueueShowsOnlyBlocksWithAnIrp) {
     EXPECT_EQ(testkit::run("ntfe_dmarg", "0x82000000"), firstSource(kIrpBrief));
 }
 
-TEST_F(DmTest, LoopingListsStopAtTheWalkBound) {
-    brendl::walkStepLimit = 3;
-    const std::string stopped = "List walk stopped after 3 elements.\n";
+// Each list that comes back to an element it showed stops there, once.
+TEST_F(DmTest, LoopingListsStopWhereTheyComeBack) {
+    auto stopped = [](std::uint32_t at) { return printfText("List walk stopped: 0x%08X was already visited.\n", at); };
     // A request that is its own successor, without chains.
     testkit::dmRequestImage().set(D.next, kRequest).place(host.memory, kRequest);
     host.memory.put32(kActiveList, kRequest);
     std::string one = testkit::run("ntfe_dmrq", "0x81000000");
-    EXPECT_EQ(testkit::run("ntfe_dmrq", ""), one + one + one + stopped);
+    EXPECT_EQ(testkit::run("ntfe_dmrq", ""), one + stopped(kRequest));
 
-    // A source chain that loops, expanded: the list's request and three blocks.
-    brendl::walkStepLimit = 4;
-    const std::string stopped4 = "List walk stopped after 4 elements.\n";
+    // A source chain that loops, expanded: its block once, then the destination chain.
     testkit::dmRequestImage().set(D.srcArg, kSrc1).set(D.dstArg, kDst1).place(host.memory, kRequest2);
     testkit::dmArgImage(kSrc1, 0).place(host.memory, kSrc1);
     testkit::dmArgImage(0, 0).place(host.memory, kDst1);
@@ -260,11 +259,10 @@ TEST_F(DmTest, LoopingListsStopAtTheWalkBound) {
     std::string head = testkit::run("ntfe_dmrq", "0x81000100");
     head.resize(head.find("  SRC DRAVEL_DM_ARG"));
     std::string block = testkit::run("ntfe_dmarg", "0x82000000");
-    std::string want = head;
-    for (int n = 1; n <= 3; ++n)
-        want += printfText("  SRC DRAVEL_DM_ARG (%d):\n", n) + block + kStars;
-    EXPECT_EQ(testkit::run("ntfe_dmrq", "-i"), want + stopped4);
-    brendl::walkStepLimit = 3;
+    std::string expanded = testkit::run("ntfe_dmrq", "-i");
+    EXPECT_THAT(expanded, ::testing::StartsWith(head + "  SRC DRAVEL_DM_ARG (1):\n" + block + kStars + stopped(kSrc1) +
+                                                "  DST DRAVEL_DM_ARG (1):\n"));
+    EXPECT_EQ(expanded.find("List walk stopped"), expanded.rfind("List walk stopped")) << expanded;
 
     // The ready queue and the wait queue.
     placeIrp(kIrp, 21, 0);
@@ -272,13 +270,11 @@ TEST_F(DmTest, LoopingListsStopAtTheWalkBound) {
     host.memory.put32(kReadyQueue + D.readyHead.offset, kSrc1);
     std::string assigned = testkit::run("ntfe_dmarg", "0x82000000");
     EXPECT_EQ(testkit::run("ntfe_dmarg", ""),
-              "\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n" + assigned + assigned + assigned +
-                  stopped);
+              "\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n" + assigned + stopped(kSrc1));
     testkit::listEntryImage(kEntry, kIrp).place(host.memory, kEntry);
     host.memory.put32(kWaitQueue + G.consumerHead.offset, kEntry);
     std::string irp = testkit::run("ntfe_dmirp", "0x83000000");
-    EXPECT_EQ(testkit::run("ntfe_dmirp", ""),
-              "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n" + irp + irp + irp + stopped);
+    EXPECT_EQ(testkit::run("ntfe_dmirp", ""), "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n" + irp + stopped(kEntry));
 }
 
 TEST_F(DmTest, BreakMidWalkEndsWithoutTheTotal) {

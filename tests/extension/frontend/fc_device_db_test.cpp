@@ -246,8 +246,8 @@ TEST_F(FcDdbTest, ListEndsAQueueAtAFailedReadANullLinkOrItsCount) {
         EXPECT_NE(read.address, 0u) << "a null link was read";
 }
 
-TEST_F(FcDdbTest, ListOfALoopingQueueStopsAtTheWalkBound) {
-    brendl::walkStepLimit = 3;
+// A queue whose count is the most a count can be and whose DDB links to itself stops there, once.
+TEST_F(FcDdbTest, ListOfALoopingQueueStopsWhereItComesBack) {
     testkit::dvmGdbImage()
         .set(L.freeDualDdbs.first, kDdb1)
         .set(L.freeDualDdbs.count, 0xFFFFFFFF)
@@ -255,8 +255,8 @@ TEST_F(FcDdbTest, ListOfALoopingQueueStopsAtTheWalkBound) {
     ddb(kDdb1, 3, 0, 1).place(host.memory, kDdb1);
     std::string row = line("INITIATOR MODE", kDdb1, 1, "FC_DVM_S_3_DEVICE_READY");
     EXPECT_EQ(testkit::run("fcddblist", "81300000"),
-              "Free DUAL MODE ddbs\n" + row + row + row +
-                  "List walk stopped after 3 elements.\n"
+              "Free DUAL MODE ddbs\n" + row +
+                  "List walk stopped: 0x81400000 was already visited.\n"
                   "Free TARGET MODE ddbs\n"
                   "Free INITIATOR MODE ddbs\n"
                   "Active DDBs\n" +

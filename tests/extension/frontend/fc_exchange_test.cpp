@@ -136,27 +136,24 @@ TEST_F(FcExchangeTest, FreeAibsByDeviceAndRequestingExchange) {
 }
 
 // A count beyond the chain ends at its null link without reading address 0; a chain that loops
-// stops at the walk bound, the AIBs' own TCB queues included.
-TEST_F(FcExchangeTest, QueueWalksEndAtANullLinkOrTheWalkBound) {
+// stops where it comes back, the AIBs' own TCB queues included.
+TEST_F(FcExchangeTest, QueueWalksEndAtANullLinkOrWhereTheyComeBack) {
     setExm(L.targetTcbs.count, 9);
     EXPECT_EQ(testkit::run("fctcberrors", "82000000 0x5"), "INIT TCB PTR 82120000\nTARG TCB PTR 82140000\n");
     for (const testkit::MemoryRead& read : host.reads)
         EXPECT_NE(read.address, 0u);
 
-    brendl::walkStepLimit = 4;
     testkit::tcbImage(kTcb5, 9, 0x1234, 5, 0).place(host.memory, kTcb5);
     setExm(L.targetTcbs.count, 0xFFFFFFFF);
     EXPECT_EQ(testkit::run("fctcbforoxid", "82000000 0x1234"),
-              "INIT TCB PTR 82120000\nTARG TCB PTR 82140000\nTARG TCB PTR 82140000\nTARG TCB PTR 82140000\n"
-              "List walk stopped after 4 elements.\n");
+              "INIT TCB PTR 82120000\nTARG TCB PTR 82140000\nList walk stopped: 0x82140000 was already visited.\n");
 
-    brendl::walkStepLimit = 8;
     testkit::aibImage(0, 0, 7, kTcb5, 0xFFFFFFFF).place(host.memory, kAib4);
     EXPECT_EQ(testkit::run("fctcbpendingfreeze", "82000000"),
               "TCB PTR 82100000\n"
               "AIB_PTR: 82220000TCB_PTR: 82100000TCB PENDING FREEZE!!!!82100000\nTCB_PTR: 82110000\n"
-              "AIB_PTR: 82230000TCB_PTR: 82140000TCB_PTR: 82140000"
-              "List walk stopped after 8 elements.\n");
+              "AIB_PTR: 82230000TCB_PTR: 82140000"
+              "List walk stopped: 0x82140000 was already visited.\n");
 }
 
 class FcQueueScanTest : public FcExchangeTest {

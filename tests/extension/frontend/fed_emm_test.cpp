@@ -221,13 +221,9 @@ TEST_F(EmmTest, ListFollowsTheChainToItsEnd) {
     EXPECT_TRUE(host.reads.empty());
 }
 
-TEST_F(EmmTest, ListOfALoopStopsAtTheBound) {
+TEST_F(EmmTest, ListOfALoopStopsWhereItComesBack) {
     chain(3, vec(0));
-    brendl::walkStepLimit = 7;
-    std::string want = chainLines(3);
-    for (std::uint32_t k = 0; k < 3; ++k)
-        want += element(3 + k, vec(k), 0xBEE0 + k, 0x12340000 + k);
-    want += element(6, vec(0), 0xBEE0, 0x12340000) + "List walk stopped after 7 elements.\n";
+    std::string want = chainLines(3) + printfText("List walk stopped: 0x%08X was already visited.\n", vec(0));
     EXPECT_EQ(testkit::run("emm_list", printfText("0x%x", vec(0))), want);
 }
 
@@ -261,14 +257,13 @@ TEST_F(EmmTest, PoolsThenTheThirdPoolsChainUpToItsBlockCount) {
     }
 }
 
-TEST_F(EmmTest, ChainOfALoopStopsAtTheBound) {
+// A loop in a pool whose block count is the most a count can be stops where it comes back.
+TEST_F(EmmTest, ChainOfALoopStopsWhereItComesBack) {
     pools.element(L.pools, 2).set(L.head, vec(0)).set(L.numBlocks, 0xFFFFFFFF);
     pools.place(host.memory, kPools);
     chain(2, vec(0));
-    brendl::walkStepLimit = 4;
     std::string out = testkit::run("emm");
-    std::string tail = chainLines(2) + element(2, vec(0), 0xBEE0, 0x12340000) + element(3, vec(1), 0xBEE1, 0x12340001) +
-                       "List walk stopped after 4 elements.\n";
+    std::string tail = chainLines(2) + printfText("List walk stopped: 0x%08X was already visited.\n", vec(0));
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }

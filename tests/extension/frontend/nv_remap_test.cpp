@@ -121,18 +121,33 @@ TEST_F(NvTest, StatsCountsTheRecordsOfEachList) {
     EXPECT_EQ(testkit::run("nv_stats"), want);
 }
 
-TEST_F(NvTest, LoopingListStopsAtTheListLength) {
+// A list that comes back to a record it took stops there, once, and the next list follows.
+TEST_F(NvTest, LoopingListStopsWhereItComesBack) {
     head[0] = 1;
     placeTables();
     record(0, 1, 1, 1, 1, 2);
     record(0, 2, 1, 1, 1, 1);
+    std::string stop = printfText("List walk stopped: 0x%08X was already visited.\n", kImage + slotOffset(0, 1));
+    std::string out = testkit::run("nv_stats");
+    EXPECT_NE(out.find(stop + "List 0 (0x0) has 2 (0x2) records\nList 1 (0x1) has 0 (0x0) records\n"),
+              std::string::npos)
+        << out;
+    std::string active = testkit::run("nv_active");
+    std::string last = printfText("%3d) 0x%3x | 0x%8x | 0x%4x | 0x%2x | 0x%8x\n", 2, 1, 1, 1, 1, slotOffset(0, 2));
+    EXPECT_NE(active.find(last + stop + heading(1)), std::string::npos) << active;
+}
+
+// A list whose records never repeat but run past the list's length stops at the length.
+TEST_F(NvTest, ALongListStopsAtTheListLength) {
+    head[0] = 1;
+    placeTables();
+    for (std::uint32_t slot = 1; slot <= 95; ++slot)
+        record(0, slot, 1, 1, 1, slot < 95 ? slot + 1 : 1);
     std::string out = testkit::run("nv_stats");
     EXPECT_NE(out.find("List walk stopped after 94 elements.\nList 0 (0x0) has 94 (0x5e) records\n"
                        "List 1 (0x1) has 0 (0x0) records\n"),
-              std::string::npos);
-    std::string active = testkit::run("nv_active");
-    std::string last = printfText("%3d) 0x%3x | 0x%8x | 0x%4x | 0x%2x | 0x%8x\n", 94, 1, 1, 1, 1, slotOffset(0, 2));
-    EXPECT_NE(active.find(last + "List walk stopped after 94 elements.\n" + heading(1)), std::string::npos);
+              std::string::npos)
+        << out;
 }
 
 TEST_F(NvTest, BreakMidWalkEndsWithoutTheCountLine) {
@@ -295,13 +310,13 @@ TEST_F(RemapTest, RequestWalkEndsAtAFailedReadAtTheBoundAndAtABreak) {
 
     // A request linked to itself.
     testkit::remapRequestImage(request(1)).place(host.memory, request(1));
-    brendl::walkStepLimit = 3;
     std::string one = printfText("  REMAP_TS 0x%x\n", request(1)) +
                       "    RemapRequest: Fru:0 Addr:0 Bl:0x0\n"
                       "    BlksRem: 0x0 NxtAddr:0 bAborted:0 bReqModified:0\n"
                       "    CurrAddr: 0 CurrBlks:0x0 RetryCnt:0\n" +
                       printfText("    pLink:0x%x ProgressCheckpoint:0\n", request(1));
-    EXPECT_EQ(testkit::run("remap_database", "-V"), brief + one + one + one + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("remap_database", "-V"),
+              brief + one + printfText("List walk stopped: 0x%08X was already visited.\n", request(1)));
 
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("remap_database", "-V"), brief + one);

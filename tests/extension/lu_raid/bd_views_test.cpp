@@ -206,13 +206,12 @@ TEST_F(BindDriverTest, UnexpectedElementAndCyclicQueue) {
     testkit::setBindQueue(host, B.gb.pendingZeroFill, 0xA3800000, kE, 1000);
     bddb3.set(B.db.zeroMapTable, 0);
     placeUnits();
-    brendl::walkStepLimit = 4;
-    // The odd element is reported before the unit's header, which waits for a BD_TS of the unit.
+    // The odd element is reported before the unit's header, which waits for a BD_TS of the unit; the
+    // walk stops where it comes back to it.
     EXPECT_EQ(run("bd_ios", "3"), "Unexpected RAID COMMON type 0x80000000\n"
                                   "\nBIND DRIVER DB A1000000 unit: 0x3 group: 0x2\n"
                                   "Pending zero fill q: head:0xa3800000 tail:0xa4000000 count:0x3e8\n" +
-                                      chainA() + "Unexpected RAID COMMON type 0x80000000\n"
-                                                 "List walk stopped after 4 elements.\n");
+                                      chainA() + "List walk stopped: 0xA3800000 was already visited.\n");
 }
 
 TEST_F(BindDriverTest, FreedQueuesFromTheirTails) {

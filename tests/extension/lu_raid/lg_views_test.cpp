@@ -94,10 +94,10 @@ TEST_F(LgTest, SystemLogAndItsLowerCaseExport) {
 
     // A reserve queue that loops back on itself.
     host.memory.put32(kReserve2, static_cast<std::uint32_t>(kReserve1));
-    brendl::walkStepLimit = 3;
     std::string printed = testkit::run("lgsystemlog");
-    brendl::walkStepLimit = 100000;
-    EXPECT_EQ(printed.substr(printed.size() - 36), "List walk stopped after 3 elements.\n") << printed;
+    const std::string stop = "List walk stopped: 0x90401000 was already visited.\n";
+    ASSERT_GE(printed.size(), stop.size());
+    EXPECT_EQ(printed.substr(printed.size() - stop.size()), stop) << printed;
 
     host.memory.put32(kSystemLog + 68, 0);
     EXPECT_EQ(testkit::run("lgSystemLog").substr(kSystemLogText.find("\tReserve Queue")),
@@ -291,13 +291,13 @@ TEST_F(LgSegsTest, Totals) {
     EXPECT_EQ(testkit::run("lgsegsmaps", "4"), "\n\nRaid Group 4\t\t\t\t\t\t\t\t\nTotal per RG  \t\t         0\t         0");
 }
 
-TEST_F(LgSegsTest, CyclicUnitChainStopsAtTheWalkBound) {
+// A group's unit chain that comes back to unit 10 stops there (the unit by its number), once.
+TEST_F(LgSegsTest, CyclicUnitChainStopsWhereItComesBack) {
     adm.unit(11).set(L.unit.rgNextLun, 10);
     placeAdm();
-    brendl::walkStepLimit = 4;
     std::string printed = testkit::run("lgsegsmaps", "3");
-    brendl::walkStepLimit = 100000;
-    EXPECT_NE(printed.find("List walk stopped after 4 elements.\n\nTotal per RG  "), std::string::npos) << printed;
+    EXPECT_NE(printed.find("List walk stopped: 0x0000000A was already visited.\n\nTotal per RG  "), std::string::npos)
+        << printed;
 }
 
 class LgPoolTest : public LgTest {

@@ -266,14 +266,14 @@ TEST_F(LustatTest, GroupsAndChainsThatDoNotAddUp) {
                                   "ERROR: End of LUN list reached (INVALID_UNIT) in RG 11. before num_luns (2.)\n");
 }
 
-TEST_F(LustatTest, ACyclicChainStopsAtTheWalkBound) {
+// A group's unit chain that comes back to a unit (by number) stops there, once.
+TEST_F(LustatTest, ACyclicChainStopsWhereItComesBack) {
     unit(3, 2, kDisk, 2048, {});
     adm.group(2).set(L.group.numLuns, 0xFFFFFFFF);
     adm.unit(3).set(L.unit.rgNextLun, 3);
     unit(4, 7, kDisk, 2048, {});
-    brendl::walkStepLimit = 3;
     const std::string u3 = "   3     2      G     SP-A    Ind-Disk       1 MB  ---     ENA   \n";
-    EXPECT_EQ(lustat(), kHeader + u3 + u3 + u3 + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(lustat(), kHeader + u3 + "List walk stopped: 0x00000003 was already visited.\n");
 }
 
 TEST_F(LustatTest, ABreakDuringAGroupsChainEndsTheListing) {

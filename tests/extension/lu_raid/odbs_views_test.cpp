@@ -333,18 +333,17 @@ TEST_F(OdbsViews, ActiveSetEntries) {
     EXPECT_EQ(run("odbsactiveset", "-1"), " No active requests");
 }
 
-TEST_F(OdbsViews, ActiveSetCycleStopsAtTheWalkBound) {
+TEST_F(OdbsViews, ActiveSetCycleStopsWhereItComesBack) {
     // The last node leads back to the first, and the count says there are many.
     testkit::setNodeImage(kNodes[0], 0xA2, kIoReqs[2]).place(host.memory, kNodes[2]);
     set.set(O.set.count, 1000).place(host.memory, kSet);
-    brendl::walkStepLimit = 5;
     std::string all = run("odbsactiveset", "-1");
-    EXPECT_NE(all.find("\n IoReq: 5\nSetNode:0x000000a1\n"), std::string::npos);
-    EXPECT_EQ(all.find("\n IoReq: 6\n"), std::string::npos);
-    EXPECT_TRUE(all.ends_with(ioReqText(1) + "List walk stopped after 5 elements.\n")) << all;
-    // The move to the 900th node stops as well.
+    EXPECT_NE(all.find("\n IoReq: 3\nSetNode:0x000000a2\n"), std::string::npos);
+    EXPECT_EQ(all.find("\n IoReq: 4\n"), std::string::npos);
+    EXPECT_TRUE(all.ends_with(ioReqText(2) + "List walk stopped: 0x94400000 was already visited.\n")) << all;
+    // The move to the 900th node stops as well, once round the ring from the first node's successor.
     std::string moved = run("odbsactiveset", "900");
-    EXPECT_EQ(moved, "Address: 0x94400000\n\n IoReq: 900\nList walk stopped after 5 elements.\n");
+    EXPECT_EQ(moved, "Address: 0x94400000\n\n IoReq: 900\nList walk stopped: 0x94400100 was already visited.\n");
 }
 
 TEST_F(OdbsViews, BreakDuringTheSetWalk) {

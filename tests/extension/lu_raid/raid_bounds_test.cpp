@@ -145,7 +145,9 @@ TEST_F(RaidBoundsTest, AMemberBeyondTheDiskSetPrintsItsShortLine) {
     EXPECT_NE(text.find("\n   fru[0] vid:0x31 swapped:0x0\n"), std::string::npos);
 }
 
-TEST_F(RaidBoundsTest, ACyclicFreeIotsListEndsAtTheQueueCountOrTheWalkBound) {
+// A ring of two IOTS under a count of three, or the most a count can be: each IOTS once, then the
+// walk stops where it comes back.
+TEST_F(RaidBoundsTest, ACyclicFreeIotsListStopsWhereItComesBack) {
     RecordImage a = testkit::iotsImage();
     a.set(R.common.previous, kB);
     a.place(host.memory, kA);
@@ -156,19 +158,18 @@ TEST_F(RaidBoundsTest, ACyclicFreeIotsListEndsAtTheQueueCountOrTheWalkBound) {
     queue.set(R.resourceQueue.tail, kA).set(R.resourceQueue.count, 3);
     queue.place(host.memory, kQueue);
     testkit::setGbPointer(host, R.gbPointers.freeIotsQueue, kQueue);
-    std::string text = run("raid_free_iots");
-    EXPECT_EQ(text.rfind("0)  IOTS: 0xa0000000 ", 0), 0u);
-    EXPECT_NE(text.find("1)  IOTS: 0xa0010000 "), std::string::npos);
-    EXPECT_NE(text.find("2)  IOTS: 0xa0000000 "), std::string::npos);
-    EXPECT_EQ(text.find("3) "), std::string::npos);
-
-    queue.set(R.resourceQueue.count, 0xFFFFFFFF);
-    queue.place(host.memory, kQueue);
-    brendl::walkStepLimit = 4;
-    text = run("raid_free_iots");
-    EXPECT_NE(text.find("3)  IOTS: 0xa0010000 "), std::string::npos);
-    EXPECT_EQ(text.find("4) "), std::string::npos);
-    EXPECT_EQ(text.substr(text.size() - 36), "List walk stopped after 4 elements.\n");
+    const std::string stop = "List walk stopped: 0xA0000000 was already visited.\n";
+    for (std::uint32_t count : {3u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(count);
+        queue.set(R.resourceQueue.count, count);
+        queue.place(host.memory, kQueue);
+        std::string text = run("raid_free_iots");
+        EXPECT_EQ(text.rfind("0)  IOTS: 0xa0000000 ", 0), 0u);
+        EXPECT_NE(text.find("1)  IOTS: 0xa0010000 "), std::string::npos);
+        EXPECT_EQ(text.find("2) "), std::string::npos);
+        ASSERT_GE(text.size(), stop.size());
+        EXPECT_EQ(text.substr(text.size() - stop.size()), stop);
+    }
 }
 
 TEST_F(RaidBoundsTest, AStructureHoldingItselfStopsAtTheNestingLimit) {

@@ -77,13 +77,14 @@ TEST_F(RaidScheduleTest, ScheduleOfAllGroups) {
     EXPECT_EQ(run("raid_print_schedule_db"), "!raid_print_schedule_db <schedule db pointer> <mode>\n");
     EXPECT_EQ(run("raid_print_schedule_db", "0xA0000200 0"),
               "\tSCHEDULE_DB: \t\tptr: 0xA0000200 \t\tgroup: 3 \t\tactdo: 0 \t\tmaxdo: 0 \t\tavload: 0\n");
-    // A chain that comes back on itself ends at the walk bound.
+    // A chain that comes back on itself stops there, once.
     RecordImage db2 = testkit::scheduleDbImage();
     db2.set(R.schedule.next, kDb1).set(R.schedule.group, 3);
     db2.place(host.memory, kDb2);
-    brendl::walkStepLimit = 3;
     std::string text = run("raid_schedule");
-    EXPECT_EQ(text.substr(text.size() - 36), "List walk stopped after 3 elements.\n");
+    const std::string stop = "List walk stopped: 0xA0000100 was already visited.\n";
+    ASSERT_GE(text.size(), stop.size());
+    EXPECT_EQ(text.substr(text.size() - stop.size()), stop);
 }
 
 TEST_F(RaidScheduleTest, FreedListNamesEachVectorsGroup) {

@@ -255,13 +255,13 @@ TEST_F(RlStructuresTest, ProbationalStructures) {
 }
 
 // A list that loops back on itself, and a count the list cannot hold.
-TEST_F(RlStructuresTest, CyclicListStopsAtTheWalkBound) {
+TEST_F(RlStructuresTest, CyclicListStopsWhereItComesBack) {
     placeStructures(0xFFFFFFFF);
     host.memory.put32(kProb2, static_cast<std::uint32_t>(kProb1));
-    brendl::walkStepLimit = 5;
     std::string printed = testkit::run("rl_queue");
-    EXPECT_NE(printed.find("List walk stopped after 5 elements.\n"), std::string::npos) << printed;
-    brendl::walkStepLimit = 100000;
+    const std::string stop = "List walk stopped: 0x90001000 was already visited.\n";
+    EXPECT_NE(printed.find(stop), std::string::npos) << printed;
+    EXPECT_EQ(printed.find(stop), printed.rfind(stop)) << "told once";
 }
 
 TEST_F(RlStructuresTest, MissingSymbolAndFailedRead) {

@@ -94,17 +94,17 @@ TEST_F(CmRequestWalksTest, RequestRingGoesOnPastARequestWithoutBlock) {
     }
 }
 
-TEST_F(CmRequestWalksTest, CyclicRequestRingStopsAtTheBound) {
+// Two requests that link to each other away from the queue's head: the walk stops where it comes
+// back to the first, once.
+TEST_F(CmRequestWalksTest, CyclicRequestRingStopsWhereItComesBack) {
     place(requestImage(0, request(1), false), request(0));
     place(requestImage(1, request(0), false), request(1));
     placeQueue(kRequestQueue, request(0), 2);
     for (const brendl::Profile* p : kOlder) {
         std::string first = runUnder(*p, "cmrequest", "81000000");
         std::string second = runUnder(*p, "cmrequest", "81001000");
-        brendl::walkStepLimit = 3;
-        EXPECT_EQ(runUnder(*p, "cmrbq"), first + second + first + "List walk stopped after 3 elements.\n")
+        EXPECT_EQ(runUnder(*p, "cmrbq"), first + second + "List walk stopped: 0x81000000 was already visited.\n")
             << p->name;
-        brendl::walkStepLimit = 100000;
     }
 }
 

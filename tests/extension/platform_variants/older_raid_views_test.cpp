@@ -158,7 +158,8 @@ TYPED_TEST(OlderRaidTest, FreedListShowsAnSgVectorsLineAlone) {
         EXPECT_FALSE(read.address >= kMemory + 0x1000 && read.address < kMemory + 0x2000);
 }
 
-TYPED_TEST(OlderRaidTest, CyclicFreedListEndsAtTheWalkBound) {
+// Two vectors that link to each other: the walk stops where it comes back to the first, once.
+TYPED_TEST(OlderRaidTest, CyclicFreedListStopsWhereItComesBack) {
     const auto& R = this->R;
     this->placeGroups();
     this->vector(0, kSg9Group, kMemory, kVectors + 0x100);
@@ -166,9 +167,11 @@ TYPED_TEST(OlderRaidTest, CyclicFreedListEndsAtTheWalkBound) {
     RecordImage siots = testkit::siotsImage();
     siots.set(R.siots.freedVector, kVectors);
     siots.place(this->host.memory, kSiots);
-    brendl::walkStepLimit = 5;
     std::string text = this->run("raid_freed_list", "0xA5000000");
-    EXPECT_EQ(text.substr(text.size() - 36), "List walk stopped after 5 elements.\n");
+    const std::string stop = "List walk stopped: 0xA3000000 was already visited.\n";
+    ASSERT_GE(text.size(), stop.size()) << text;
+    EXPECT_EQ(text.substr(text.size() - stop.size()), stop);
+    EXPECT_EQ(text.find("List walk stopped"), text.size() - stop.size()) << "told once";
 }
 
 TYPED_TEST(OlderRaidTest, SectorsWithoutChecksumAndTheShorterStamp) {

@@ -136,17 +136,17 @@ TEST_F(ScbContextVariantTest, ActiveScbsReadEachContextAsTheFlavourDoes) {
     }
 }
 
-TEST_F(ScbContextVariantTest, ACyclicContextChainStopsAtTheBound) {
+// Two contexts that link to each other: the walk stops where it comes back to the first, once.
+TEST_F(ScbContextVariantTest, ACyclicContextChainStopsWhereItComesBack) {
     for (const BackEndRecords& r : kFlavours) {
         use(r);
         context(0, contextAt(1), 0, 1, 0);
         context(1, contextAt(0), 0, 1, 0);
         testkit::dualQueueImage().set(brendl::u32(120), contextAt(0)).place(host.memory, kPending);
-        brendl::walkStepLimit = 3;
         EXPECT_EQ(run("ntbeactivescbs"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                              f("contextPtr = %x  i = 0 \n", contextAt(0)) +
-                                             "context.PScb = 0 \ncontext.PScb = 0 \ncontext.PScb = 0 \n"
-                                             "List walk stopped after 3 elements.\n")
+                                             "context.PScb = 0 \ncontext.PScb = 0 \n" +
+                                             f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)))
             << r.profile->name;
         brendl::walkStepLimit = 100000;
     }
