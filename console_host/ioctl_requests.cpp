@@ -78,7 +78,8 @@ std::uint32_t JtIsPtr64(void* data, std::uint32_t size)
 
 std::uint32_t dumpSymbolInfo(void* data, std::uint32_t size)
 {
-    if (size < extapi::kSymDumpParamSize || size < sizeof(extapi::SymDumpParam)) return 0;
+    // 0 is success here: a record too short to hold the request is refused as a bad request.
+    if (size < extapi::kSymDumpParamSize || size < sizeof(extapi::SymDumpParam)) return kJtBadRequest;
     return JtDumpSymbolInfo(static_cast<extapi::SymDumpParam*>(data), size);
 }
 
@@ -145,9 +146,20 @@ void tellPlacement(extapi::FieldInfo* field, std::uint64_t record, const JtField
     field->BitSize = static_cast<std::uint16_t>(bits ? width : 0);
 }
 
-void copyName(char* to, std::size_t size, const char* from)
+// Names go whole or not at all: a name cut to the field's size could match another type or
+// field.
+bool copyName(char* to, std::size_t size, const char* from)
 {
-    std::snprintf(to, size, "%s", from ? from : "");
+    const char* text = from ? from : "";
+    if (std::strlen(text) >= size) return false;
+    std::strcpy(to, text);
+    return true;
+}
+
+// The space the record's options ask the field bytes to be read from.
+std::uint32_t recordSpace(const extapi::SymDumpParam* parameters)
+{
+    return (parameters->Options & extapi::DBG_DUMP_READ_PHYSICAL) ? kSpacePhysical : kSpaceVirtual;
 }
 
 }  // namespace
@@ -218,28 +230,42 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
         return 87;
     }
     if (form->names) {
-        copyName(request.typeName, sizeof request.typeName, parameters->sName);
-        copyName(request.fieldName, sizeof request.fieldName, field ? field->fName : nullptr);
+        if (!copyName(request.typeName, sizeof request.typeName, parameters->sName) ||
+            !copyName(request.fieldName, sizeof request.fieldName, field ? field->fName : nullptr))
+            return kJtNameTooLong;
         request.fieldOptions = fieldOptions;
     }
     jtPrintf(kDebugTransfer, "%s", form->label);
     std::uint32_t requestLength =
         std::min<std::uint32_t>(parameters->size + 80, static_cast<std::uint32_t>(sizeof request));
-    sendToBack(jtrace::IOCTL_JTRACE_DUMP_SYMBOL_INFO, &request, requestLength, &reply, sizeof reply);
-    if (!field) return 0;
+    // No reply is the device's answer that the type, the field or a member of the path is unknown.
+    if (sendToBack(jtrace::IOCTL_JTRACE_DUMP_SYMBOL_INFO, &request, requestLength, &reply, sizeof reply) !=
+        sizeof reply)
+        return kJtNotFound;
+    const std::uint32_t space = recordSpace(parameters);
+    if (!field) {
+        // The record form opens the record: one that cannot be read is a failure, as its fields
+        // would be. Address 0 only asks whether the type is known.
+        std::uint8_t first = 0;
+        if (parameters->addr != 0 && !JtReadMem(parameters->addr, &first, sizeof first, nullptr, space))
+            return kJtFieldReadFailed;
+        return 0;
+    }
 
+    // Every form tells the size of the field it found.
+    field->size = reply.fieldSize;
     constexpr std::uint32_t kFieldData = extapi::kFieldDataOptions;
     const bool readsField = (fieldOptions & kFieldData) == kFieldData ||
                             !(fieldOptions & extapi::DBG_DUMP_FIELD_RETURN_ADDRESS);
     if (readsField && reply.fieldSize != 0) tellPlacement(field, parameters->addr, reply);
     if ((fieldOptions & kFieldData) == kFieldData) {
-        field->size = reply.fieldSize;
         if (reply.fieldAddress != 0) {
+            if (!field->pBuffer) return kJtBadRequest;
             // Never more than the extension's buffer holds; it compares the size itself.
             std::uint32_t length = reply.fieldSize;
             if (field->BufferSize != 0) length = std::min(length, field->BufferSize);
             // An unreadable field is a failure: the extension would take the cleared buffer as data.
-            if (!JtReadMemory(reply.fieldAddress, field->pBuffer, length, nullptr)) return kJtFieldReadFailed;
+            if (!JtReadMem(reply.fieldAddress, field->pBuffer, length, nullptr, space)) return kJtFieldReadFailed;
             // A bit field: its own value in place of its storage unit.
             if (reply.fieldOffset != 0 && length <= sizeof(std::uint64_t)) {
                 std::uint64_t unit = 0;
@@ -252,7 +278,8 @@ std::uint32_t JtDumpSymbolInfo(extapi::SymDumpParam* parameters, std::uint32_t)
         if (fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) field->address = reply.fieldOffset;
     } else if ((fieldOptions & extapi::DBG_DUMP_FIELD_FULL_NAME) && reply.fieldAddress != 0) {
         std::uint64_t value = 0;
-        if (!JtReadMemory(reply.fieldAddress, &value, std::min<std::uint32_t>(reply.fieldSize, sizeof value), nullptr)) {
+        if (!JtReadMem(reply.fieldAddress, &value, std::min<std::uint32_t>(reply.fieldSize, sizeof value), nullptr,
+                       space)) {
             field->address = 0;
             return kJtFieldReadFailed;
         }

@@ -1,7 +1,8 @@
 // Typed-read answers for the fake host: IG_IS_PTR64, IG_DUMP_SYMBOL_INFO and IG_GET_TYPE_SIZE
-// served from a fixture module's symbol file through the console host's target-side type
-// evaluation, the way the console host serves them, with field data read from the fake host's
-// memory (physical memory when the record asks for it).
+// answered by the console host's own Ioctl requests, from a fixture module's symbol file through
+// the trace device's serve side, with record and field bytes read from the fake host's memory
+// (physical memory when the record asks for it). Only the memory is the kit's own: whatever the
+// host answers, failures included, the kit answers.
 //
 //     testkit::fakeHost().typedReads = testkit::makeTypedAnswers(FIXTURE_DIR "/x64", "veridador");
 #pragma once
@@ -23,12 +24,9 @@ TypedAnswers makeTypedAnswers(const std::string& moduleFolder, const std::string
 // type name is looked for in all of them, "cmm!POOL" (any case) in that one.
 TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 
-// IG_DUMP_SYMBOL_INFO's result when the field was found but its bytes could not be read, as the
-// console host answers it.
+// IG_DUMP_SYMBOL_INFO's result when a record or field was found but its bytes could not be read,
+// as the console host answers it: a record (GetShortField's record form) whose first byte cannot
+// be read does not open.
 constexpr std::uint32_t kFieldReadFailed = 30;
-
-// The answers with one rule more: the record form (no field) at an address whose first byte the
-// fake host's memory cannot read fails with kFieldReadFailed, as a record the host cannot open.
-TypedAnswers failUnreadableRecords(TypedAnswers answers);
 
 }  // namespace testkit

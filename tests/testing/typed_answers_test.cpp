@@ -121,9 +121,9 @@ TEST_P(TypedAnswers, FieldDataCopiesWhatFitsTheBuffer)
     };
     EXPECT_EQ(getFieldData("flags", 8), std::make_pair(0u, 4u));
     EXPECT_EQ(std::memcmp(buffer, "\xA5\xA5\xA5\xA5\0\0\0\0", 8), 0);
-    // Too small a buffer: nothing copied, the field's size tells the asker.
+    // Too small a buffer: what fits is copied, and the field's size tells the asker.
     EXPECT_EQ(getFieldData("wwn", 4), std::make_pair(0u, 8u));
-    EXPECT_EQ(std::memcmp(buffer, "\0\0\0\0\0\0\0\0", 8), 0);
+    EXPECT_EQ(std::memcmp(buffer, "\x01\0\0\0\0\0\0\0", 8), 0);
     EXPECT_EQ(getFieldData("wwn", 8), std::make_pair(0u, 8u));
     EXPECT_EQ(buffer[7], 0x50);
     EXPECT_NE(getFieldData("missing", 8).first, 0u);
@@ -135,6 +135,9 @@ TEST_P(TypedAnswers, ShortFieldRecordThenFields)
     EXPECT_EQ(ask(extapi::IG_DUMP_SYMBOL_INFO, record), 0u);
     extapi::SymDumpParam unknown = param("NO_SUCH_TYPE", kPort, nullptr);
     EXPECT_NE(ask(extapi::IG_DUMP_SYMBOL_INFO, unknown), 0u);
+    // A record whose bytes cannot be read does not open.
+    extapi::SymDumpParam unreadable = param("PORT_INFO", 0x1000, nullptr);
+    EXPECT_EQ(ask(extapi::IG_DUMP_SYMBOL_INFO, unreadable), testkit::kFieldReadFailed);
 
     struct Case {
         const char* field;
@@ -148,7 +151,7 @@ TEST_P(TypedAnswers, ShortFieldRecordThenFields)
         {"speed", extapi::DBG_DUMP_NO_PRINT, kPort, 0, 0x1234},
         {"wwn", extapi::DBG_DUMP_NO_PRINT, kPort, 0, 0x5006016000000001ull},
         {"speed", extapi::DBG_DUMP_NO_PRINT | extapi::DBG_DUMP_READ_PHYSICAL, kPort, 0, 0x4321},
-        {"next", extapi::DBG_DUMP_NO_PRINT, 0x1000, testkit::kFieldReadFailed, 0xFEED},  // unmapped
+        {"next", extapi::DBG_DUMP_NO_PRINT, 0x1000, testkit::kFieldReadFailed, 0},  // unmapped
         {"missing", extapi::DBG_DUMP_NO_PRINT, kPort, 6, 0xFEED},
     };
     for (const Case& c : cases) {
@@ -172,7 +175,8 @@ TEST_P(TypedAnswers, MalformedRequestsFail)
     };
     const std::string longName(64, 'f');
     const Case cases[] = {
-        {"PORT_INFO", "flags", extapi::DBG_DUMP_FIELD_COPY_FIELD_DATA, 87},
+        // Sent without names, as the console host sends it; the device answers no field.
+        {"PORT_INFO", "flags", extapi::DBG_DUMP_FIELD_COPY_FIELD_DATA, 6},
         {"PORT_INFO", "flags", 0, 87},
         {"PORT_INFO", longName.c_str(), extapi::kFieldOffsetOptions, 2},
         {longName.c_str(), "flags", extapi::kFieldOffsetOptions, 2},

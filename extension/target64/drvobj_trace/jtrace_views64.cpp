@@ -10,6 +10,7 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "target64/drvobj_trace/jtrace64.h"
+#include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <string>
@@ -41,8 +42,9 @@ int jtrace_print_ring_header(std::uint32_t ring) {
     const RingCopy& r = ringOf(ring);
     std::uint64_t info = ringDescriptorAddress(ring);
     std::uint32_t flagsOffset = 0, tflagOffset = 0;
-    GetFieldOffset("TRACE_INFO", "ti_flags", &flagsOffset);
-    GetFieldOffset("TRACE_INFO", "ti_tflag", &tflagOffset);
+    // The header shows the flags' addresses: one the type information cannot give ends it.
+    if (!fieldOffset("TRACE_INFO", "ti_flags", &flagsOffset) || !fieldOffset("TRACE_INFO", "ti_tflag", &tflagOffset))
+        return 0;
     out("0x%I64X: &flags 0x%I64X (%04x); &tflag 0x%I64X (%04x)\n", info, info + flagsOffset,
         static_cast<unsigned>(r.ti_flags), info + tflagOffset, static_cast<unsigned>(r.ti_tflag));
     std::int64_t freq = jtraceInfoCopy.rtc_freq;
@@ -204,8 +206,7 @@ void jtraceSingle(std::uint32_t ring, std::uint32_t last, std::uint32_t show) {
         last = r.ti_size;
     if (show == 0 || show > last)
         show = last;
-    jtrace_print_ring_header(ring);
-    if (!ringUsable(r))
+    if (!jtrace_print_ring_header(ring) || !ringUsable(r))
         return;
     std::uint32_t s = slotBack(r, r.ti_slot, last);
     TraceRecord64 record;
@@ -275,7 +276,8 @@ bool liveSlot(std::uint32_t ring, std::uint32_t slotOffset, std::uint32_t& slot)
 }
 
 Follow jtailSingle(std::uint32_t ring, std::uint32_t count, std::uint32_t slotOffset) {
-    jtrace_print_ring_header(ring);
+    if (!jtrace_print_ring_header(ring))
+        return Follow::End;
     RingCopy& r = ringOf(ring);
     if (!ringUsable(r))
         return Follow::End;

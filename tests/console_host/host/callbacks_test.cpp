@@ -613,17 +613,127 @@ TEST_F(Callbacks, UnreadableFieldIsAFailure)
 
 TEST_F(Callbacks, RecordWithoutFieldsIsTheShortFieldRecordForm)
 {
-    back.answer = [](const Request&, std::uint8_t*) { return 16u; };
+    back.answer = [](const Request& r, std::uint8_t*) {
+        return r.code == jtrace::IOCTL_JTRACE_READ_MEMORY ? memRequest(r).length : 16u;
+    };
     extapi::SymDumpParam param{};
     param.size = extapi::kSymDumpParamSize;
     param.sName = "ADM_DATA";
     param.addr = 0x1000;
     EXPECT_EQ(trelvo::JtIoctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param), 0u);
-    ASSERT_EQ(back.requests.size(), 1u);
+    ASSERT_EQ(back.requests.size(), 2u);
     trelvo::JtFieldRequest f = fieldRequest(back.requests[0]);
     EXPECT_EQ(f.fieldCount, 0u);
     EXPECT_EQ(f.fieldOptions, 8u);
     EXPECT_STREQ(f.typeName, "ADM_DATA");
+    // The record is opened: its first byte is read.
+    EXPECT_EQ(back.requests[1].code, jtrace::IOCTL_JTRACE_READ_MEMORY);
+    EXPECT_EQ(memRequest(back.requests[1]).address, 0x1000u);
+}
+
+// One field request of the extension over a 4-byte buffer: options 0 is the record form (no
+// field).
+struct FieldCall {
+    std::uint32_t data = 0;
+    extapi::FieldInfo field{};
+    extapi::SymDumpParam param{};
+
+    FieldCall(const char* type, const char* name, std::uint32_t options, std::uint64_t address,
+              std::uint32_t dumpOptions = 0)
+    {
+        field.fName = name;
+        field.fOptions = options;
+        field.pBuffer = &data;
+        field.BufferSize = sizeof data;
+        param.size = extapi::kSymDumpParamSize;
+        param.sName = type;
+        param.Options = dumpOptions;
+        param.addr = address;
+        param.nFields = options ? 1 : 0;
+        param.Fields = options ? &field : nullptr;
+    }
+    FieldCall(const FieldCall&) = delete;
+    FieldCall& operator=(const FieldCall&) = delete;
+    std::uint32_t send() { return trelvo::JtIoctl(extapi::IG_DUMP_SYMBOL_INFO, &param, sizeof param); }
+};
+
+// Every form fails when the device sends no reply (type, field or a member of the path unknown),
+// when a name does not fit its request field, and when the record or field cannot be read; the
+// fields of the extension's request keep what a failure may leave.
+TEST_F(Callbacks, FieldRequestFailuresAreFailures)
+{
+    bool replies = true;
+    bool readable = true;
+    back.answer = [&](const Request& r, std::uint8_t* reply) -> std::uint32_t {
+        if (r.code == jtrace::IOCTL_JTRACE_READ_MEMORY) {
+            if (!readable) return 0;
+            std::memset(reply, 0x5A, memRequest(r).length);
+            return memRequest(r).length;
+        }
+        if (!replies) return 0;
+        trelvo::JtFieldReply a{0xFFFFF80001000120ULL, 4, 0x20};
+        std::memcpy(reply, &a, sizeof a);
+        return sizeof a;
+    };
+    const std::string name63(63, 'n'), name64(64, 'n');
+    struct Case {
+        const char* what;
+        std::uint32_t options;  // 0: the record form (no field)
+        const char* type;
+        const char* field;
+        bool replies;
+        bool readable;
+        std::uint32_t result;
+        std::size_t requests;  // sent to the device, reads included
+    };
+    const Case cases[] = {
+        {"offset, no reply", 0x1008, "ADM_DATA", "nosuch", false, true, 6, 1},
+        {"data, no reply", 0x1028, "ADM_DATA", "nosuch", false, true, 6, 1},
+        {"short field, no reply", 0x8, "ADM_DATA", "a.nosuch", false, true, 6, 1},
+        {"record, no reply", 0, "NO_SUCH_TYPE", "", false, true, 6, 1},
+        {"copy without address, no reply", 0x20, "ADM_DATA", "x", false, true, 6, 1},
+        {"type name of 64", 0x1008, name64.c_str(), "x", true, true, 2, 0},
+        {"field name of 64", 0x1028, "ADM_DATA", name64.c_str(), true, true, 2, 0},
+        {"names of 63", 0x1008, name63.c_str(), name63.c_str(), true, true, 0, 1},
+        {"record unreadable", 0, "ADM_DATA", "", true, false, 30, 2},
+        {"record readable", 0, "ADM_DATA", "", true, true, 0, 2},
+        {"data unreadable", 0x1028, "ADM_DATA", "x", true, false, 30, 2},
+    };
+    for (const Case& c : cases) {
+        replies = c.replies;
+        readable = c.readable;
+        back.requests.clear();
+        FieldCall call(c.type, c.field, c.options, 0xFFFFF80001000100ULL);
+        EXPECT_EQ(call.send(), c.result) << c.what;
+        EXPECT_EQ(back.requests.size(), c.requests) << c.what;
+        if (c.result != 0) {
+            EXPECT_EQ(call.field.address, 0u) << c.what;
+            EXPECT_EQ(call.data, 0u) << c.what;
+        }
+    }
+}
+
+TEST_F(Callbacks, PhysicalRecordsAreReadFromPhysicalMemory)
+{
+    back.answer = [](const Request& r, std::uint8_t* reply) -> std::uint32_t {
+        if (r.code == jtrace::IOCTL_JTRACE_READ_MEMORY) {
+            std::memset(reply, 0x11, memRequest(r).length);
+            return memRequest(r).length;
+        }
+        trelvo::JtFieldReply a{0x2010, 4, 0};
+        std::memcpy(reply, &a, sizeof a);
+        return sizeof a;
+    };
+    for (std::uint32_t options : {0u, 0x1028u, 0x8u}) {
+        for (std::uint32_t space : {trelvo::kSpaceVirtual, trelvo::kSpacePhysical}) {
+            back.requests.clear();
+            const std::uint32_t physical = space == trelvo::kSpacePhysical ? extapi::DBG_DUMP_READ_PHYSICAL : 0;
+            FieldCall call("ADM_DATA", "flags", options, 0x2000, extapi::DBG_DUMP_NO_PRINT | physical);
+            EXPECT_EQ(call.send(), 0u) << options;
+            ASSERT_EQ(back.requests.size(), 2u) << options;
+            EXPECT_EQ(memRequest(back.requests[1]).space, space) << options;
+        }
+    }
 }
 
 }  // namespace

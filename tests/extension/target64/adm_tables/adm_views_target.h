@@ -55,7 +55,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        answers = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        answers = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         host.typedReads = answers;
         target->answerExpressions(host);
         const auto& module = target->module("veridador");

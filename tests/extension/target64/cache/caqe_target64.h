@@ -97,8 +97,7 @@ protected:
         const std::string path = FIXTURE_DIR "/x64/veridador.sys";
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{path, kVeridadorBase}},
                                                         host.memory);
-        host.typedReads =
-            testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{path}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{path});
         target->answerExpressions(host);
         records = std::make_unique<CaqeRecords>(*target, host.memory);
         host.clearLogs();

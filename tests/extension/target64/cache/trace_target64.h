@@ -40,7 +40,7 @@ protected:
         ExtensionTest::SetUp();
         const std::string path = FIXTURE_DIR "/x64/veridador.sys";
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{path, kBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{path}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{path});
         target->answerExpressions(host);
         brendl::trace::traceClock = {};
         host.clearLogs();

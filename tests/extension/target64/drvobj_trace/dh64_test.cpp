@@ -24,8 +24,6 @@ protected:
     void SetUp() override
     {
         DrvObjViews64::SetUp();
-        // A record whose memory cannot be read does not open, as with the console host.
-        host.typedReads = testkit::failUnreadableRecords(std::move(host.typedReads));
         fruCount(4);
     }
 

@@ -218,8 +218,7 @@ TEST_F(GetlogPages64, FailuresAndBounds)
     EXPECT_EQ(testkit::run("getlog", ""), kHeading);
     EXPECT_EQ(testkit::run("getlog", "-v"), kHeading);
     page(3, 13, 1, 0);
-    // A page table that cannot be read, where the host checks the records it is given.
-    host.typedReads = testkit::failUnreadableRecords(host.typedReads);
+    // A page table that cannot be read.
     const std::uint64_t nowhere = 0xFFFFF800AA000000ULL;
     host.memory.put64(symbol("VERIDADOR!ulogPages"), nowhere);
     EXPECT_EQ(testkit::run("getlog", ""), printfText("The Reading of ULOG_PAGE at %llx failed\n", ull(nowhere)));
@@ -236,7 +235,6 @@ TEST_F(GetlogPages64, APageThatCannotBeReadLaterSkipsEachEntry)
         entry(4, r, 195 + r, r < 2 ? 500 + r : r);
     const std::uint64_t page5 = pageAt(5);
     host.memory.failReads(page5, typeSize("ULOG_PAGE"));
-    host.typedReads = testkit::failUnreadableRecords(host.typedReads);
     // Entries 147-149 have no page among pages 0-4, so their searches reach page 5; page 0 holds
     // 150-164 but is not in use.
     const std::string failed = printfText("Reading of ULOG_PAGE at %llx failed\n", ull(page5));

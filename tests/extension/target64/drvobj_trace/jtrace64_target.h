@@ -65,7 +65,7 @@ public:
         const std::string path = FIXTURE_DIR "/x64/jtrace.sys";
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{path, kJtraceBase}},
                                                         host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{path}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{path});
         target->answerExpressions(host);
         current = this;
         brendl::trace::traceSleepHook = [](std::uint32_t ms) {

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -193,6 +194,26 @@ TEST_F(JtraceViewsTest, JtailFollowsSeveralRings)
     };
     EXPECT_EQ(testkit::run("jtail", "-q -s 100 -r std -r start 2"),
               " std:ev 18\n std:ev 19\n std:ev 20\nstrt:ev 28\nstrt:ev 29\nstrt:ev 30\nstrt:ev 40\n std:ev 41\n");
+}
+
+// The header prints the flags' addresses from their offsets: an offset the type information
+// cannot give ends the command with the offset failure text, not an address of the descriptor.
+TEST_F(JtraceViewsTest, AFlagOffsetTheTypesLackEndsTheCommand)
+{
+    fill(0, 8, 3);
+    const testkit::TypedAnswers answers = host.typedReads;
+    for (const char* field : {"ti_flags", "ti_tflag"}) {
+        host.typedReads = [answers, field](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+            auto* param = static_cast<extapi::SymDumpParam*>(data);
+            if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 &&
+                std::strcmp(param->Fields[0].fName, field) == 0)
+                return 6;
+            return answers(request, data, size);
+        };
+        const std::string failure = std::string("Error in reading ") + field + " offset of TRACE_INFO \n";
+        EXPECT_EQ(testkit::run("jtrace", "-q"), failure);
+        EXPECT_EQ(testkit::run("jtail", "-q"), failure);
+    }
 }
 
 TEST_F(JtraceViewsTest, SwitchErrors)

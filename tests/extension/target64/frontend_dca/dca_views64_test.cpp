@@ -47,7 +47,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{kVeridador, kVeridadorBase}},
                                                         host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kVeridador}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kVeridador});
         target->answerExpressions(host);
         queue = target->global("VERIDADOR!dcaCallbackFromHostQueue", "veridador!InterlockedListOfNTFE_LU_DCA_REQUEST")
                     .address();

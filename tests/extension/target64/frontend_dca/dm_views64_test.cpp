@@ -49,7 +49,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{kDmModule, kDmModuleBase}},
                                                         host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kDmModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kDmModule});
         target->answerExpressions(host);
         activeList = target->global("VERIDADOR!ntfe_lu_dmrq_active_list", "veridador!DLListOfDMRQ").address();
         readyQueue = target->global("VERIDADOR!ntfe_lu_dm_arg_ready_Q", "veridador!ListOfDM_ARG").address();

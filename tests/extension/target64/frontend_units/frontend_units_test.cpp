@@ -36,7 +36,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{kModule, kBase}},
                                                         host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         target->answerExpressions(host);
         unitSize = target->module("veridador").typeSize("NTFE_LU_DATA_TYPE");
         host.clearLogs();

@@ -29,7 +29,7 @@ protected:
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
         // A record that cannot be read cannot be opened either.
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         target->answerExpressions(host);
         status = std::make_unique<StatusTarget>(*target);
         status->build();

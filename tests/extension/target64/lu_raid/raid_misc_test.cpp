@@ -43,7 +43,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         target->answerExpressions(host);
         dbSize = target->module("veridador").typeSize("RG_SCHEDULE_DB");
         target->global("VERIDADOR!rg_debug_ptrs", "RAID_GROUP_GB_PTRS")

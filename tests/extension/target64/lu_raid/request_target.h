@@ -44,7 +44,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         target->answerExpressions(host);
         for (int i = 0; i < 8; ++i)
             host.symbolAt(kStates + 0x100 * i, stateName(i));

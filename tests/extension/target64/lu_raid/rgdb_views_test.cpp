@@ -35,7 +35,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kModule, kVeridadorBase}}, host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kModule}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kModule});
         target->answerExpressions(host);
         status = std::make_unique<StatusTarget>(*target);
         status->build();

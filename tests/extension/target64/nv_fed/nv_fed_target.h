@@ -31,7 +31,7 @@ protected:
         const std::string module = image();
         target = std::make_unique<testkit::TypedTarget>(std::vector<testkit::FixtureModule>{{module, kVeridadorBase}},
                                                         host.memory);
-        host.typedReads = testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{module}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{module});
         target->answerExpressions(host);
         host.clearLogs();
     }

@@ -39,8 +39,7 @@ protected:
         ExtensionTest::SetUp();
         target = std::make_unique<testkit::TypedTarget>(
             std::vector<testkit::FixtureModule>{{kVeridador, kVeridadorBase}, {kSmd, kSmdBase}}, host.memory);
-        host.typedReads =
-            testkit::failUnreadableRecords(testkit::makeTypedAnswers(std::vector<std::string>{kVeridador, kSmd}));
+        host.typedReads = testkit::makeTypedAnswers(std::vector<std::string>{kVeridador, kSmd});
         target->answerExpressions(host);
         host.clearLogs();
     }
