@@ -95,7 +95,8 @@ std::vector<std::int32_t> entriesOf(const std::string& output, const std::string
         if (end == std::string::npos)
             end = output.size();
         if (output.compare(at, head.size(), head) == 0) {
-            const std::int32_t n = std::stoi(output.substr(at + head.size()));
+            // The line alone: the rest of a large output copied for every line made this quadratic.
+            const std::int32_t n = std::stoi(output.substr(at + head.size(), end - at - head.size()));
             if (seen.insert(n).second)
                 entries.push_back(n);
         }
