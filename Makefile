@@ -17,10 +17,16 @@ build-san: deps
 	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
 	cmake --build build-san -j $(JOBS)
 
+# Both builds' tests run even when the first has a failure, so that one never hides the other's;
+# the target fails at the end if either did.
 test: build build-san
-	cd build && ctest -j $(JOBS) --output-on-failure
-	cd build-san && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest -j $(JOBS) --output-on-failure
+	@plain=0; sanitized=0; \
+	(cd build && ctest -j $(JOBS) --output-on-failure) || plain=1; \
+	(cd build-san && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest -j $(JOBS) --output-on-failure) || sanitized=1; \
+	if [ $$plain != 0 ]; then echo "make test: the plain build has failing tests (listed above)"; fi; \
+	if [ $$sanitized != 0 ]; then echo "make test: the sanitized build has failing tests (listed above)"; fi; \
+	[ $$plain = 0 ] && [ $$sanitized = 0 ]
 
 demo: build
 	./scripts/demo build

@@ -2,7 +2,16 @@
 
 # Test sources are compiled without optimisation in every build: the plain build exists to run the
 # optimised libraries and programs, and -O2 on the test sources only doubles their compile time.
-set(SUITE_TEST_OPTIONS -O0)
+# Their debug information is cut too, a quarter of their compile time at -g: none in the plain
+# build (a failure names its file and line without it), line tables in the sanitized build, whose
+# reports name each frame's file and line. SUITE_TEST_DEBUG overrides (e.g. -g to step through
+# a test).
+if(SUITE_SANITIZE)
+  set(SUITE_TEST_DEBUG -g1 CACHE STRING "Debug-information option of the test sources")
+else()
+  set(SUITE_TEST_DEBUG -g0 CACHE STRING "Debug-information option of the test sources")
+endif()
+set(SUITE_TEST_OPTIONS -O0 ${SUITE_TEST_DEBUG})
 
 # GoogleTest and gMock precompiled once per build, for every test program: parsing them is a third
 # of a test source's compile time. The header is compiled with the test sources' options, or g++
@@ -23,8 +32,14 @@ endif()
 # whose files keep file-local names of the same spelling passes SEPARATE_SOURCES.
 option(SUITE_TEST_UNITY "Compile each test program's sources as one" ON)
 
+# Each test program runs as SUITE_TEST_SHARDS CTest tests, each running its share of the cases
+# (GoogleTest's sharding) in one process: a process per case spent most of the sanitized build's
+# test time starting the sanitizer runtime. A failing case is named in the test's output.
+set(SUITE_TEST_SHARDS 4 CACHE STRING "CTest tests per test program")
+
 # suite_test(NAME [SEPARATE_SOURCES] SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...])
-# A GoogleTest executable whose tests CTest discovers one by one; every test runs with TZ=UTC.
+# A GoogleTest executable run as SUITE_TEST_SHARDS CTest tests NAME.1 ...; every case runs with
+# TZ=UTC.
 function(suite_test name)
   cmake_parse_arguments(T "SEPARATE_SOURCES" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -36,10 +51,10 @@ function(suite_test name)
   if(SUITE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM suite_test_pch)
   endif()
-  # Tests run through env(1) with their variables: a list-valued ENVIRONMENT property does not
-  # survive test discovery.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;TZ=UTC;${T_ENV}")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  foreach(shard RANGE 1 ${SUITE_TEST_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      ENVIRONMENT "TZ=UTC;${T_ENV};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+  endforeach()
 endfunction()

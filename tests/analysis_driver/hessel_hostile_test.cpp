@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/wait.h>
 #include <thread>
 
 namespace {
@@ -71,13 +72,17 @@ TEST_F(HostileRunTest, ScriptTimersAndStreamsEndWithTheScript)
 // An interrupted run removes the lock it made, as a run that ends does.
 TEST_F(HostileRunTest, InterruptedRunRemovesItsLock)
 {
-    write_script("wait.sh", "#!/bin/sh\necho started > started.txt\nsleep 3\n");
+    // The script outlasts any start-up delay, so the signal always comes while it runs.
+    write_script("wait.sh", "#!/bin/sh\necho started > started.txt\nsleep 30\n");
     write_main_config({"perform:::wait.sh:"});
     for (int sig : {SIGTERM, SIGINT}) {
         unlink(logs("started.txt").c_str());
         int pid = start(standard_args());
         ASSERT_GT(pid, 0);
-        for (int i = 0; i < 200 && !exists(logs("started.txt")); ++i)
+        // Waits as long as the run lasts, however slowly it starts (the run is not reaped here).
+        siginfo_t ended{};
+        while (!exists(logs("started.txt")) && waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               ended.si_pid == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         ASSERT_TRUE(exists(logs("started.txt"))) << sig;
         EXPECT_TRUE(exists(logs("hessel.lock"))) << sig;

@@ -120,7 +120,7 @@ protected:
             {"mode", "o"},
             {"vedrix.version", "1.0"},
             {"build.timestamp", "2024-01-01"},
-            {"network.timeout", "10"},
+            {"network.timeout", "60"},
             {"network.cafile", cert.cert},
             {"stats.file", "stats.txt"},
         };

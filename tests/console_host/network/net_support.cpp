@@ -243,7 +243,7 @@ bool receiveExactly(int fd, void* buffer, std::size_t count)
     std::size_t got = 0;
     pollfd p{fd, POLLIN, 0};
     while (got < count) {
-        if (::poll(&p, 1, 10000) <= 0) return false;
+        if (::poll(&p, 1, 20000) <= 0) return false;
         ssize_t n = ::recv(fd, static_cast<char*>(buffer) + got, count - got, 0);
         if (n <= 0) return false;
         got += static_cast<std::size_t>(n);

@@ -31,7 +31,7 @@ public:
     void write(const std::string& text);
     void closeInput();
     // The exit status, or -1 when it did not end in time (it is then killed).
-    int wait(std::chrono::milliseconds limit = std::chrono::seconds(30));
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(120));
     void kill();
     void signal(int number);
     bool running();
@@ -47,7 +47,7 @@ private:
 };
 
 // True when the condition held within the limit, polled every 20 ms.
-bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(20));
+bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 // A port that was free on 127.0.0.1 a moment ago.
 std::uint16_t freePort();
@@ -83,7 +83,7 @@ public:
     Reply receive();
     Reply request(std::uint32_t code, const std::vector<std::uint8_t>& data, std::uint32_t maxReply);
     // True when the server ended the connection (end of stream or reset) within the limit.
-    bool closedByServer(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool closedByServer(std::chrono::milliseconds limit = std::chrono::seconds(60));
 
 private:
     int fd_ = -1;

@@ -209,8 +209,7 @@ TEST_P(LinkLost, ReconnectsAtThePaceOfTheFirstConnectUntilCtrlC)
     std::this_thread::sleep_for(std::chrono::milliseconds(c.watchMs));
     int seen = server.accepted();
     observer.signal(SIGINT);
-    EXPECT_TRUE(nettest::waitFor([&] { return observer.out().find(c.afterCtrlC) != std::string::npos; },
-                                 std::chrono::seconds(10)))
+    EXPECT_TRUE(nettest::waitFor([&] { return observer.out().find(c.afterCtrlC) != std::string::npos; }))
         << observer.out();
     observer.write("q\n");
     observer.closeInput();

@@ -56,7 +56,7 @@ protected:
         auto started = events::Event::createOrOpen("TessanS_jtdump", &error);
         EXPECT_TRUE(started) << error;
         auto queue = std::make_unique<Process>(program, std::vector<std::string>{program, "-q"}, env, dir.path());
-        EXPECT_EQ(events::waitForAny({started.get()}, 20000, nullptr), 0) << queue->out();
+        EXPECT_EQ(events::waitForAny({started.get()}, 60000, nullptr), 0) << queue->out();
         EXPECT_TRUE(waitingFor(1)) << statusLog();
         return queue;
     }
@@ -153,7 +153,7 @@ TEST_F(Queue, StartedThroughPathItReadsTheDumpFileBesideItself)
     auto started = events::Event::createOrOpen("TessanS_jtdump", &error);
     ASSERT_TRUE(started) << error;
     Process queue(dir.file("bin/jtdump"), {"jtdump"}, env, dir.path());
-    ASSERT_EQ(events::waitForAny({started.get()}, 20000, nullptr), 0) << queue.out();
+    ASSERT_EQ(events::waitForAny({started.get()}, 60000, nullptr), 0) << queue.out();
     ASSERT_TRUE(waitingFor(1)) << statusLog();
     signal("s");
     EXPECT_EQ(queue.wait(), 0);

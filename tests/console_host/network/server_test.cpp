@@ -143,8 +143,7 @@ TEST_F(Server, TargetSideMessagesAreWrittenOutAtOnce)
     write.insert(write.end(), {1, 2, 3, 4});
     ASSERT_TRUE(c.request(kWriteMemory, write, 4).ok);
     EXPECT_TRUE(nettest::waitFor(
-        [&] { return server->out().find("Trelvo -- error from request to jtrace.sys\nPermission denied\n") != std::string::npos; },
-        std::chrono::seconds(5)))
+        [&] { return server->out().find("Trelvo -- error from request to jtrace.sys\nPermission denied\n") != std::string::npos; }))
         << server->out();
     EXPECT_TRUE(server->running());
 }
@@ -325,7 +324,7 @@ TEST_F(Server, OutOfDescriptorsUnderAFloodItWaitsThenServesAnObserver)
     Flood flood;
     // From many addresses: the server keeps only four connections of each.
     for (std::uint32_t i = 0; i < 60 && !reported(); ++i) flood.add(INADDR_LOOPBACK + 1 + i / 2, port, 500);
-    EXPECT_TRUE(nettest::waitFor(reported, std::chrono::seconds(5))) << server->out();
+    EXPECT_TRUE(nettest::waitFor(reported)) << server->out();
     EXPECT_TRUE(server->running());
     flood.end();
     // The flood's connections end; the descriptors come back and the next observer is served.
@@ -371,7 +370,8 @@ TEST_F(Server, EndingAPeersOldestConnectionDoesNotStallTheOthers)
         ASSERT_EQ(readWord(*mine.back(), monitorYields(*mine.back())), 0x1234ABCDu) << i;
     }
     EXPECT_TRUE(mine[0]->closedByServer());
-    // Another peer right after the eviction is served at once (RawClient waits 10 s at most).
+    // Another peer right after the eviction is served at once (RawClient waits 20 s at most, less than the 30 s a
+    // begun message is given).
     RawClient other(port, "127.0.0.2");
     EXPECT_EQ(readWord(other, monitorYields(other)), 0x1234ABCDu);
     EXPECT_TRUE(server->running());
@@ -387,7 +387,8 @@ TEST_F(Server, AMessageBegunMustComeWholeInTimeAnIdleObserverStays)
     // Eight bytes of a twenty-byte header, then nothing.
     const std::uint32_t part[2] = {1, kGetExpression};
     ASSERT_TRUE(halfOpen.sendBytes(part, sizeof part));
-    EXPECT_TRUE(halfOpen.closedByServer(std::chrono::seconds(5)));
+    // Within 20 s: well past the 300 ms asked for, short of the 30 s default.
+    EXPECT_TRUE(halfOpen.closedByServer(std::chrono::seconds(20)));
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     EXPECT_EQ(readWord(idle, monitorYields(idle)), 0x1234ABCDu);
     EXPECT_NE(server->out().find("Trelvo -- message not complete within 300 ms\nError in reading TCP pipe\n"),

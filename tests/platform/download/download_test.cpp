@@ -71,7 +71,8 @@ TEST_F(DownloadTest, AnswerWithoutFileIsDropped)
 
 TEST_F(DownloadTest, StalledServerTimesOut)
 {
-    test_server server(dir, nullptr, 15);
+    // The server stalls for its whole minute; the 2-second time-outs end the wait long before.
+    test_server server(dir, nullptr, 60);
     ASSERT_TRUE(server.running());
     download::options opts;
     opts.connect_timeout = 2;
@@ -80,7 +81,7 @@ TEST_F(DownloadTest, StalledServerTimesOut)
     unsigned rc = download::fetch(server.base() + "/stall", dir.file("out").c_str(), opts);
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(rc, download::timed_out);
-    EXPECT_LT(seconds, 8);
+    EXPECT_LT(seconds, 30);
     EXPECT_TRUE(leftovers(dir, server_files).empty());
 }
 

@@ -94,9 +94,19 @@ test_server::test_server(const scratch_dir& dir, const test_certificate* tls, in
     pid_ = spawn(argv);
     if (pid_ < 0)
         return;
-    for (int i = 0; i < 200 && port_ == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Waits for the port as long as the server lives: a loaded machine may take long to start
+    // Python and its TLS module, and a server that cannot start ends by itself.
+    for (;;) {
         port_ = atoi(read_text(portfile).c_str());
+        if (port_ > 0)
+            return;
+        siginfo_t info{};
+        if (waitid(P_PID, pid_, &info, WEXITED | WNOHANG) != 0 || info.si_pid == pid_) {
+            pid_ = -1;
+            port_ = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// A loopback HTTP(S) server in a child process for the download tests. It stops by
-// itself after its lifetime; the destructor ends it earlier.
+// A loopback HTTP(S) server in a child process for the download tests. The constructor
+// returns once the server listens (or has ended without listening); the server stops by
+// itself after its lifetime, counted from its start, and the destructor ends it earlier.
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -30,7 +31,7 @@ struct test_certificate {
 class test_server {
 public:
     // With a certificate the server speaks TLS.
-    explicit test_server(const scratch_dir& dir, const test_certificate* tls = nullptr, int lifetime = 30);
+    explicit test_server(const scratch_dir& dir, const test_certificate* tls = nullptr, int lifetime = 120);
     ~test_server();
     bool running() const { return port_ > 0; }
     std::string base() const;             // http(s)://127.0.0.1:port

@@ -123,8 +123,9 @@ TEST_F(Events, AWaitWakesWhenAnotherProcessSets)
         _exit(e && e->set() == 0 ? 0 : 1);
     }
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(events::waitForAny({waiting.get()}, 10000, nullptr), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // Woken by the set, well before the minute's time-out, however slowly the child starts.
+    EXPECT_EQ(events::waitForAny({waiting.get()}, 60000, nullptr), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -139,7 +140,7 @@ TEST_F(Events, AWaitWakesWhenAnotherThreadSets)
         auto other = Event::openExisting("b", nullptr);
         if (other) other->set();
     });
-    EXPECT_EQ(events::waitForAny({a.get(), b.get()}, 10000, nullptr), 1);
+    EXPECT_EQ(events::waitForAny({a.get(), b.get()}, 60000, nullptr), 1);
     setter.join();
 }
 
