@@ -102,6 +102,11 @@ void AdmDataImage::place(SparseMemory& memory) const { record_.place(memory, add
 
 void bindUnit(AdmDataImage& adm, std::uint32_t n, std::uint32_t type, std::uint64_t capacity,
               std::initializer_list<std::uint32_t> drives, std::uint32_t partition) {
+    bindUnit(adm, n, type, capacity, std::vector<std::uint32_t>(drives), partition);
+}
+
+void bindUnit(AdmDataImage& adm, std::uint32_t n, std::uint32_t type, std::uint64_t capacity,
+              const std::vector<std::uint32_t>& drives, std::uint32_t partition) {
     const LuRaidLayouts& L = luRaidLayouts();
     RecordImage unit = adm.unit(n);
     unit.set(L.unit.unitType, type).set(L.unit.capacity, capacity).set(L.unit.numFrus, drives.size());

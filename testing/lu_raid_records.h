@@ -7,6 +7,8 @@
 #include "sparse_memory.h"
 
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 namespace testkit {
 
@@ -55,5 +57,7 @@ private:
 // drive's partition slot for it (slot = the unit's partition_index) with its position.
 void bindUnit(AdmDataImage& adm, std::uint32_t n, std::uint32_t type, std::uint64_t capacity,
               std::initializer_list<std::uint32_t> drives, std::uint32_t partition = 0);
+void bindUnit(AdmDataImage& adm, std::uint32_t n, std::uint32_t type, std::uint64_t capacity,
+              const std::vector<std::uint32_t>& drives, std::uint32_t partition = 0);
 
 }  // namespace testkit

@@ -7,7 +7,9 @@
 namespace testkit {
 
 void SparseMemory::map(std::uint64_t base, std::uint64_t size) {
-    if (size == 0)
+    // A range inside one region is mapped already: putting a record into a large table must not
+    // copy the table.
+    if (size == 0 || mapped(base, size))
         return;
     std::uint64_t begin = base, end = base + size;
     // Merge with every region that overlaps or touches the new range.
@@ -57,6 +59,13 @@ const std::uint8_t* SparseMemory::at(std::uint64_t address, std::size_t* contigu
     if (contiguous)
         *contiguous = it->second.size() - offset;
     return it->second.data() + offset;
+}
+
+std::vector<std::pair<std::uint64_t, std::uint64_t>> SparseMemory::ranges() const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> all;
+    for (const auto& [base, bytes] : regions_)
+        all.emplace_back(base, base + bytes.size());
+    return all;
 }
 
 // Regions never touch, so a mapped range always lies inside one region.

@@ -32,6 +32,8 @@ public:
     void shortenWrites(std::uint64_t base, std::uint64_t size);
 
     bool mapped(std::uint64_t address, std::size_t size) const;
+    // The mapped ranges, [begin, end) in address order.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges() const;
     // False when a byte is a hole or in a failing range; buffer is then left as it was.
     bool read(std::uint64_t address, void* buffer, std::size_t size) const;
     // The mapped bytes from address up to the first hole or failing byte, at most size.

@@ -140,6 +140,12 @@ RecordBuilder TypedTarget::record(std::string_view type, std::uint64_t address)
     return r;
 }
 
+void TypedTarget::reserve(std::uint64_t address, std::uint64_t size)
+{
+    memory_.map(address, size);
+    keep(address, size);
+}
+
 RecordBuilder TypedTarget::global(std::string_view symbolText, std::string_view type)
 {
     std::uint64_t address = symbol(symbolText);

@@ -72,6 +72,9 @@ public:
     RecordBuilder record(std::string_view type, std::uint64_t address);
     // The record at the global that symbol names.
     RecordBuilder global(std::string_view symbol, std::string_view type);
+    // size zero bytes at address, mapped and written with the image: a whole table of records at
+    // once, cheaper than placing its empty entries one by one.
+    void reserve(std::uint64_t address, std::uint64_t size);
 
     // From now on the host's GetExpression also resolves the modules' symbols (this target must
     // outlive its use).

@@ -140,7 +140,7 @@ void cm_print_queue(CmQueue queue) {
     WalkGuard walk;
     std::uint32_t p = queue.first;
     const bool nullLinkEnds = cmdbLayouts().requestRules.nullLinkEndsQueue;
-    for (std::uint32_t rows = 0; (p != 0 || !nullLinkEnds) && rows < queue.count && walk.next(); ++rows)
+    for (std::uint32_t rows = 0; (p != 0 || !nullLinkEnds) && rows < queue.count && walk.next(p); ++rows)
         if (!cm_print_queue_element(p, &p))
             return;
 }

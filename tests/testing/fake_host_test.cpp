@@ -41,6 +41,21 @@ TEST(SparseMemory, NeighbouringRangesMergeAndKeepTheirBytes) {
     EXPECT_TRUE(m.mapped(0xFF0, 0x40));
 }
 
+TEST(SparseMemory, RangesListTheMappedRegionsInOrder) {
+    SparseMemory m;
+    EXPECT_TRUE(m.ranges().empty());
+    m.map(0x3000, 0x10);
+    m.put32(0x1000, 1);
+    m.map(0x1004, 4);  // touches the word before: one region
+    using Ranges = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+    EXPECT_EQ(m.ranges(), (Ranges{{0x1000, 0x1008}, {0x3000, 0x3010}}));
+    m.map(0x3004, 4);  // inside a region: nothing changes
+    m.put32(0x3008, 0x33333333);
+    EXPECT_EQ(m.ranges(), (Ranges{{0x1000, 0x1008}, {0x3000, 0x3010}}));
+    EXPECT_EQ(m.get32(0x1000), 1u);
+    EXPECT_EQ(m.get32(0x3008), 0x33333333u);
+}
+
 TEST(SparseMemory, InjectedFailuresCutReads) {
     SparseMemory m;
     m.map(0x1000, 0x100);

@@ -92,4 +92,34 @@ TEST(TypedConsole, ARecordBuiltByPathsReadsBackThroughTheConsoleHost)
     EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
 }
 
+// A reserved table goes into the image whole: the entries left empty read as zero, not as a
+// failed read, beside the one placed in it.
+TEST(TypedConsole, AReservedTableIsWrittenWhole)
+{
+    hosttest::TempDir dir;
+    testkit::SparseMemory memory;
+    testkit::TypedTarget target({{kVeridador, kVeridadorBase}, {kCmm, kCmmBase}}, memory);
+    const std::uint32_t size = target.module("veridador").typeSize("SCB");
+    target.reserve(kHeap, 4ull * size);
+    testkit::RecordBuilder third = target.record("SCB_TAG", kHeap + 2ull * size);
+    third.set("sparing", 1);
+    const testkit::RecordBuilder first(target.module("veridador"), "SCB_TAG", kHeap, memory);
+    const testkit::RecordBuilder last(target.module("veridador"), "SCB_TAG", kHeap + 3ull * size, memory);
+    std::string error;
+    std::string image = dir.file("target.img");
+    ASSERT_TRUE(target.writeImage(image, &error)) << error;
+
+    hosttest::Outcome r = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image,
+                                                    std::string("!load ") + TYPED_PROBE + "\n"
+                                                        "!typedprobe SCB_TAG 0x" + hex(kHeap) + " sparing\n"
+                                                        "!typedprobe SCB_TAG 0x" + hex(third.address()) + " sparing\n"
+                                                        "!typedprobe SCB_TAG 0x" + hex(last.address()) + " sparing\n"
+                                                        "q\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const std::string want = "> " + probeLines(first, "SCB_TAG", 160, {{"sparing", 0}}) + "> " +
+                             probeLines(third, "SCB_TAG", 160, {{"sparing", 1}}) + "> " +
+                             probeLines(last, "SCB_TAG", 160, {{"sparing", 0}}) + "> ";
+    EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
+}
+
 }  // namespace

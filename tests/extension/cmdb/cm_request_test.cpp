@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace cmdbtest {
@@ -176,13 +177,21 @@ TEST_F(CmdbTest, QueueEndsAtARowThatCannotBeRead) {
               "Count: 5\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + "Read QUEUE_ELEMENT @ 0x81007000 failed.\n");
 }
 
-TEST_F(CmdbTest, CyclicQueueStopsAtTheWalkBound) {
-    placeChain(0, 2, request(0));
+TEST_F(CmdbTest, LongQueueStopsAtTheWalkBound) {
+    placeChain(0, 7);
     brendl::walkStepLimit = 5;
     brendl::refillWalkBudget();
     std::string text = printed([&] { cm_print_queue({request(0), 0xFFFFFFFF}); });
-    EXPECT_EQ(text, "Count: -1\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + row(0, 0) + row(1, 1) +
-                        row(0, 0) + "List walk stopped after 5 elements.\n");
+    EXPECT_EQ(text, "Count: -1\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + row(2, 2) + row(3, 3) +
+                        row(4, 4) + "List walk stopped after 5 elements.\n");
+}
+
+TEST_F(CmdbTest, CyclicQueueStopsAtTheRequestItTookBefore) {
+    placeChain(0, 2, request(0));
+    char stop[80];
+    std::snprintf(stop, sizeof stop, "List walk stopped: 0x%08x was already visited.\n", request(0));
+    std::string text = printed([&] { cm_print_queue({request(0), 0xFFFFFFFF}); });
+    EXPECT_EQ(text, "Count: -1\n" + std::string(kColumns) + row(0, 0) + row(1, 1) + stop);
 }
 
 TEST_F(CmdbTest, BreakEndsTheQueueSilently) {

@@ -162,6 +162,7 @@ TEST_F(Queues, CyclicDatabaseQueueStopsWhereItComesBack)
                                "There are no elements in the busy queue\n"
                                "There are no elements in the reservation queue\n"))
         << text;
+    // The rows of !cmrequests stop where the list comes back to a request they showed.
     const std::string section = run("cmrequests", "-cmdbop");
     EXPECT_EQ(section, "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n"
                        "****************ACTIVE QUEUE***************************\n"

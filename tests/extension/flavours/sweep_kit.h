@@ -1,0 +1,160 @@
+// Every export of a flavour run against hostile target memory and hostile arguments, as a user
+// on a damaged array would: zero memory, all-ones memory and memory whose words all point back
+// into one small window (lists close into cycles, counts read as huge), with every symbol
+// resolving into that memory. Each run must end by itself, print at most a few thousand lines
+// and not outgrow a bound on the host's work; the sanitized build reports the rest.
+//
+// Shared by the sweep of the 32-bit table form (testkit) and that of the 64-bit form
+// (testkit_t64); each program links one form.
+#pragma once
+
+#include "extension_kit.h"
+#include "framework/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sweep {
+
+// What a run may do before it counts as a flood or a walk without end.
+constexpr std::size_t kMaxLines = 20000;
+// Past these the host reports a break, so that a run that floods ends soon after.
+constexpr std::size_t kFloodBytes = 2 << 20;
+constexpr std::size_t kMaxHostCalls = 400000;  // memory reads and Ctrl-C polls
+// A lower budget than a user's keeps the sweep short; the budget's own stop is what is tested.
+constexpr std::uint32_t kSweepWalkSteps = 500;
+
+constexpr std::size_t kWindowBytes = 0x100;    // where every word of cyclic memory points
+constexpr std::size_t kRegionBytes = 0x10000;  // the mapped target memory
+constexpr std::size_t kSymbolSpan = 0x8000;    // symbols resolve into the region's first half
+
+enum class Memory { Zero, Ones, Cyclic };
+inline const char* memoryName(Memory m) {
+    static const char* const kNames[] = {"zero", "ones", "cyclic"};
+    return kNames[static_cast<int>(m)];
+}
+
+inline const std::vector<std::string>& hostileArguments() {
+    static const std::vector<std::string> kArgs = {"", "-", "0xffffffff"};
+    return kArgs;
+}
+
+// The command names of a flavour's export list (entry points left out).
+inline std::vector<std::string> exportedCommands(const std::string& flavour) {
+    static const char* const kEntryPoints[] = {"WinDbgExtensionDllInit", "CheckVersion", "ExtensionApiVersion"};
+    std::ifstream in(std::string(BRENDL_FLAVOURS_DIR) + "/" + flavour + ".exports");
+    std::vector<std::string> names;
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(" \t"));
+        line.erase(line.find_last_not_of(" \t\r") + 1);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (std::find(std::begin(kEntryPoints), std::end(kEntryPoints), line) == std::end(kEntryPoints))
+            names.push_back(line);
+    }
+    return names;
+}
+
+// The region filled the way the memory kind says; Word is the target's pointer width.
+template <class Word>
+void fill(testkit::SparseMemory& memory, std::uint64_t base, Memory kind) {
+    std::vector<std::uint8_t> bytes(kRegionBytes, kind == Memory::Ones ? 0xFF : 0);
+    if (kind == Memory::Cyclic)
+        for (std::size_t offset = 0; offset < kRegionBytes; offset += sizeof(Word)) {
+            auto word = static_cast<Word>(base + (offset + 0x40) % kWindowBytes);
+            std::memcpy(bytes.data() + offset, &word, sizeof word);
+        }
+    memory.put(base, bytes.data(), bytes.size());
+}
+
+// A number (the debugger's radix is 16) is itself; any other name is a symbol somewhere in the
+// region's first half.
+inline std::function<std::uint64_t(const std::string&)> resolver(std::uint64_t base) {
+    return [base](const std::string& expression) -> std::uint64_t {
+        const char* text = expression.c_str();
+        char* end = nullptr;
+        std::uint64_t value = std::strtoull(text, &end, 16);
+        if (!expression.empty() && end && *end == '\0')
+            return value;
+        return base + (std::hash<std::string>{}(expression) % kSymbolSpan & ~std::uint64_t{0xF});
+    };
+}
+
+// Set when the guarded Ctrl-C slot reported a break because a run outgrew its bounds.
+inline bool& limitTripped() {
+    static bool tripped = false;
+    return tripped;
+}
+
+inline std::uint32_t guardedCheckControlC() {
+    testkit::FakeHost& host = testkit::fakeHost();
+    if (host.output.size() > kFloodBytes || host.reads.size() + host.polls > kMaxHostCalls) {
+        limitTripped() = true;
+        return 1;
+    }
+    return host.checkControlC() ? 1 : 0;
+}
+
+// The kit's table with a Ctrl-C slot that ends a run that floods or walks on without end.
+template <class Apis>
+Apis guardedTable(Apis table) {
+    table.CheckControlC = &guardedCheckControlC;
+    return table;
+}
+
+inline std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+inline std::string excerpt(const std::string& text) {
+    constexpr std::size_t kShown = 600;
+    if (text.size() <= 2 * kShown)
+        return text;
+    return text.substr(0, kShown) + "\n[...]\n" + text.substr(text.size() - kShown);
+}
+
+// One command with one argument text over freshly filled memory and a fresh extension; `prepare`
+// adds what the form needs (typed answers), `load` loads over the guarded table and `invoke`
+// runs the command. Failures name the command, argument and memory. A command in `stillFailing`
+// is run all the same, but what it outgrows is only told on the test's record, not failed.
+template <class Word>
+void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stillFailing,
+              const std::string& command, const std::string& arg,
+              const std::function<void()>& prepare, const std::function<void()>& load,
+              const std::function<std::string(const std::string&, const std::string&)>& invoke) {
+    testkit::FakeHost& host = testkit::fakeHost();
+    testkit::resetAll();
+    fill<Word>(host.memory, base, kind);
+    host.moreExpressions = resolver(base);
+    prepare();
+    load();
+    brendl::walkStepLimit = kSweepWalkSteps;
+    host.clearLogs();
+    host.polls = 0;
+    limitTripped() = false;
+
+    std::string shown = invoke(command, arg);
+    std::size_t lines = lineCount(shown);
+    std::size_t calls = host.reads.size() + host.polls;
+    if (!limitTripped() && lines <= kMaxLines && calls <= kMaxHostCalls)
+        return;
+    std::ostringstream what;
+    what << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory: " << lines << " lines, "
+         << shown.size() << " bytes, " << calls << " reads and polls";
+    if (stillFailing.count(command))
+        ::testing::Test::RecordProperty("still_failing_" + command + "_" + std::to_string(arg.size()), what.str());
+    else
+        ADD_FAILURE() << what.str() << "\n" << excerpt(shown);
+}
+
+}  // namespace sweep
