@@ -87,7 +87,7 @@ void bd_print_bdts_queue(std::uint64_t queue, char* header, const char* label, s
     bool shown = false;
     std::uint64_t element = head;
     WalkGuard walk;
-    for (std::uint32_t visited = 0; element != 0 && visited < count && walk.next(); ++visited) {
+    for (std::uint32_t visited = 0; element != 0 && visited < count && walk.next(element); ++visited) {
         std::uint32_t flags = 0;
         if (!readFieldReported(element, kCommon, "flags", flags))
             return;
@@ -178,7 +178,7 @@ void walkFreed(std::uint64_t tail, std::uint32_t count, bool filtered, std::uint
         if (!fieldOffset(kCommon, "prev_ptr", &prevOffset))
             return;
         const std::uint64_t previous = readTargetPointer(element + prevOffset, kCommon);
-        if (!walk.next())
+        if (!walk.next(element))
             return;
         bool match = true;
         if (filtered) {

@@ -163,7 +163,7 @@ void cldtable_print(std::uint64_t table, bool verbose) {
         const std::uint64_t count = fieldValue("CldMemoryTsFreeMemListCnt");
         std::uint64_t entry = head;
         WalkGuard walk;
-        for (std::uint64_t i = 0; i < count && entry != 0 && walk.next(); ++i) {
+        for (std::uint64_t i = 0; i < count && entry != 0 && walk.next(entry); ++i) {
             out(" %d) 0x%p", static_cast<std::uint32_t>(i), entry);
             if (!readFieldReported(entry, "CLD_MEMORY_TS", "next_p", entry))
                 return;
@@ -207,7 +207,7 @@ void cldts_print_in_use() {
     std::uint64_t entry = 0;
     readQuad(tableAddress + headOffset, entry);
     WalkGuard walk;
-    while (entry != 0 && walk.next()) {
+    while (entry != 0 && walk.next(entry)) {
         const std::uint64_t index = size == 0 || entry < base ? kTableEntries : (entry - base) / size;
         if (index >= kTableEntries || (entry - base) % size != 0) {
             out("Free CLDTS 0x%p is not an entry of the table.\n", entry);

@@ -150,7 +150,7 @@ void cmdbop_print_ops(std::uint64_t first, std::uint32_t count) {
         return;
     WalkGuard walk;
     for (std::uint64_t r = first; count != 0 && r != 0; --count) {
-        if (!walk.next())
+        if (!walk.next(r))
             return;
         cm_print_request(r);
         out("DB Operations:\n");
@@ -301,7 +301,7 @@ void cmrbq(const Call&) {
     std::uint64_t r = 0;
     readQuad(queue + firstAt, r);
     WalkGuard walk;
-    while (r != queue && r != 0 && walk.next()) {
+    while (r != queue && r != 0 && walk.next(r)) {
         cm_print_request(r);
         if (!readField(r, kRequest, "next", r))
             return;

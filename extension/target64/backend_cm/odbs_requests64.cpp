@@ -70,7 +70,7 @@ std::uint64_t walkSteps(std::uint64_t node, std::uint32_t steps, std::uint32_t l
 {
     WalkGuard guard;
     for (std::uint32_t k = 0; k < steps; ++k) {
-        if (!guard.next())
+        if (!guard.next(node))
             return 0;
         const std::uint64_t next = readTargetPointer(node + linkOffset, quoted);
         if (next == 0)
@@ -298,7 +298,7 @@ void odbsactiveset(const Call& call)
     WalkGuard guard;
     std::uint32_t count = 0;
     for (std::uint64_t node = head; node != 0; node = readTargetPointer(node + next, "\"next\"")) {
-        if (!guard.next())
+        if (!guard.next(node))
             return;
         out("\n IoReq: %d\n", ++count);
         out("SetNode:0x%I64X\n", readAdmValue(node + key, GetTypeSize("ULONG64")));
@@ -341,7 +341,7 @@ void odbsbusyqueue(const Call& call)
     WalkGuard guard;
     std::uint32_t count = 0;
     for (std::uint64_t node = head; node != 0; node = readAdmValue(node + next, GetTypeSize("ULONG64"))) {
-        if (!guard.next())
+        if (!guard.next(node))
             return;
         out("\n FruIoReq: %d", ++count);
         if (!lookupOffset(kQueueNode, "data", &data))

@@ -100,14 +100,18 @@ void ca_setwalk_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
             out("ppage addr = 0x%p\n", page);
         return;
     }
+    // A read set is a ring: it ends where it comes back to its first page, as the lookup's does.
+    const std::uint64_t first = page;
     WalkGuard walk = halfWalk(h);
     for (std::uint32_t i = 0; page != 0; ++i) {
         std::uint64_t header = 0, next = 0, prev = 0;
-        if (!walk.next() || !headerOf(page, header) || !readValue(header, h.headerType, "next_in_set", next) ||
+        if (!walk.next(page) || !headerOf(page, header) || !readValue(header, h.headerType, "next_in_set", next) ||
             !readValue(header, h.headerType, "prev_in_set", prev))
             return;
         out("Page #%d in chain: Addr: 0x%p  Next: 0x%p  Prev: 0x%p\n", i, page, next, prev);
         page = next;
+        if (!h.write && page == first)
+            return;
     }
 }
 
@@ -150,7 +154,7 @@ void ca_cfind_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
     for (std::uint64_t page = head; page != 0;) {
         std::uint32_t pageLun = 0;
         std::uint64_t pageLda = 0;
-        if (!walk.next() || !identity(h, page, pageLun, pageLda))
+        if (!walk.next(page) || !identity(h, page, pageLun, pageLda))
             return;
         if (pageLun == lun && pageLda == aligned) {
             if (!h.write)
@@ -195,7 +199,7 @@ void ca_cfindall_half(const Half& h, std::uint32_t lun) {
     out(h.write ? "Found %d pages in the Write Cache.\n" : "Found %d pages in the Read Cache.\n", length);
     WalkGuard walk = halfWalk(h);
     while (page != 0) {
-        if (!walk.next() || !ca_print_cache_page(page, 2) || !nextInUnit(h, page, page))
+        if (!walk.next(page) || !ca_print_cache_page(page, 2) || !nextInUnit(h, page, page))
             return;
     }
 }
@@ -220,7 +224,7 @@ void ca_findpeer_walk(std::uint32_t lun, std::uint64_t lda) {
     while (page != 0) {
         std::uint32_t pageLun = 0;
         std::uint64_t pageLda = 0;
-        if (!walk.next() || !identity(kWriteHalf, page, pageLun, pageLda))
+        if (!walk.next(page) || !identity(kWriteHalf, page, pageLun, pageLda))
             return;
         // The unit LRU holds only this LUN's pages.
         if (pageLda == aligned) {

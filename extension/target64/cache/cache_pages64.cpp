@@ -182,7 +182,7 @@ void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link,
             shortList = true;
             break;
         }
-        if (!walk.next()) {
+        if (!walk.next(page)) {
             if (stickyAbort) {
                 out("Interrupt, scanned %d\n", scanned);
                 return;
@@ -358,7 +358,7 @@ void ca_frag(const Call& call) {
     }
     WalkGuard walk = writePageWalk();
     for (std::uint32_t i = 0; page != 0; ++i) {
-        if (!walk.next())
+        if (!walk.next(page))
             return;
         std::uint64_t h = 0;
         if (!startRecord(page, kPage)) {

@@ -184,7 +184,7 @@ enum class ChainEnd { done, endCommand };
 // ends the chain, a break the command.
 ChainEnd walkChain(std::uint64_t head, const char* headerType, WalkGuard walk, void (*line)(std::uint64_t)) {
     for (std::uint64_t page = head;;) {
-        if (!walk.next())
+        if (!walk.next(page))
             return stickyAbort ? ChainEnd::endCommand : ChainEnd::done;
         line(page);
         std::uint64_t h = 0, next = 0;
@@ -394,7 +394,7 @@ void ca_unasscache(const Call& call) {
         return;
     WalkGuard walk = writePageWalk();
     while (page != 0) {
-        if (!walk.next())
+        if (!walk.next(page))
             return;
         std::uint64_t lda = 0;
         if (!readValue(page + header + rec, "ca_cache_record", "lda", lda))

@@ -91,7 +91,7 @@ void breakBlock(const char* format, std::uint64_t page, std::uint64_t has, std::
 // on; end: a break or a failed read ends the command.
 Step passStep(LruWalk& w, WalkGuard& walk, std::uint64_t page, const char* back, std::uint64_t expected,
               const char* format, std::uint64_t& mark, Owner& owner) {
-    if (!walk.next())
+    if (!walk.next(page))
         return stickyAbort ? Step::end : Step::leave;
     std::uint32_t flags = 0;
     if (!w.flags(page, flags))
@@ -207,14 +207,18 @@ void walkkeyHalf(bool write, std::uint32_t k) {
     if (!checkNumber("hash key", k, 0, last) || !readHashEntry(table, type, k, "ULONG64", page) || page == 0 ||
         !offsetOf(kPage, "header", header))
         return;
+    // A read chain is a ring: it ends where it comes back to its first page.
+    const std::uint64_t first = page;
     WalkGuard walk = pageWalk(symbol, type);
     for (std::uint32_t n = 0; page != 0; ++n) {
         std::uint64_t next = 0, prev = 0;
-        if (!walk.next() || !readValue(page + header, kWriteHeader, "next_in_set", next) ||
+        if (!walk.next(page) || !readValue(page + header, kWriteHeader, "next_in_set", next) ||
             !readValue(page + header, kWriteHeader, "prev_in_set", prev))
             return;
         out("Page #%d in chain: Addr: 0x%p  Next: 0x%p  Prev: 0x%p\n", n, page, next, prev);
         page = next;
+        if (!write && page == first)
+            return;
     }
 }
 

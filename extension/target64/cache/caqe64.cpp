@@ -64,14 +64,15 @@ bool walkFreeChain(std::uint64_t poolSymbol, std::uint64_t first, std::uint32_t 
     readQuad(poolSymbol, element);
     WalkGuard walk;
     for (std::uint32_t n = 0; element != 0 && n < count; ++n) {
-        if (!walk.next())
-            return stickyAbort == 0;
         std::int64_t index = elementIndex(first, count, element);
         if (GetTypeSize(kCaqeType) == 0)
             break;
+        // An element of the array met again ends the chain silently, before the walk would say so.
+        if (index >= 0 && !inUse[index])
+            break;
+        if (!walk.next(element))
+            return stickyAbort == 0;
         if (index >= 0) {
-            if (!inUse[index])
-                break;  // the chain runs in a circle
             inUse[index] = 0;
             --inUseCount;
         }
@@ -228,7 +229,7 @@ void caqe_on_freeze_queue(std::uint64_t element, int& flag) {
     if (fieldValue("queue_length") == 0)
         return;
     WalkGuard walk;
-    while (at != 0 && flag == 0 && walk.next()) {
+    while (at != 0 && flag == 0 && walk.next(at)) {
         if (at == element) {
             flag = 1;
             break;
@@ -253,8 +254,13 @@ bool hiqe_in_all_pool(std::uint64_t address) {
             return false;
         WalkGuard walk;
         while (hiqe != 0 && allHiqes.count < kAllHiqes) {
-            if (!walk.next())
-                return false;  // the cache stays unloaded
+            // After a break the cache stays unloaded; a list that comes back on itself, or the
+            // budget, ends it with the HIQEs taken so far.
+            if (!walk.next(hiqe)) {
+                if (stickyAbort)
+                    return false;
+                break;
+            }
             allHiqes.addresses[allHiqes.count++] = hiqe;
             hiqe = readTargetPointer(hiqe + linkOffset, "HI_QUEUE_ELEMENT");
         }

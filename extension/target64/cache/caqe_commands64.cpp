@@ -72,10 +72,10 @@ Options readOptions(const char* args) {
         case 'p': o.path = true; break;
         case 'n': o.table = true; break;
         case 'x': o.vault = true; break;
+        case '?':
+            // A bad switch (a lone "-" too) ends the scan, and nothing after it is read.
+            return o;
         default:
-            // A bare "-" leaves the parser at the start of the text: nothing more can be read.
-            if (optPosition == nullptr)
-                return o;
             break;
         }
     }

@@ -259,7 +259,7 @@ void ca_walk_caqe_chain(std::uint64_t start, int linkIndex) {
     caqe_clear_line_totals();
     WalkGuard walk;
     bool first = true;
-    for (std::uint64_t at = start; walk.next();) {
+    for (std::uint64_t at = start; walk.next(at);) {
         if (!startRecord(at, kCaqeType)) {
             out("Failed in reading CA_QUEUE_ELEMENT at %16I64X\n", at);
             return;

@@ -213,7 +213,7 @@ std::uint32_t ca_print_heap(std::uint64_t address) {
     std::uint32_t total = 0, largest = 0, blocks = 0;
     WalkGuard walk;
     while (address != 0) {
-        if (!walk.next()) {
+        if (!walk.next(address)) {
             if (stickyAbort)
                 return total;
             break;
@@ -246,7 +246,7 @@ void ca_print_sgl_wait_queue(std::uint64_t header) {
     std::uint32_t smallest = 0xFFFFFFFF, largest = 0, count = 0;
     WalkGuard walk;
     for (std::uint64_t at = fieldValue("head"); at != 0;) {
-        if (!walk.next()) {
+        if (!walk.next(at)) {
             if (stickyAbort)
                 return;
             break;

@@ -402,7 +402,7 @@ void ca_edmsg(const Call& call) {
     WalkGuard guard;
     // The queue's own count bounds the walk as well as a null link.
     while (element != 0 && walked < count) {
-        if (!guard.next())
+        if (!guard.next(element))
             return;
         std::uint64_t messageOffset = 0, tag = 0;
         if (!cache::offsetOf("INTERNAL_MSG", "message", messageOffset) || !cache::offsetOf(kMessage, "m_tag", tag))

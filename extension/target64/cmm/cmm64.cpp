@@ -80,7 +80,7 @@ WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own,
     if (!linkField(link, linkType, "element", true, failure, element))
         return WalkEnd::failed;
     WalkGuard guard;
-    while (element != 0 && guard.next()) {
+    while (element != 0 && guard.next(element)) {
         if (!visit(element))
             return WalkEnd::stopped;
         std::uint64_t ownLink = element;

@@ -83,7 +83,7 @@ bool bm_owner_name(std::uint64_t process, char* name) {
 
 void bm_print_pend_list(std::uint64_t head) {
     WalkGuard walk;
-    for (std::uint64_t at = head; at != 0 && walk.next();) {
+    for (std::uint64_t at = head; at != 0 && walk.next(at);) {
         std::uint64_t process = 0;
         char name[kProcessNameRoom] = {};
         if (!field64(at, kRequest, "process_p", &process) || !bm_owner_name(process, name))
@@ -96,7 +96,7 @@ void bm_print_pend_list(std::uint64_t head) {
 
 void bm_print_vector_list(std::uint64_t first) {
     WalkGuard walk;
-    for (std::uint64_t at = first; at != 0 && walk.next();) {
+    for (std::uint64_t at = first; at != 0 && walk.next(at);) {
         std::uint64_t allocated = 0;
         if (!field64(at, kVector, "is_allocated", &allocated))
             return;

@@ -44,7 +44,7 @@ constexpr Search kFree{"free_list_ptr", "next", false, 0};
 // The vectors allocated to one request, through their next field; shows only what cannot be read.
 void bm_walk_alloc_chain(std::uint64_t first) {
     WalkGuard walk;
-    for (std::uint64_t at = first; at != 0 && walk.next();) {
+    for (std::uint64_t at = first; at != 0 && walk.next(at);) {
         std::uint64_t memory = 0, group = 0;
         if (!readPointerField(at, kVector, "memory_ptr", &memory) || !readPointerField(at, kVector, "group_ptr", &group) ||
             !readPointerField(at, kVector, "next", &at))
@@ -108,7 +108,7 @@ void bm_search(const char* args, const Search& search) {
         return;
     const std::uint64_t callback = getArgN64(args, 1);
     WalkGuard walk;
-    for (std::uint32_t position = 0; vector != 0 && walk.next(); ++position) {
+    for (std::uint32_t position = 0; vector != 0 && walk.next(vector); ++position) {
         std::uint64_t allocated = 1;
         if (search.allocatedOnly && !field64(vector, kVector, "is_allocated", &allocated))
             return;

@@ -113,7 +113,7 @@ void clk_list_print(std::uint64_t head, bool verbose) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (std::uint64_t at = next; at != head;) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         if (verbose)
             clk_event_print(at);

@@ -92,7 +92,7 @@ void dh_free_scbs(const Call&) {
     clearAbort();
     const std::uint64_t first = t64::headAt("VERIDADOR!DH_scb_pool_head", t64::GetTypeSize("ULONG64"));
     WalkGuard walk;
-    for (std::uint64_t at = first; at != 0 && walk.next();) {
+    for (std::uint64_t at = first; at != 0 && walk.next(at);) {
         t64::dh_print_scb(at);
         std::uint32_t offset = 0;
         if (!t64::offset64(t64::kScb, "pNextLink", &offset))

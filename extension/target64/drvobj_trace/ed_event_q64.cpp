@@ -127,7 +127,7 @@ void ed_event_q(const Call&) {
     WalkGuard walk;
     std::uint64_t at = head;
     for (std::uint64_t n = 1; n <= count && at != 0; ++n) {
-        if (!walk.next() || !printRow(static_cast<std::int32_t>(n), at) ||
+        if (!walk.next(at) || !printRow(static_cast<std::int32_t>(n), at) ||
             !readFieldBytes(at, "INTERNAL_MSG", "next", 8, at))
             return;
     }

@@ -94,7 +94,7 @@ int queueStart(std::uint64_t queue, const char* countType, QueueStart& q) {
 int emem_walk(const QueueStart& q, const char* rowEnd) {
     WalkGuard walk;
     for (std::uint64_t node = q.node, element = q.element; element != 0;) {
-        if (!walk.next())
+        if (!walk.next(node))
             return kEmemStopped;
         std::uint64_t start = 0, end = 0;
         std::uint32_t size = 0;

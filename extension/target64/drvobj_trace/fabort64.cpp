@@ -62,7 +62,7 @@ void fabort_print_msgbs(std::int32_t selected) {
     unsigned char iopb[kIopbBytes];
     WalkGuard walk;
     for (std::int32_t i = 0; at != 0; ++i, at = wordAt(msgb, kMsgbNext)) {
-        if (!walk.next() || !readBytes(at, "FED MSGB", msgb, sizeof msgb))
+        if (!walk.next(at) || !readBytes(at, "FED MSGB", msgb, sizeof msgb))
             return;
         std::uint32_t iopbAddress = wordAt(msgb, kMsgbIopb);
         if (!readBytes(iopbAddress, "IOPB", iopb, sizeof iopb))

@@ -146,7 +146,7 @@ void genpool(const Call& call) {
         return;
     WalkGuard walk;
     while (pool != 0) {
-        if (!walk.next())
+        if (!walk.next(pool))
             return;
         genpool_print_pool(pool);
         if (!readFieldBytes(pool, kPool, "blackbox.poolQueue.nextPtr", 8, pool))
@@ -173,7 +173,7 @@ void genreq(const Call& call) {
     WalkGuard walk;
     while (request != 0) {
         ++count;
-        if (!walk.next())
+        if (!walk.next(request))
             return;
         if (selector == kAllRequests)
             genreq_print_request(request);

@@ -29,7 +29,7 @@ bool printIrpList(std::uint64_t head, std::uint32_t listEntry, std::int32_t& cou
     std::uint64_t element = readTargetPointer(head, kIrpList);
     WalkGuard walk;
     while (element != 0) {
-        if (!walk.next())
+        if (!walk.next(element))
             return false;
         const std::uint64_t irp = element - listEntry;
         out("    Element: 0x%I64x, Irp: 0x%I64x\n", element, irp);

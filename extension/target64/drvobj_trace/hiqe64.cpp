@@ -113,7 +113,7 @@ void hiqe(const Call& call) {
     std::int32_t checked = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next() || !t64::openElement(at))
+        if (!walk.next(at) || !t64::openElement(at))
             return;
         ++checked;
         bool inUse = (t64::low32(t64::fieldValue("sfe_flags")) & kSfeHiqeInvalid) == 0;
@@ -137,7 +137,7 @@ void freehiqe(const Call& call) {
     std::int32_t found = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next() || !t64::openElement(at))
+        if (!walk.next(at) || !t64::openElement(at))
             return;
         ++found;
         bool selected = unit == t64::kAllUnits ||
@@ -170,7 +170,7 @@ void aep(const Call&) {
         return;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         std::uint32_t state = 0;
         if (!t64::readBytes(at + stateOffset, t64::kHiqeType, &state, sizeof state))

@@ -146,7 +146,7 @@ bool countFreePool(const FreePoolRow& pool) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next() || !openIopb(at))
+        if (!walk.next(at) || !openIopb(at))
             return false;
         at = fieldValue("p_ptr");
     }
@@ -177,7 +177,8 @@ void iopb(const Call& call) {
     std::uint32_t unitFilter = 0xFFFFFFFF;
     // Only the first token can be an address; -a and -i ask for the list instead.
     std::uint64_t single = t64::getArgN64(call.args, 1);
-    for (int option; (option = strOpt(call.args, "ai:tu:v")) != -1;) {
+    // A bad switch ends the scan as the first non-switch does.
+    for (int option; (option = strOpt(call.args, "ai:tu:v")) != -1 && option != '?';) {
         switch (option) {
         case 'a':
             showAll = true;
@@ -213,7 +214,7 @@ void iopb(const Call& call) {
     std::int32_t count = 0, shown = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next() || !t64::openIopb(at))
+        if (!walk.next(at) || !t64::openIopb(at))
             return;
         std::uint64_t irp = t64::fieldValue("irp_p");
         bool matches = irpFilter == 0 || irp == irpFilter || t64::fieldValue("lun") == unitFilter;

@@ -76,7 +76,7 @@ bool printPendingMessages(std::uint64_t ctrl) {
     WalkGuard walk;
     while (at != 0) {
         std::uint64_t message = 0;
-        if (!walk.next() || !messageOf(at, message))
+        if (!walk.next(at) || !messageOf(at, message))
             return false;
         print_msg_record(message, false);
         if (!nextWrapper(at, at))
@@ -93,7 +93,7 @@ bool printWaitingProcesses(std::uint64_t sem) {
     WalkGuard walk;
     NameBuffer name;
     while (process != 0) {
-        if (!walk.next())
+        if (!walk.next(process))
             return false;
         std::uint64_t user = 0, text = 0;
         if (!readPointerField(process, "SPTBL", "user_ptbl", &user) || !readPointerField(user, "UPTBL", "name", &text))
@@ -160,7 +160,7 @@ void freemsgs(const Call&) {
     WalkGuard walk;
     while (at != 0) {
         std::uint64_t message = 0, sender = 0;
-        if (!walk.next() || !messageOf(at, message) || !readFieldBytes(message, "MESSAGE", "sender", 2, sender))
+        if (!walk.next(at) || !messageOf(at, message) || !readFieldBytes(message, "MESSAGE", "sender", 2, sender))
             return;
         if (sender != 0)
             print_msg_record(message, false);

@@ -40,7 +40,7 @@ bool nlmlockq_print_queue(std::uint64_t header, std::uint64_t first, std::uint64
     WalkGuard walk;
     std::uint32_t count = 0;
     for (std::uint64_t at = first;;) {
-        if (!walk.next())
+        if (!walk.next(at))
             return false;
         out("0x%I64x", at);
         ++count;

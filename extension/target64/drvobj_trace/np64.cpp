@@ -65,7 +65,7 @@ void np_print_msg_queue(std::uint64_t first, const char* label) {
         return;
     WalkGuard walk;
     for (std::uint64_t at = first; at != 0;) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         const std::uint64_t next = quadOrZero(at + flink);
         std::uint64_t length = 0;

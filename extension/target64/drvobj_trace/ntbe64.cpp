@@ -177,7 +177,7 @@ bool listHeads(std::uint64_t list, const char* listType, const char* endType, st
 bool walkPendingContexts(std::uint64_t head) {
     WalkGuard walk;
     for (std::uint64_t context = head; context != 0;) {
-        if (!walk.next())
+        if (!walk.next(context))
             return false;
         std::uint64_t scb = 0;
         if (!readFieldReported(context, kContext, "PScb", scb))
@@ -215,7 +215,7 @@ void printAllContexts() {
         return;
     WalkGuard walk;
     while (context != 0) {
-        if (!walk.next())
+        if (!walk.next(context))
             return;
         std::uint32_t state = 0;
         std::uint64_t scb = 0;
@@ -271,7 +271,7 @@ void ntbedonescbs(const Call& call) {
     for (std::uint64_t head : heads) {
         WalkGuard walk;
         for (std::uint64_t scb = head; scb != 0;) {
-            if (!walk.next())
+            if (!walk.next(scb))
                 return;
             t64::ntbeDeconstructScb(scb);
             if (!t64::readFieldReported(scb, t64::kScb, "NtbeLink", scb))

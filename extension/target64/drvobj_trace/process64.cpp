@@ -122,7 +122,7 @@ bool nonPreemptible(std::uint64_t globals) {
         return false;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next())
+        if (!walk.next(at))
             return false;
         char name[kProcessNameRoom] = {};
         if (GetShortField(at, "SPTBL", kShortRecord) != 0) {

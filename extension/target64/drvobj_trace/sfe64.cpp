@@ -111,7 +111,7 @@ void printQueues(const Call& call, const QueueRow& row) {
 void sfe_print_hiqe_queue(std::uint64_t first) {
     WalkGuard walk;
     for (std::uint64_t at = first; at != 0;) {
-        if (!walk.next())
+        if (!walk.next(at))
             return;
         if (!startRecord(at, kHiqeTag)) {
             out("Read %s @ 0x%p failed.\n", kHiqeTag, at);

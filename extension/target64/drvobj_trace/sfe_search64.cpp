@@ -38,9 +38,10 @@ std::uint64_t readSized(std::uint64_t address, std::uint32_t size) {
     return value;
 }
 
-// A walk that the budget stops ends the search as a break does.
-bool nextElement(WalkGuard& walk) {
-    if (walk.next())
+// A walk that the budget stops, or that comes back to an element it took, ends the search as a
+// break does.
+bool nextElement(WalkGuard& walk, std::uint64_t element) {
+    if (walk.next(element))
         return true;
     stickyAbort = 1;
     return false;
@@ -79,7 +80,7 @@ bool sfe_find_irp_hiqe(std::uint64_t irp) {
         WalkGuard walk;
         for (std::uint64_t at = readSized(entry + offsets[kExecq] + offsets[kHead], wordSize); at != 0;
              at = readSized(at + offsets[kNext], wordSize)) {
-            if (!nextElement(walk))
+            if (!nextElement(walk, at))
                 return false;
             if (listing) {
                 print_hiqe(at);

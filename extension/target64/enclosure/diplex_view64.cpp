@@ -54,7 +54,7 @@ void diplex_print_msg_queue(std::uint64_t queue, std::uint32_t kind) {
     }
     std::vector<std::uint8_t> data(kDataLimit);
     WalkGuard walk;
-    while (message != 0 && walk.next()) {
+    while (message != 0 && walk.next(message)) {
         std::uint32_t dataOffset = 0;
         if (!fieldOffset(kMessageType, "dataPtr", &dataOffset))
             return;

@@ -78,7 +78,7 @@ void showRequestQueue(const char* queueField, const char* emptyText) {
         return;
     // The count does not lift the walk bound; a 0 request ends the queue.
     WalkGuard walk;
-    for (std::uint32_t i = 0; i < count && request != 0 && walk.next(); ++i) {
+    for (std::uint32_t i = 0; i < count && request != 0 && walk.next(request); ++i) {
         std::uint64_t rb = 0;
         if (!pointerAt(request, kRequestType, "cm_lcc_rb", rbOffset, rb))
             return;
@@ -138,7 +138,7 @@ void lccrbq(const Call& call) {
     }
     out("The Entries in the LCC RB queue are (0x%08p):\n", block);
     WalkGuard walk;
-    while (block != 0 && walk.next()) {
+    while (block != 0 && walk.next(block)) {
         t64::lcc_print_rbq_entry(block);
         std::uint32_t nextOffset = 0;
         if (!t64::fieldOffset(t64::kRbType, "n_ptr", &nextOffset))

@@ -88,7 +88,7 @@ void ntfe_print_dca_requests()
         if (!fieldOffset(kQueue, fifo, &fifoOffset) || !readFieldBytes(queue + fifoOffset, kFifo, "head", 8, request))
             return;
         while (request != 0) {
-            if (!walk.next() || !ntfedcarequest_print(request) ||
+            if (!walk.next(request) || !ntfedcarequest_print(request) ||
                 !readFieldBytes(request, kRequest, "nextPtr", 8, request))
                 return;
         }

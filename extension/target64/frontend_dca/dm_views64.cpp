@@ -175,7 +175,7 @@ bool printChain(const ArgChain& chain, std::uint64_t first, bool expand, bool de
     WalkGuard walk;
     std::int32_t number = 1;
     for (std::uint64_t arg = first; walkOn(arg); ++number) {
-        if (!walk.next())
+        if (!walk.next(arg))
             return false;
         if (!expand) {
             out(chain.named, number, arg);
@@ -259,7 +259,7 @@ void ntfe_dmrq(const Call& call)
                    request))
         return;
     WalkGuard walk;
-    while (walkOn(request) && walk.next())
+    while (walkOn(request) && walk.next(request))
         request = ntfe_print_dmrq(request, expand, deconstruct);
 }
 
@@ -279,7 +279,7 @@ void ntfe_dmarg(const Call& call)
         return;
     out("\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n");
     WalkGuard walk;
-    while (walkOn(arg) && walk.next())
+    while (walkOn(arg) && walk.next(arg))
         arg = ntfe_print_dm_arg(arg, deconstruct, true);
 }
 
@@ -302,7 +302,7 @@ void ntfe_dmirp(const Call& call)
     std::int32_t count = 0;
     WalkGuard walk;
     while (entry != 0) {
-        if (!walk.next())
+        if (!walk.next(entry))
             return;
         ++count;
         std::uint64_t irp = 0;

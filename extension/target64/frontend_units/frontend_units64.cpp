@@ -98,7 +98,7 @@ bool printNotifications(std::uint64_t first) {
     out("    Notification Irps: ");
     WalkGuard walk;
     for (std::uint64_t entry = first; entry != 0;) {
-        if (!walk.next())
+        if (!walk.next(entry))
             return false;
         out("0x%I64x ", entry);
         if (!readLink(entry + keptFlink.offset, &entry))

@@ -139,7 +139,7 @@ void bd_find_bdts_in_queue(std::uint64_t queue, std::uint64_t request_id, std::u
         return;
     std::uint64_t current = readTargetPointer(queue + headOffset, kQueue);
     WalkGuard walk;
-    for (std::uint32_t remaining = count; current != 0 && remaining != 0 && walk.next(); --remaining) {
+    for (std::uint32_t remaining = count; current != 0 && remaining != 0 && walk.next(current); --remaining) {
         std::uint32_t iorb = 0, next = 0;
         std::uint64_t id = 0;
         if (!offsetOf(kBdts, "iorb", &iorb) || !fieldOf(current + iorb, "IORB", "request_id", &id))

@@ -146,7 +146,7 @@ void dh_print_ddrb_ring(std::uint64_t head, std::uint64_t request_id, std::uint3
     if (!offsetOf(kDdrb, "next", &nextOffset))
         return;
     WalkGuard guard;
-    for (std::uint64_t current = head; guard.next();) {
+    for (std::uint64_t current = head; guard.next(current);) {
         if (request_id == 0) {
             dh_print_ddrb(current, level);
             if (found)

@@ -46,7 +46,7 @@ void raid_print_iots_for_request(std::uint32_t minor, std::uint64_t request_id, 
         !raidQuad(rgdb + queueOffset, "RAID_IOTS_QUEUE", "tail", &iots))
         return;
     WalkGuard guard;
-    while (iots != 0 && guard.next()) {
+    while (iots != 0 && guard.next(iots)) {
         std::uint32_t iorbOffset = 0, commonOffset = 0;
         std::uint64_t id = 0;
         if (!raidFieldOffset("RAID_IOTS", "iorb", &iorbOffset) || !raidQuad(iots + iorbOffset, "IORB", "request_id", &id))

@@ -121,7 +121,7 @@ void raid_walk_freed_list(std::uint64_t first, std::uint32_t unit_filter, std::u
         out("[pointer]  [BM group ptr]  [memory ptr] [group type]\n");
     BmGroupCache cache;
     WalkGuard walk;
-    for (std::uint64_t vector = first; vector != 0 && walk.next();) {
+    for (std::uint64_t vector = first; vector != 0 && walk.next(vector);) {
         // Each vector's kind is its own group's: nothing carries over from the vector before.
         std::uint32_t kind = 0, sgCount = 0;
         std::uint64_t group = 0, memory = 0;

@@ -134,7 +134,7 @@ void raid_lun_reserved_lunts(const Call&) {
     // The list has no length of its own: it draws on the command's walk budget.
     WalkGuard walk;
     std::uint32_t n = 0;
-    for (std::uint64_t e = reserved; e != 0 && walk.next(); ++n) {
+    for (std::uint64_t e = reserved; e != 0 && walk.next(e); ++n) {
         t64::ReservedEntry r;
         if (!t64::readReserved(e, &r))
             return;

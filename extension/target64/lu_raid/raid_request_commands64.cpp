@@ -86,7 +86,7 @@ void raid_print_free_iots(std::uint64_t queue, const char* text, std::uint32_t m
     raid_parse_io_filter(text, &lbaFilter, &groupFilter, &unitFilter);
     WalkGuard walk;
     // n numbers every IOTS from the tail, those the filters pass over too.
-    for (std::uint32_t n = 0; iots != 0 && walk.next(); ++n) {
+    for (std::uint32_t n = 0; iots != 0 && walk.next(iots); ++n) {
         std::uint32_t iorb = 0, common = 0, blocks = 0, unit = 0, group = 0;
         std::uint64_t lba = 0;
         if (!raidFieldOffset(kIots, "iorb", &iorb) || !raidQuad(iots + iorb, "IORB", "lba", &lba) ||

@@ -270,7 +270,7 @@ void raid_print_common_queue(std::uint64_t head, std::uint32_t count, std::uint3
     if (count == 0)
         return;
     WalkGuard guard;
-    for (std::uint64_t element = head; element != 0 && guard.next();) {
+    for (std::uint64_t element = head; element != 0 && guard.next(element);) {
         std::uint32_t flags = 0;
         if (!raidWord(element, kCommon, "flags", &flags))
             return;

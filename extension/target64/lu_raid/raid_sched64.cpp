@@ -69,7 +69,7 @@ bool nextRecord(std::uint64_t db, std::uint64_t& next) {
 bool walkQueue(std::uint64_t head, std::uint32_t mode) {
     WalkGuard walk;
     for (std::uint64_t db = head; db != 0;) {
-        if (!walk.next())
+        if (!walk.next(db))
             return false;
         rg_print_schedule_db(db, mode);
         if (!nextRecord(db, db))

@@ -145,7 +145,7 @@ void cmi_print_txmit_pending_queue(std::uint64_t queue, const char* label)
     WalkGuard walk;
     std::uint64_t element = q.head;
     for (std::uint32_t k = 0; k < q.count && element != 0; ++k) {
-        if (!walk.next() || !startRecord(element, kCmb))
+        if (!walk.next(element) || !startRecord(element, kCmb))
             return;
         const CmbFields cmb = readCmb();
         out("\t\t\tCMB: 0x%x req 0x%p, flags=0x%x, bm_num=%d, msg_sgl_id=0x%p, cache_sgl_id=0x%p\n",
@@ -167,7 +167,7 @@ void cmi_print_ack_waiting_queue(std::uint64_t queue, const char* label)
     WalkGuard walk;
     std::uint64_t element = q.head;
     for (std::uint32_t k = 0; k < q.count && element != 0; ++k) {
-        if (!walk.next())
+        if (!walk.next(element))
             return;
         std::uint64_t cmbAddress = 0;
         if (GetFieldData(element, kCmbCtl, "cmb_ptr", sizeof cmbAddress, &cmbAddress) != 0) {
@@ -321,8 +321,8 @@ void cmirequests(const Call& call)
     std::uint32_t total = 0, outstanding = 0;
     WalkGuard walk;
     while (element != 0) {
-        if (!walk.next()) {
-            // A break ends the command; a list that loops is counted up to the bound.
+        if (!walk.next(element)) {
+            // A break ends the command; a list that loops is counted up to where it comes back.
             if (stickyAbort)
                 return;
             break;

@@ -220,7 +220,7 @@ void emm_list(const Call& call)
     WalkGuard walk;
     std::uint32_t position = 0;
     for (std::uint64_t vector = getArgN64(call.args, 1); vector != 0; ++position) {
-        if (!walk.next())
+        if (!walk.next(vector))
             return;
         std::uint64_t magic = 0, data = 0, next = 0;
         if (!readField(vector, kVector, "magic_word", 4, &magic) || !readField(vector, kVector, "data_ptr", 8, &data))
@@ -263,7 +263,7 @@ void emm(const Call&)
         return;
     WalkGuard walk;
     for (std::uint32_t i = 0; i < blocks && vector != 0; ++i) {
-        if (!walk.next())
+        if (!walk.next(vector))
             return;
         if (GetShortField(vector, "EMM_MEMORY_VECTOR", kShortRecord) != 0) {
             out("Error in reading EMM_MEMORY_VECTOR at 0x%p\n", vector);

@@ -191,7 +191,7 @@ void remap_database_print(bool headerOnly)
     constexpr std::uint64_t kLunRequest = 1;
     WalkGuard walk;
     while (request != 0) {
-        if (!walk.next())
+        if (!walk.next(request))
             return;
         out("  REMAP_TS 0x%I64X\n", request);
         if (GetShortField(request + requestOffset, "RemapThreadRequest", kShortRecord) != 0) {

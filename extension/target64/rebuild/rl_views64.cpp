@@ -200,7 +200,7 @@ Walked walkQueue(std::uint64_t first, std::uint32_t count, Visit visit, Stepped 
     WalkGuard walk;
     std::uint64_t element = first;
     for (std::uint32_t k = 0; k < count && element != 0; ++k) {
-        if (!walk.next())
+        if (!walk.next(element))
             return Walked::stopped;
         if (!visit(element))
             return Walked::left;

@@ -378,8 +378,10 @@ bool showGroup(Options& o, std::uint32_t g)
         }
         return true;
     }
+    // A damaged count or a cyclic chain stops at the number of units there can be.
+    const std::uint32_t steps = std::min(numLuns, kUnits64);
     WalkGuard walk;
-    for (std::uint32_t k = 0; k < numLuns; ++k) {
+    for (std::uint32_t k = 0; k < steps; ++k) {
         if (!walk.next())
             return false;
         if (n == kNone) {

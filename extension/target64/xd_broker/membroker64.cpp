@@ -242,7 +242,7 @@ void membroker_walk_clients(std::uint64_t head, std::uint64_t only)
     }
     WalkGuard guard;
     for (std::uint64_t record = forward; record != head; record = forward) {
-        if (!guard.next())
+        if (!guard.next(record))
             return;
         if (only == 0 || only == record)
             membroker_print_client(record);

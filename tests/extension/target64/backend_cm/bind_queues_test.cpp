@@ -97,14 +97,17 @@ TEST_F(BindQueues, QueueWalksStopAtCountCycleAndBreak)
     testkit::RecordBuilder unit = bddb(5, 3);
     bdts(at(0), 5, at(1));
     bdts(at(1), 5, at(0));
-    queue(unit, "active_bdts_q", at(0), at(1), 3);
+    queue(unit, "active_bdts_q", at(0), at(1), 1);
     const std::string a = chain(at(0)), b = chain(at(1));
-    const std::string line = queueLine("Active q: ", at(0), at(1), 3);
-    EXPECT_EQ(run("bd_ios", "5"), header(5, 3) + line + a + b + a) << "count 3";
+    EXPECT_EQ(run("bd_ios", "5"), header(5, 3) + queueLine("Active q: ", at(0), at(1), 1) + a) << "count 1";
+    queue(unit, "active_bdts_q", at(0), at(1), 3);
+    EXPECT_EQ(run("bd_ios", "5"), header(5, 3) + queueLine("Active q: ", at(0), at(1), 3) + a + b + "List walk stopped: 0x" +
+                                      hex(at(0)) + " was already visited.\n")
+        << "count 3";
     queue(unit, "active_bdts_q", at(0), at(1), 0xFFFFFFFF);
-    brendl::walkStepLimit = 5;
-    EXPECT_EQ(run("bd_ios", "5"), header(5, 3) + queueLine("Active q: ", at(0), at(1), 0xFFFFFFFF) + a + b + a + b +
-                                      a + "List walk stopped after 5 elements.\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("bd_ios", "5"), header(5, 3) + queueLine("Active q: ", at(0), at(1), 0xFFFFFFFF) + a +
+                                      "List walk stopped after 1 elements.\n");
     brendl::walkStepLimit = 100000;
     bddb(7, 4);
     queue(target->record("BIND_DRIVER_DB", bddbAt(7)), "active_bdts_q", at(1), at(1), 1);
@@ -204,8 +207,9 @@ TEST_F(BindQueues, FreedQueuesStopAtCycleAndBreak)
     gb().set("available_sub_bdts_q.tail", at(1)).set("available_sub_bdts_q.count", 2);
     const std::string c0 = chain(at(0)), c1 = chain(at(1));
     EXPECT_EQ(run("bd_freed_sub_bdts"), c1 + c0);
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(run("bd_freed_bdts"), c1 + c0 + c1 + c0 + "List walk stopped after 4 elements.\n");
+    EXPECT_EQ(run("bd_freed_bdts"), c1 + c0 + "List walk stopped: 0x" + hex(at(1)) + " was already visited.\n");
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(run("bd_freed_bdts"), c1 + c0 + "List walk stopped after 2 elements.\n");
     EXPECT_EQ(run("bd_freed_sub_bdts"), c1 + c0) << "each command its own budget";
     brendl::walkStepLimit = 100000;
     host.clearLogs();

@@ -126,11 +126,13 @@ TEST_F(CldViews, TableWithItsMemoryList)
     // The list loops back on itself and the count never runs out.
     target->record("CLD_MEMORY_TS", kMemory + 0x800).set("next_p", kMemory);
     cldt().set("CldMemoryTsFreeMemListCnt", 0xFFFFFFFF);
-    brendl::walkStepLimit = 12;
-    std::string twelve;
-    for (int i = 0; i < 12; ++i)
-        twelve += format(" %d) 0x", i) + hex(kMemory + 0x100 * (i % 9)) + (i % 4 == 0 && i != 0 ? "\n" : "");
-    EXPECT_EQ(run("cldtable", "-v"), head(0xFFFFFFFF) + twelve + "List walk stopped after 12 elements.\n\n");
+    EXPECT_EQ(run("cldtable", "-v"),
+              head(0xFFFFFFFF) + nine + "List walk stopped: 0x" + hex(kMemory) + " was already visited.\n\n");
+    brendl::walkStepLimit = 6;
+    std::string six;
+    for (int i = 0; i < 6; ++i)
+        six += entry(i) + (i == 4 ? "\n" : "");
+    EXPECT_EQ(run("cldtable", "-v"), head(0xFFFFFFFF) + six + "List walk stopped after 6 elements.\n\n");
     brendl::walkStepLimit = 100000;
     host.clearLogs();
     host.breakAfterPolls(2);
@@ -180,8 +182,8 @@ TEST_F(CldViews, FreeListThatLeavesTheArrayLoopsOrBreaks)
     host.breakAfterPolls(3);
     EXPECT_EQ(testkit::run("cldts"), "") << "a break ends the command";
     freeList(0, kEntries, cldtsAt(kEntries - 2));
-    brendl::walkStepLimit = 5000;
-    EXPECT_EQ(run("cldts"), "List walk stopped after 5000 elements.\n") << "a cycle";
+    EXPECT_EQ(run("cldts"), "List walk stopped: 0x" + hex(cldtsAt(kEntries - 2)) + " was already visited.\n")
+        << "a cycle";
 }
 
 TEST_F(CldViews, NoTableNoOutput)

@@ -111,15 +111,20 @@ TEST_F(Queues, CmrbqEndsAtTheHeaderAZeroLinkOrTheBound)
     EXPECT_NE(once.find("CM REQUEST 0xFFFFF80020002000:"), std::string::npos);
     EXPECT_EQ(once.find("CM REQUEST 0xFFFFF80020003000:"), std::string::npos);
 
+    const std::string link = printfText("next 0x%llX\n", ull(header));
     target->record("CM_REQUEST", kSecond).set("next", kFirst);  // never back to the header
-    brendl::walkStepLimit = 5;
-    const std::string cyclic = run("cmrbq");
-    EXPECT_TRUE(endsWith(cyclic, "    PIO Transaction:\n        Request Block: 0x0\nList walk stopped after 5 elements.\n"))
-        << cyclic;
+    std::string cyclic = once;
+    cyclic.replace(cyclic.find(link), link.size(), printfText("next 0x%llX\n", ull(kFirst)));
+    EXPECT_EQ(run("cmrbq"), cyclic + printfText("List walk stopped: 0x%llx was already visited.\n", ull(kFirst)));
+    brendl::walkStepLimit = 1;
+    const std::string bounded = run("cmrbq");
+    EXPECT_TRUE(endsWith(bounded, "    PIO Transaction:\n        Request Block: 0x0\nList walk stopped after 1 elements.\n"))
+        << bounded;
+    EXPECT_EQ(bounded.find("CM REQUEST 0xFFFFF80020002000:"), std::string::npos);
+    brendl::walkStepLimit = 100000;
 
     target->record("CM_REQUEST", kSecond).set("next", 0);
     std::string zeroLink = once;
-    const std::string link = printfText("next 0x%llX\n", ull(header));
     zeroLink.replace(zeroLink.find(link), link.size(), "next 0x0\n");
     EXPECT_EQ(run("cmrbq"), zeroLink);
 }
@@ -147,13 +152,13 @@ TEST_F(Queues, DatabaseQueuesWithTheirOperations)
                                             "Count: 1\n" + row(kThird));
 }
 
-TEST_F(Queues, CyclicDatabaseQueueStopsAtTheBound)
+TEST_F(Queues, CyclicDatabaseQueueStopsWhereItComesBack)
 {
     target->record("CM_REQUEST", kThird).set("next", kFirst);
     dbQueue("active_queue", kFirst, 1000);
-    brendl::walkStepLimit = 4;
+    const std::string cameBack = printfText("List walk stopped: 0x%llx was already visited.\n", ull(kFirst));
     const std::string text = run("cmdbop");
-    EXPECT_TRUE(endsWith(text, "List walk stopped after 4 elements.\n"
+    EXPECT_TRUE(endsWith(text, cameBack +
                                "There are no elements in the busy queue\n"
                                "There are no elements in the reservation queue\n"))
         << text;
@@ -161,8 +166,7 @@ TEST_F(Queues, CyclicDatabaseQueueStopsAtTheBound)
     const std::string section = run("cmrequests", "-cmdbop");
     EXPECT_EQ(section, "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n"
                        "****************ACTIVE QUEUE***************************\n"
-                       "Count: 1000\n" + std::string(kColumns) + rows3() +
-                           printfText("List walk stopped: 0x%llx was already visited.\n", ull(kFirst)));
+                       "Count: 1000\n" + std::string(kColumns) + rows3() + cameBack);
 }
 
 TEST_F(Queues, CmrequestsOptions)

@@ -182,12 +182,18 @@ TEST_F(OdbsRequests, ActiveSetAllEntries)
     EXPECT_EQ(testkit::run("odbsactiveset", "-1"), expected);
 }
 
-TEST_F(OdbsRequests, CyclicActiveSetStopsAtTheBudget)
+TEST_F(OdbsRequests, CyclicActiveSetStopsWhereItComesBackOrAtTheBudget)
 {
     record("_c_SetNode", node(kSetEntries)).set("next", node(1));
-    brendl::walkStepLimit = 6;
+    std::string all = address();
+    for (std::uint32_t k = 1; k <= kSetEntries; ++k)
+        all += "\n IoReq: " + std::to_string(k) + "\nSetNode:0x" + hexUpper(0x1000 + k) + "\n" + ioReqText(k);
+    EXPECT_EQ(testkit::run("odbsactiveset", "-1"),
+              all + "List walk stopped: 0x" + hexLower(node(1)) + " was already visited.\n");
+    EXPECT_EQ(testkit::run("odbsactiveset", "4"), address() + "\n IoReq: 4\n" + ioReqText(4)) << "an entry within the cycle";
+    brendl::walkStepLimit = 2;
     const std::string output = testkit::run("odbsactiveset", "-1");
-    const std::string tail = "\n IoReq: 6\nSetNode:0x1002\n" + ioReqText(2) + "List walk stopped after 6 elements.\n";
+    const std::string tail = "\n IoReq: 2\nSetNode:0x1002\n" + ioReqText(2) + "List walk stopped after 2 elements.\n";
     ASSERT_GE(output.size(), tail.size());
     EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
 }
@@ -266,12 +272,17 @@ TEST_F(OdbsRequests, BusyQueue)
     EXPECT_EQ(testkit::run("odbsbusyqueue", "-1"), " No pending requests");
 }
 
-TEST_F(OdbsRequests, CyclicBusyQueueStopsAtTheBudget)
+TEST_F(OdbsRequests, CyclicBusyQueueStopsWhereItComesBackOrAtTheBudget)
 {
     record("_c_DQueueNode", queueNode(kQueueEntries)).set("next", queueNode(1));
-    brendl::walkStepLimit = 4;
+    std::string all = "No. of requests in Busy Queue: 3\n";
+    for (std::uint32_t k = 1; k <= kQueueEntries; ++k)
+        all += "\n FruIoReq: " + std::to_string(k) + busyFruIoReq(k);
+    EXPECT_EQ(testkit::run("odbsbusyqueue", "-1"),
+              all + "List walk stopped: 0x" + hexLower(queueNode(1)) + " was already visited.\n");
+    brendl::walkStepLimit = 2;
     const std::string output = testkit::run("odbsbusyqueue", "-1");
-    const std::string tail = "\n FruIoReq: 4" + busyFruIoReq(1) + "List walk stopped after 4 elements.\n";
+    const std::string tail = "\n FruIoReq: 2" + busyFruIoReq(2) + "List walk stopped after 2 elements.\n";
     ASSERT_GE(output.size(), tail.size());
     EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
 }

@@ -76,11 +76,10 @@ TEST_F(Finders64, TheLookupFindsThePageCoveringAnLdaInBothCaches)
               "\nFinding LUN 0x5 LDA 0x2f0 in Read Cache...\nHash Index 0xa02f:\n\nPage address for hash 0xa02f: 0x0\n");
 }
 
-TEST_F(Finders64, TheSetWalkListsEachSetAndALoopStopsAtTheTablesPages)
+TEST_F(Finders64, TheSetWalkListsEachSetAndAReadRingOnce)
 {
     const std::string read = "\nFinding LUN 0x5 LDA 0x100000028 in Read Cache...\nHash Index 0xa002:\n\n" +
-                             chainLine(0, page(2), page(3), 0) + chainLine(1, page(3), page(2), page(2)) +
-                             chainLine(2, page(2), page(3), 0) + chainLine(3, page(3), page(2), page(2));
+                             chainLine(0, page(2), page(3), 0) + chainLine(1, page(3), page(2), page(2));
     EXPECT_EQ(testkit::run("ca_setwalk", "5 0x100000028"),
               "\nFinding LUN 0x5 LDA 0x100000028 in Write Cache...\nHash Index 0xa002:\n\n" +
                   chainLine(0, page(0), page(1), 0) + chainLine(1, page(1), 0, page(0)) + read);

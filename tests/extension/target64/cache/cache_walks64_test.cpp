@@ -141,10 +141,11 @@ TEST_F(HashKeys64, BothTablesChainsOfOneIndex)
                                                "Enter a value for hash key between 0 and 7\n"
                                                "\nFinding Hash Index 0x8 in Read Cache...\n"
                                                "Enter a value for hash key between 0 and 7\n");
-    // A chain that loops stops at the table's pages; a break ends only the write half.
+    // A write chain that loops stops where it comes back; a read chain is a ring and ends there
+    // silently; a break ends only the write half.
     rec("CA_CACHE_PAGE", page(1)).set("header.w.next_in_set", page(0));
     const std::string loop = chainLine(0, page(0), page(1), 0) + chainLine(1, page(1), page(0), page(0)) +
-                             chainLine(2, page(0), page(1), 0);
+                             fmt("List walk stopped: 0x%llx was already visited.\n", ull(page(0)));
     const std::string readHalf = "\nFinding Hash Index 0x3 in Read Cache...\n" + chainLine(0, page(2), 0, page(9));
     EXPECT_EQ(testkit::run("ca_walkkey", "3"), "\nFinding Hash Index 0x3 in Write Cache...\n" + loop + readHalf);
     host.breakAfterPolls(1);

@@ -114,14 +114,18 @@ TEST_F(CaqeModel64, FreezeQueueMembership)
     caqe_on_freeze_queue(c, frozen);
     EXPECT_EQ(frozen, 0);
 
-    // A queue in a circle ends at the walk bound.
+    // A queue in a circle ends where it comes back, or at the walk bound if that comes first.
     records->caqe(b).set("next_waiter", a);
-    brendl::walkStepLimit = 10;
+    host.clearLogs();
+    caqe_on_freeze_queue(c, frozen);
+    EXPECT_EQ(frozen, 0);
+    EXPECT_EQ(host.output, fmt("List walk stopped: 0x%llx was already visited.\n", ull(a)));
+    brendl::walkStepLimit = 1;
     brendl::refillWalkBudget();
     host.clearLogs();
     caqe_on_freeze_queue(c, frozen);
     EXPECT_EQ(frozen, 0);
-    EXPECT_EQ(host.output, "List walk stopped after 10 elements.\n");
+    EXPECT_EQ(host.output, "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(CaqeModel64, OnlyTheFirst1040HiqesOfTheChainAreKnown)

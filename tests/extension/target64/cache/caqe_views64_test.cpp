@@ -178,6 +178,20 @@ TEST_F(CaqeViews, OneElementInFullByItsAddress)
     EXPECT_EQ(testkit::run("caqe", fmt("0x%llx", ull(ho(0)))), host0());
 }
 
+// A bad switch, a lone "-" among them, ends the switches: those before it are taken, nothing after
+// it is read.
+TEST_F(CaqeViews, ABadSwitchEndsTheSwitches)
+{
+    scene();
+    const std::string all = testkit::run("ca_caqe", "");
+    EXPECT_THAT(all, testing::StartsWith("In use \"Internal\" CAQEs (3):\n"));
+    EXPECT_EQ(testkit::run("ca_caqe", "-"), all);
+    EXPECT_EQ(testkit::run("ca_caqe", "-z -x"), all);
+    EXPECT_EQ(testkit::run("ca_caqe", fmt("- 0x%llx", ull(ho(0)))), all);
+    EXPECT_EQ(testkit::run("ca_caqe", "-x -z"), testkit::run("ca_caqe", "-x"));
+    EXPECT_EQ(testkit::run("ca_caqe", "-x -"), testkit::run("ca_caqe", "-x"));
+}
+
 TEST_F(CaqeViews, VaultElementTwoPointersIntoItsRecordWithItsSgList)
 {
     scene();
@@ -314,14 +328,16 @@ TEST_F(CaqeViews, AddressAndUnknownLinkShowTheOneElement)
                   rowOf(1) + fmt("Error in reading caqe %16llX \n", ull(in(2))));
 }
 
-TEST_F(CaqeViews, ACircleOfElementsEndsAtTheWalkBound)
+TEST_F(CaqeViews, ACircleOfElementsEndsWhereItComesBackOrAtTheWalkBound)
 {
     scene();
     records->caqe(in(1)).set("next_caqe", in(2));
     records->caqe(in(2)).set("next_caqe", in(1));
-    brendl::walkStepLimit = 4;
     std::string output = testkit::run("ca_caqe", fmt("-p 0x%llx next_caqe", ull(in(1))));
-    EXPECT_THAT(output, EndsWith(rowOf(1) + rowOf(2) + rowOf(1) + rowOf(2) + "List walk stopped after 4 elements.\n"));
+    EXPECT_THAT(output, EndsWith(rowOf(1) + rowOf(2) + fmt("List walk stopped: 0x%llx was already visited.\n", ull(in(1)))));
+    brendl::walkStepLimit = 1;
+    output = testkit::run("ca_caqe", fmt("-p 0x%llx next_caqe", ull(in(1))));
+    EXPECT_THAT(output, EndsWith(rowOf(1) + "List walk stopped after 1 elements.\n"));
 }
 
 TEST_F(CaqeViews, ABreakInOneUnitsQueueEndsTheCommand)

@@ -73,13 +73,18 @@ TEST_F(HeapViews, HeapsOfFourAndFiveBlocks)
     EXPECT_EQ(testkit::run("ca_heap", ""), "CA HEAP: 0x0\nTotal Free Size: 0, Max Free Size: 0\n");
 }
 
-TEST_F(HeapViews, AHeapInACircleEndsAtTheWalkBound)
+TEST_F(HeapViews, AHeapInACircleEndsWhereItComesBackOrAtTheWalkBound)
 {
     chain(2, 0);
-    brendl::walkStepLimit = 6;
     EXPECT_THAT(testkit::run("ca_heap", fmt("0x%llx", ull(block(0)))),
-                EndsWith(fmt("0x%llX:    20, List walk stopped after 6 elements.\n\n", ull(block(1))) +
-                         "Total Free Size: 90, Max Free Size: 20\n"));
+                EndsWith(fmt("0x%llX:    20, List walk stopped: 0x%llx was already visited.\n\n", ull(block(1)),
+                             ull(block(0))) +
+                         "Total Free Size: 30, Max Free Size: 20\n"));
+    chain(3, 1);
+    brendl::walkStepLimit = 2;
+    EXPECT_THAT(testkit::run("ca_heap", fmt("0x%llx", ull(block(0)))),
+                EndsWith(fmt("0x%llX:    20, List walk stopped after 2 elements.\n\n", ull(block(1))) +
+                         "Total Free Size: 30, Max Free Size: 20\n"));
 }
 
 TEST_F(HeapViews, WaitQueuesWithTheirSizes)

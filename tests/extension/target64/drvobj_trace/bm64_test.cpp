@@ -158,10 +158,12 @@ TEST_F(BufferManager64, CyclicVectorListStopsAtTheWalkBound)
     placeGroup("VERIDADOR!BM_HISB_ID", 3).set("list_p", vector(0));
     vec(0, 1, 0, vector(1));
     vec(1, 1, 0, vector(0));
-    brendl::walkStepLimit = 5;
     std::string out = testkit::run("bm");
-    EXPECT_THAT(out, testing::EndsWith(vectorLine(0, "") + vectorLine(1, "") + vectorLine(0, "") + vectorLine(1, "") +
-                                       vectorLine(0, "") + "List walk stopped after 5 elements.\n"));
+    EXPECT_THAT(out, testing::EndsWith(vectorLine(0, "") + vectorLine(1, "") +
+                                       printfText("List walk stopped: 0x%llx was already visited.\n", ull(vector(0)))));
+    brendl::walkStepLimit = 1;
+    out = testkit::run("bm");
+    EXPECT_THAT(out, testing::EndsWith(vectorLine(0, "") + "List walk stopped after 1 elements.\n"));
 }
 
 TEST_F(BufferManager64, BreakEndsEachWalkButNotTheCountLines)
@@ -314,9 +316,8 @@ TEST_F(RequestSearch64, ProgressEveryHundredVectorsAndCyclicListStops)
 
     rec("BM_MEMORY_VECTOR", vector(4)).set("list_p", vector(0));
     rec("BM_MEMORY_GROUP", group(5)).set("list_p", vector(0));
-    brendl::walkStepLimit = 7;
     std::string out = testkit::run("findbmreq", "0xBEEF");
-    EXPECT_EQ(out, progress(0) + request3() + "List walk stopped after 7 elements.\n");
+    EXPECT_EQ(out, progress(0) + request3() + printfText("List walk stopped: 0x%llx was already visited.\n", ull(vector(0))));
 }
 
 TEST_F(RequestSearch64, AllocationChainIsWalkedAndBounded)
@@ -324,11 +325,14 @@ TEST_F(RequestSearch64, AllocationChainIsWalkedAndBounded)
     // Request 0's chain: vector 0, then 2, then back to 0.
     rec("BM_MEMORY_VECTOR", vector(0)).set("next", vector(2));
     rec("BM_MEMORY_VECTOR", vector(2)).set("next", vector(0));
-    brendl::walkStepLimit = 4;
     std::string out = testkit::run("findbmreq", "0xCAFE");
-    // The chain and then the search each report the spent budget.
-    EXPECT_EQ(out, request0() + "List walk stopped after 4 elements.\n" + progress(0) +
-                       "List walk stopped after 4 elements.\n");
+    // The chain stops where it comes back; the search goes on.
+    const std::string cameBack = printfText("List walk stopped: 0x%llx was already visited.\n", ull(vector(0)));
+    EXPECT_EQ(out, request0() + cameBack + progress(0) + request2() + request4());
+    brendl::walkStepLimit = 4;
+    out = testkit::run("findbmreq", "0xCAFE");
+    // The search's next vector finds the budget spent.
+    EXPECT_EQ(out, request0() + cameBack + progress(0) + "List walk stopped after 4 elements.\n");
 
     // A vector of the chain whose group pointer is short shows only that failure.
     brendl::walkStepLimit = 100000;

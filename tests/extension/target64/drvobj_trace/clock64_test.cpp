@@ -109,9 +109,9 @@ TEST_F(ClockViews64, LoopingListStopsAtTheWalkBound)
     clockWords(1, 0);
     std::uint64_t longHead = symbol("VERIDADOR!long_timeout_list_head");
     chain(longHead, 0, 2, event(0));  // never comes back to its head
-    brendl::walkStepLimit = 6;
     std::string out = testkit::run("clk");
-    EXPECT_THAT(out, HasSubstr(eventLine(1, 0x101) + "List walk stopped after 6 elements.\n"));
+    EXPECT_THAT(out, HasSubstr(eventLine(1, 0x101) +
+                               printfText("List walk stopped: 0x%llx was already visited.\n", ull(event(0)))));
     EXPECT_EQ(out.find("Num clk events"), std::string::npos);
 }
 

@@ -301,9 +301,10 @@ TEST_F(FreeScbs64, PoolWalksEndAtTheFirstScbANullLinkOrTheBound)
     // 0, then 1 and 2 linked to each other.
     placeScb(1, scb(2));
     placeScb(2, scb(1));
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(testkit::run("dh_free_scbs"),
-              scbText(0) + scbText(1) + scbText(2) + scbText(1) + "List walk stopped after 4 elements.\n");
+    EXPECT_EQ(testkit::run("dh_free_scbs"), scbText(0) + scbText(1) + scbText(2) +
+                                                printfText("List walk stopped: 0x%llx was already visited.\n", ull(scb(1))));
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(testkit::run("dh_free_scbs"), scbText(0) + scbText(1) + "List walk stopped after 2 elements.\n");
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("dh_free_scbs"), scbText(0));
 }

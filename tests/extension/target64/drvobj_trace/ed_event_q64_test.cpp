@@ -137,12 +137,13 @@ TEST_F(EdEventQueue64, WalkEndsAtANullLinkTheBudgetOrABreak)
     const std::string first = row(1, "dev", "MSG_CTLCMD_CONTROL", "dev");
     const std::string second = row(2, "dev", "MSG_WAKEUP_MSG", "dev");
     EXPECT_EQ(testkit::run("ed_event_q"), opening(5, wrapper(0)) + heading() + first + second + "\n");
-    // A chain that loops back stops at the walk budget, whatever the count.
+    // A chain that loops back stops where it comes back, or at the walk budget, whatever the count.
     placeQueue(0xFFFFFFFF, {{1, 60, 1}, {1, 62, 1}}, wrapper(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first + second +
-                                              row(3, "dev", "MSG_CTLCMD_CONTROL", "dev", 0) +
-                                              "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first + second + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("ed_event_q"),
+              opening(0xFFFFFFFF, wrapper(0)) + heading() + first + "List walk stopped after 1 elements.\n");
+    brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first);
 }

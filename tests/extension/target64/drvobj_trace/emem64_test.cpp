@@ -232,13 +232,15 @@ TEST_F(MemoryMap64, CyclicQueueAndBreak)
     host.memory.put64(kDescriptors + 0x100 + linksOffset() +
                           target->module("veridador").place("MEMORY_LINKS", "nextPtr").offset,
                       kDescriptors + linksOffset());
-    brendl::walkStepLimit = 3;
     const std::string first = printfText("%08llx  ", ull(kDescriptors));
     const std::size_t rows = full.find(first);
     const std::string rowText = full.substr(rows, full.find(second) - rows);
     const std::string secondRow = full.substr(full.find(second), full.find("\n", full.find(second)) + 1 - full.find(second));
     EXPECT_EQ(testkit::run("emem", "3"),
-              full.substr(0, rows) + rowText + secondRow + rowText + "List walk stopped after 3 elements.\n");
+              full.substr(0, rows) + rowText + secondRow +
+                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(kDescriptors + linksOffset())));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("emem", "3"), full.substr(0, rows) + rowText + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(MemoryMap64, RetiredMcbFinders)

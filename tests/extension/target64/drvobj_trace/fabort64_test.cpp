@@ -87,8 +87,10 @@ TEST_F(AbortViews64, UnreadableIopbEndsTheChainAfterTheBlockAskedFor)
 TEST_F(AbortViews64, LoopingChainStopsAtTheWalkBound)
 {
     chain(2, block(0));
-    brendl::walkStepLimit = 4;
-    EXPECT_EQ(testkit::run("fabortmsgs"), text(0) + text(1) + text(0, 2) + text(1, 3) + "List walk stopped after 4 elements.\n");
+    EXPECT_EQ(testkit::run("fabortmsgs"),
+              text(0) + text(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("fabortmsgs"), text(0) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(AbortViews64, AbortStatisticsInTheirPrintedOrder)

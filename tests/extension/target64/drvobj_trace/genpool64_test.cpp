@@ -154,9 +154,10 @@ TEST_F(GenericPools64, CyclicChainStopsAndABreakEndsIt)
     placePool(0, "a", pool(1));
     placePool(1, "b", pool(0));
     chainStart(pool(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("genpool"),
-              poolText(0, "a") + poolText(1, "b") + poolText(0, "a") + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("genpool"), poolText(0, "a") + poolText(1, "b") + printfText("List walk stopped: 0x%llx was already visited.\n", ull(pool(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("genpool"), poolText(0, "a") + "List walk stopped after 1 elements.\n");
+    brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("genpool"), poolText(0, "a"));
 }
@@ -221,10 +222,11 @@ TEST_F(GenericRequests64, UnreadableParameterIsNamedNeverAnEarlierValue)
 TEST_F(GenericRequests64, CyclicQueueStopsAndABreakEndsIt)
 {
     chain(2, block(0));
-    brendl::walkStepLimit = 5;
-    EXPECT_EQ(testkit::run("genreq"), "List walk stopped after 5 elements.\n");
-    EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + requestText(1) + requestText(0) + requestText(1) +
-                                                requestText(0) + "List walk stopped after 5 elements.\n");
+    EXPECT_EQ(testkit::run("genreq"), printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))));
+    EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + requestText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + "List walk stopped after 1 elements.\n");
+    brendl::walkStepLimit = 100000;
     host.breakAfterPolls(2);
     EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + requestText(1));
     host.breakAfterPolls(0);

@@ -63,12 +63,13 @@ TEST_F(PendingIrps64, CyclicListStopsAndABreakEndsEveryQueue)
 {
     chain(0, "consumer", {0, 1}, element(0));
     chain(1, "consumer", {2});
-    brendl::walkStepLimit = 3;
-    // The budget is the command's: the later queues stop at their first element.
-    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + irpText(0) +
-                                            "List walk stopped after 3 elements.\n" + heading(1) +
-                                            "List walk stopped after 3 elements.\n" + heading(2) +
-                                            "Count=0\n");
+    // A queue that comes back ends without its count line; the later queues are walked.
+    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +
+                                            heading(1) + irpText(2) + "Count=1\n" + heading(2) + "Count=0\n");
+    brendl::walkStepLimit = 2;
+    // The budget is the command's: the later queues stop at their first element, its line told once.
+    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + "List walk stopped after 2 elements.\n" +
+                                            heading(1) + heading(2) + "Count=0\n");
     brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + heading(1) + heading(2) + "Count=0\n");

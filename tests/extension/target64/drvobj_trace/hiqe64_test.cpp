@@ -171,25 +171,28 @@ TEST_F(Hiqe64, OutstandingAutoAssignmentsUpToUnit4133)
                          ull(hiqeAt(1)), ull(hiqeAt(7)), ull(hiqeAt(4133))));
 }
 
-TEST_F(Hiqe64, EveryCyclicWalkStopsAtTheBudget)
+TEST_F(Hiqe64, EveryCyclicWalkStopsWhereItComesBackOrAtTheBudget)
 {
     brendl::walkStepLimit = 5;
     Hiqe h{};
     chain("sfeAllHiqesLink", 2, h, true);
     listHead("VERIDADOR!sfeAllHiqes", hiqeAt(0));
     std::string out = testkit::run("hiqe");
-    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(0), h) + "List walk stopped after 5 elements.\n"));
+    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0)))));
 
     chain("sfe_next_hiqe", 3, h, true);
     listHead("VERIDADOR!sfeFreeHiqes", hiqeAt(0));
     out = testkit::run("freehiqe");
-    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + "List walk stopped after 5 elements.\n"));
+    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(2), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0)))));
+    brendl::walkStepLimit = 2;
+    out = testkit::run("freehiqe");
+    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + "List walk stopped after 2 elements.\n"));
+    brendl::walkStepLimit = 5;
 
     rec("HI_QUEUE_ELEMENT", hiqeAt(0)).set("aep_next", hiqeAt(0));
     target->global("VERIDADOR!AEP_DB", "AEP_DB_TYPE").set("target_q_ptr", hiqeAt(0));
     std::string line = printfText("\tAEP-HIQE: 0x%llx state 0x0 (Unknown AEP state)\n", ull(hiqeAt(0)));
-    EXPECT_EQ(testkit::run("aep"), "AEP-Target:\n" + line + line + line + line + line +
-                                       "List walk stopped after 5 elements.\n");
+    EXPECT_EQ(testkit::run("aep"), "AEP-Target:\n" + line + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))));
 }
 
 TEST_F(Hiqe64, ABreakEndsEachWalkWithoutItsSummary)

@@ -169,6 +169,21 @@ TEST_F(Iopb64, OnlyTheFirstTokenIsAnAddress)
     EXPECT_EQ(testkit::run("iopb", "-t " + address), kTerseHeader + row(0, iopbs[0], "Read") + "   1 IOPBs (1 shown)\n");
 }
 
+// A bad switch, a lone "-" among them, ends the switches: those before it are taken, the rest of
+// the text is not read as switches.
+TEST_F(Iopb64, ABadSwitchEndsTheSwitches)
+{
+    const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2}};
+    list(iopbs);
+    const std::string terse = kTerseHeader + row(0, iopbs[0], "Read") + "   2 IOPBs (1 shown)\n";
+    const std::string fieldForm = testkit::run("iopb", "");
+    EXPECT_THAT(fieldForm, testing::EndsWith("   2 IOPBs (1 shown)\n"));
+    EXPECT_EQ(testkit::run("iopb", "-t -"), terse);
+    EXPECT_EQ(testkit::run("iopb", "-t -x -u 2"), terse);
+    EXPECT_EQ(testkit::run("iopb", "-"), fieldForm);
+    EXPECT_EQ(testkit::run("iopb", "- -t"), fieldForm);
+}
+
 TEST_F(Iopb64, AllIopbsWithTheFreePoolCounts)
 {
     const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2}};
@@ -181,20 +196,22 @@ TEST_F(Iopb64, AllIopbsWithTheFreePoolCounts)
                                                  "   2 IOPBs (2 shown)\n   2 HighPriority Free IOPBs\n   0 Free IOPBs\n");
 }
 
-TEST_F(Iopb64, EveryCyclicWalkStopsAtTheBudget)
+TEST_F(Iopb64, EveryCyclicWalkStopsWhereItComesBackOrAtTheBudget)
 {
     brendl::walkStepLimit = 4;
     const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2, .allocTime = 900}};
     list(iopbs, true);
     EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + row(1, iopbs[1], "Read") +
-                                              row(0, iopbs[0], "Read") + row(1, iopbs[1], "Read") +
-                                              "List walk stopped after 4 elements.\n");
+                                              printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(0))));
 
     list({{.lun = 1}});
     rec("FED_IOPB", iopbAt(10)).set("p_ptr", iopbAt(10));
     target->global("VERIDADOR!fedHighPriFreeIopbPool", "LIFOListOfFED_IOPB").set("LIFOhead", iopbAt(10));
     EXPECT_EQ(testkit::run("iopb", "-a -t"), kTerseHeader + row(0, {.lun = 1}, "Read") + "   1 IOPBs (1 shown)\n" +
-                                                 "List walk stopped after 4 elements.\n");
+                                                 printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(10))));
+    brendl::walkStepLimit = 1;
+    list(iopbs);
+    EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(Iopb64, ABreakOrAnUnreadableIopbEndsTheWalkWithoutCounts)

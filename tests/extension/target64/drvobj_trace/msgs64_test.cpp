@@ -137,11 +137,11 @@ TEST_F(MessagePipes64, CyclicChainsStopAndABreakEndsThem)
     waiting(2, process(0));
     placePipe(1, "msgs", 2).set("head", wrapper(0));
     placePipe(2, "procs", 0).set("msg_count.list_head", process(0));
-    brendl::walkStepLimit = 3;
     EXPECT_EQ(testkit::run("msgs", "1"), pipeLine(1, "msgs") + "\tMSG CTRL pending-msgs 0x2\n" + messageText(0) +
-                                             messageText(1) + messageText(0) + "List walk stopped after 3 elements.\n");
-    EXPECT_EQ(testkit::run("msgs", "2"), pipeLine(2, "procs") + processLine(0) + processLine(1) + processLine(0) +
-                                             "List walk stopped after 3 elements.\n");
+                                             messageText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))));
+    EXPECT_EQ(testkit::run("msgs", "2"), pipeLine(2, "procs") + processLine(0) + processLine(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(process(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("msgs", "2"), pipeLine(2, "procs") + processLine(0) + "List walk stopped after 1 elements.\n");
     // A break inside a pipe ends it without its closing lines and stops the list of pipes.
     brendl::walkStepLimit = 100000;
     host.breakAfterPolls(3);
@@ -198,10 +198,7 @@ TEST_F(FreeMessages64, UnreadableHeadOrSenderEndsTheCommand)
 TEST_F(FreeMessages64, CyclicQueueStopsAndABreakEndsIt)
 {
     freeQueue({1, 2}, wrapper(0));
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("freemsgs"),
-              controlMessage(1, 0x77) + controlMessage(2, 0x78) + controlMessage(1, 0x77) +
-                  "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("freemsgs"), controlMessage(1, 0x77) + controlMessage(2, 0x78) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))));
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("freemsgs"), controlMessage(1, 0x77));
 }

@@ -181,13 +181,13 @@ TEST_F(LockViews64, CyclicQueueStops)
 {
     idle();
     queue(0, 4, requests(0, 2), request(0));
-    brendl::walkStepLimit = 6;
     EXPECT_EQ(testkit::run("nlmlockq", ""),
-              "NLM Read Lock Queue: \n    LU 4\n" +
-                  printfText("        0x%llx, 0x%llx, 0x%llx, 0x%llx, \n", ull(request(0)), ull(request(1)), ull(request(0)),
-                             ull(request(1))) +
-                  printfText("        0x%llx, 0x%llx, ", ull(request(0)), ull(request(1))) +
-                  "List walk stopped after 6 elements.\n");
+              "NLM Read Lock Queue: \n    LU 4\n" + printfText("        0x%llx, 0x%llx, ", ull(request(0)), ull(request(1))) +
+                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(request(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("nlmlockq", ""), "NLM Read Lock Queue: \n    LU 4\n" +
+                                                printfText("        0x%llx, ", ull(request(0))) +
+                                                "List walk stopped after 1 elements.\n");
 }
 
 // A break before a unit or a request ends the command.

@@ -122,10 +122,8 @@ TEST_F(NamedPipes64, CyclicQueueStopsAndABreakEndsTheSlots)
     messages(0, 2, message(0));
     placePipe(3, "three", message(0));
     placePipe(7, "seven");
-    brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("np"), countersText() + pipeLine(3, "three") + "read" + item(0) + item(1) + item(0) +
-                                      "List walk stopped after 3 elements.\n" + "write\n" + pipeLine(7, "seven") +
-                                      "read\nwrite\n");
+    EXPECT_EQ(testkit::run("np"), countersText() + pipeLine(3, "three") + "read" + item(0) + item(1) +
+                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(message(0))) + "write\n" + pipeLine(7, "seven") + "read\nwrite\n");
     // A break in a queue ends its line; the slot loop stops at its next test, after the pipe's empty
     // write queue.
     brendl::walkStepLimit = 100000;

@@ -317,22 +317,23 @@ TEST_F(NtbeViews64, CyclicListsStopAtTheBound)
     placeScb(scb(1), {}, scb(0));
     placeContext(context(0), scb(0), context(1), 1, context(1));
     placeContext(context(1), scb(1), context(0), 1, context(0));
-    brendl::walkStepLimit = 3;
-    const std::string stop = "List walk stopped after 3 elements.\n";
-    const std::string three = brief(scb(0)) + brief(scb(1)) + brief(scb(0));
+    auto cameBack = [](std::uint64_t at) { return printfText("List walk stopped: 0x%llx was already visited.\n", ull(at)); };
+    const std::string two = brief(scb(0)) + brief(scb(1));
     const std::string done = printfText("pNTBEDoneScbs: %llx\n", ull(symbol("VERIDADOR!NTBEDoneScbs"))) +
                              "Pending Completion NTBE SCBs:\n";
     rec("InterlockedListOfSCB", symbol("VERIDADOR!NTBEDoneScbs")).set("shared.head", scb(0));
-    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"), done + three + stop);
+    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"), done + two + cameBack(scb(0)));
 
     rec("ListOfAllNTBE_IO_CONTEXT", symbol("VERIDADOR!NTBEAllDmrbs")).set("head", context(0));
     auto going = [&](std::uint32_t i) {
         return printfText("Going into ntbeDeconstructScb with %llx \n", ull(scb(i))) + brief(scb(i));
     };
-    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), "Active NTBE Context/SCBs:\n" + going(0) + going(1) + going(0) + stop);
+    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), "Active NTBE Context/SCBs:\n" + going(0) + going(1) + cameBack(context(0)));
 
     pending(26, 0, context(0));
-    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), three + stop);
+    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), two + cameBack(context(0)));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), brief(scb(0)) + "List walk stopped after 1 elements.\n");
 }
 
 // A break before an element ends the command at once and leaves the abort flag set.

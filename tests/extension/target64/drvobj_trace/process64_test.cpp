@@ -163,9 +163,8 @@ TEST_F(ProcessViews64, HprocWalkOfALoopingNonPreemptibleListStops)
 {
     testkit::RecordBuilder globals = target->global("VERIDADOR!SovraProcessGlobals", "SOVRA_PROCESS_GLOBALS");
     globals.set("process_list[5].next_non_preempt", entry(3));
-    brendl::walkStepLimit = 5;
     std::string out = testkit::run("hproc");
-    EXPECT_THAT(out, HasSubstr("List walk stopped after 5 elements.\n"));
+    EXPECT_THAT(out, HasSubstr(printfText("List walk stopped: 0x%llx was already visited.\n", ull(entry(3)))));
     EXPECT_EQ(out.find(header()), std::string::npos) << "the command ends with its walk";
 }
 

@@ -138,12 +138,12 @@ TEST_F(Sfe64, AHostCountAbove4096StopsAtTheTablesEnd)
 
 TEST_F(Sfe64, ACyclicQueueStopsAtTheBudgetAndABreakEndsTheScan)
 {
-    brendl::walkStepLimit = 3;
     queued(0, hiqeAt(1));
     queued(1, hiqeAt(0));
     setQueue(2, "cmdq", hiqeAt(0));
-    EXPECT_EQ(testkit::run("sfecmdq", "0 2"),
-              line(0, 0, 0) + line(1, 0, 0) + line(0, 0, 0) + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("sfecmdq", "0 2"), line(0, 0, 0) + line(1, 0, 0) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("sfecmdq", "0 2"), line(0, 0, 0) + "List walk stopped after 1 elements.\n");
 
     brendl::walkStepLimit = 100000;
     queued(1, 0);
@@ -279,12 +279,11 @@ TEST_F(B264, AnIrpOnNoQueueAndAMissingTable)
 
 TEST_F(B264, ACyclicQueueOrABreakStopsTheSearch)
 {
-    brendl::walkStepLimit = 4;
     const std::uint64_t irp = irpAt(7), other = irpAt(8);
     queued(0, hiqeAt(1));
     queued(1, hiqeAt(0));
     setQueue(2, "execq", hiqeAt(0));
-    const std::string stopped = "Begin brendl_b264 command.\n" + looking(irp) + "List walk stopped after 4 elements.\n" +
+    const std::string stopped = "Begin brendl_b264 command.\n" + looking(irp) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))) +
                                 "  command stopped.\n" + "End brendl_b264 command.\n";
     EXPECT_EQ(testkit::run("brendl_b264", printfText("%llx %llx", ull(irp), ull(other))), stopped);
 

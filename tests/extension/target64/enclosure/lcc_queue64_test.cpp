@@ -114,7 +114,7 @@ TEST_F(LccQueues, RequestQueueShowsExactlyItsCountWithLowPointerHalves)
 }
 
 // A count beyond the chain: the 0 request ends it; the count does not lift the walk bound.
-TEST_F(LccQueues, RequestQueueEndsAtANullRequestAndAtTheWalkBound)
+TEST_F(LccQueues, RequestQueueEndsAtANullRequestWhereItComesBackAndAtTheWalkBound)
 {
     setQueue("lcc_complete_request_queue", 9);
     std::string want;
@@ -123,10 +123,11 @@ TEST_F(LccQueues, RequestQueueEndsAtANullRequestAndAtTheWalkBound)
     EXPECT_EQ(testkit::run("lcc_complete_req_q", ""), want);
 
     target->record("CM_LCC_REQUEST", request(3)).set("next", request(0));
-    brendl::walkStepLimit = 6;
-    for (unsigned i = 0; i < 2; ++i)
-        want += queueLines(i, block(i + 1));
-    EXPECT_EQ(testkit::run("lcc_complete_req_q", ""), want + "List walk stopped after 6 elements.\n");
+    EXPECT_EQ(testkit::run("lcc_complete_req_q", ""),
+              want + "List walk stopped: 0x" + hex16(request(0)) + " was already visited.\n");
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(testkit::run("lcc_complete_req_q", ""),
+              queueLines(0, block(1)) + queueLines(1, block(2)) + "List walk stopped after 2 elements.\n");
 }
 
 TEST_F(LccQueues, RbqReadsTheSlotOfMessTypePlusBus)
@@ -147,13 +148,10 @@ TEST_F(LccQueues, CyclicChainStopsWithTheWalkMessageAndABreakEndsIt)
     setChain(2);
     setBlock(1, block(0));
     setHeads(block(0), 0);
-    brendl::walkStepLimit = 3;
     const std::string head = "The Entries in the LCC RB queue are (0x" + hex16(block(0)) + "):\n";
-    EXPECT_EQ(testkit::run("lccrbq", ""),
-              head + rbqLines(0, block(1)) + rbqLines(1, block(0)) + rbqLines(0, block(1)) +
-                  "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(testkit::run("lccrbq", ""), head + rbqLines(0, block(1)) + rbqLines(1, block(0)) + "List walk stopped: 0x" +
+                                              hex16(block(0)) + " was already visited.\n");
 
-    brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("lccrbq", ""), head + rbqLines(0, block(1)));
     EXPECT_EQ(brendl::stickyAbort, 1u);

@@ -156,13 +156,14 @@ TEST_F(DcaViews64, NtfedcaEndsWithThePoolUsage)
     EXPECT_EQ(run("ntfedca", "ignored"), kHeading + requestText(kRequestC, 3) + kUsage);
 }
 
-TEST_F(DcaViews64, ACyclicFifoEndsAtTheWalkBound)
+TEST_F(DcaViews64, ACyclicFifoEndsWhereItComesBackOrAtTheWalkBound)
 {
-    brendl::walkStepLimit = 3;
     request(kRequestB).set("nextPtr", kRequestA);
     fifos(kRequestA, kRequestC);
     EXPECT_EQ(run("ntfedcarequest", ""), kHeading + requestText(kRequestA, 1) + requestText(kRequestB, 2) +
-                                             requestText(kRequestA, 1) + "List walk stopped after 3 elements.\n");
+                                             "List walk stopped: 0x" + hex(kRequestA) + " was already visited.\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("ntfedcarequest", ""), kHeading + requestText(kRequestA, 1) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(DcaViews64, ABreakEndsBothFifos)

@@ -265,18 +265,17 @@ struct DmWalkCase {
     std::string broken;
 };
 
-TEST_F(DmViews64, CyclesEndAtTheBoundAndABreakEndsEachWalk)
+TEST_F(DmViews64, CyclesEndWhereTheyComeBackAndABreakEndsEachWalk)
 {
-    const std::string stop = "List walk stopped after 3 elements.\n";
+    auto cameBack = [](std::uint64_t element) { return "List walk stopped: " + at(element) + " was already visited.\n"; };
     const std::string expanded = requestHead() + "  SRC DRAVEL_DM_ARG (1):\n" + argA1(true) + kStars;
     // "-i" is one break test before the list walk; the list's first request is the third element.
     const DmWalkCase cases[] = {
-        {"active list", "ntfe_dmrq", "", requestR2(kR2) + requestR2(kR2) + requestR2(kR2) + stop, 1, requestR2(kR2)},
-        {"arg chain", "ntfe_dmrq", "-i", expanded + "  SRC DRAVEL_DM_ARG (2):\n" + argA2(kA1) + kStars + stop, 3,
+        {"active list", "ntfe_dmrq", "", requestR2(kR2) + cameBack(kR2), 1, requestR2(kR2)},
+        {"arg chain", "ntfe_dmrq", "-i", expanded + "  SRC DRAVEL_DM_ARG (2):\n" + argA2(kA1) + kStars + cameBack(kA1), 3,
          expanded},
-        {"ready queue", "ntfe_dmarg", "", kReadySearch + argA1(false) + argA1(false) + stop, 2,
-         kReadySearch + argA1(false)},
-        {"wait queue", "ntfe_dmirp", "", kWaitSearch + fullIrp() + fullIrp() + stop, 1, kWaitSearch + fullIrp()},
+        {"ready queue", "ntfe_dmarg", "", kReadySearch + argA1(false) + cameBack(kA1), 2, kReadySearch + argA1(false)},
+        {"wait queue", "ntfe_dmirp", "", kWaitSearch + fullIrp() + cameBack(kE1), 1, kWaitSearch + fullIrp()},
     };
     record("NTFE_LU_DM_REQUEST", kR2).set("nextPtr", kR2);
     record("DRAVEL_DM_ARG", kA2).set("Link", kA1);
@@ -286,9 +285,7 @@ TEST_F(DmViews64, CyclesEndAtTheBoundAndABreakEndsEachWalk)
     for (const DmWalkCase& c : cases) {
         SCOPED_TRACE(c.name);
         record("DLListOfDMRQ", activeList).set("dHead", std::string(c.name) == "active list" ? kR2 : kR1);
-        brendl::walkStepLimit = 3;
         EXPECT_EQ(run(c.command, c.args), c.bounded);
-        brendl::walkStepLimit = 100000;
         host.clearLogs();
         host.breakAfterPolls(c.pollsBeforeBreak);
         testkit::run(c.command, c.args);

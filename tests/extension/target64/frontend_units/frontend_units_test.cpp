@@ -102,16 +102,17 @@ TEST_F(FrontendUnits, UnitWithNotificationsListsTheirAddresses)
     EXPECT_TRUE(host.writes.empty());
 }
 
-TEST_F(FrontendUnits, CyclicNotificationChainStopsAtTheBound)
+TEST_F(FrontendUnits, CyclicNotificationChainStopsWhereItComesBackOrAtTheBound)
 {
-    brendl::walkStepLimit = 4;
     unit(0).set("NotificationIrpList.list.head", kIrpA);
     link(kIrpA, kIrpB);
     link(kIrpB, kIrpA);
     EXPECT_EQ(run("ntfelu", "0"), unitLines(0, 0, "NO", "NO", "NO", "NO") + "    Notification Irps: " +
-                                      printfText("0x%llx 0x%llx 0x%llx 0x%llx ", ull(kIrpA), ull(kIrpB), ull(kIrpA),
-                                                 ull(kIrpB)) +
-                                      "List walk stopped after 4 elements.\n");
+                                      printfText("0x%llx 0x%llx ", ull(kIrpA), ull(kIrpB)) +
+                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(kIrpA)));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("ntfelu", "0"), unitLines(0, 0, "NO", "NO", "NO", "NO") + "    Notification Irps: " +
+                                      printfText("0x%llx ", ull(kIrpA)) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(FrontendUnits, BreakEndsTheNotificationWalkAndTheUnitWalk)

@@ -113,7 +113,8 @@ TEST_F(BindRecords, SearchOneQueue)
         {"count 0 with a head", {-1}, {kRequest}, 0, -1},
         {"count stops before the carrier", {1, 2, -1}, {0, 0, kRequest}, 2, -1},
         {"links end before the count", {1, -1, -1}, {0, 0, kRequest}, 5, -1},
-        {"a cycle stops after count records", {1, 0}, {0, 1}, 7, -1},
+        {"a cycle stops where it comes back", {1, 0}, {0, 1}, 7, -1},
+        {"a cycle stops after count records", {1, 0}, {0, 1}, 2, -1},
         {"no carrier", {1, -1}, {1, 2}, 2, -1},
     };
     for (const Case& c : cases) {
@@ -126,21 +127,26 @@ TEST_F(BindRecords, SearchOneQueue)
         brendl::clearAbort();
         t64::bd_find_bdts_in_queue(queue, kRequest, &found);
         EXPECT_EQ(found, c.found < 0 ? 0 : at[c.found]) << c.what;
-        EXPECT_EQ(host.output, "") << c.what;
+        const bool comesBack = c.links.back() >= 0 && c.count > c.links.size();
+        EXPECT_EQ(host.output, comesBack ? "List walk stopped: 0x" + hex(at[0]) + " was already visited.\n" : "") << c.what;
     }
 }
 
-// A cycle whose count never runs out stops at the command's walk budget.
+// A cycle whose count never runs out stops where it comes back, or at the command's walk budget.
 TEST_F(BindRecords, CyclicQueueStopsWithTheWalkMessage)
 {
     const std::vector<std::uint64_t> at = chain(kRecords, {1, 0}, {0, 0});
     bddb(1, kRecords + 0x8000).set("active_bdts_q.head", at[0]).set("active_bdts_q.count", 0xFFFFFFFF);
     pendingQueues();
-    brendl::walkStepLimit = 6;
     std::uint64_t found = 0;
     const char* name = "x";
     EXPECT_EQ(printed([&] { t64::bd_find_bdts_for_request(kRecords + 0x8000, kRequest, &found, &name); }),
-              "List walk stopped after 6 elements.\n");
+              "List walk stopped: 0x" + hex(at[0]) + " was already visited.\n");
+    EXPECT_EQ(found, 0u);
+    EXPECT_EQ(name, nullptr);
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(printed([&] { t64::bd_find_bdts_for_request(kRecords + 0x8000, kRequest, &found, &name); }),
+              "List walk stopped after 1 elements.\n");
     EXPECT_EQ(found, 0u);
     EXPECT_EQ(name, nullptr);
 }

@@ -320,14 +320,15 @@ TEST_F(FreeLists, MirrorListAndEmptyList)
     EXPECT_EQ(run("raid_free_iots", ""), start(0, "iots_q"));
 }
 
-// A list whose links come back on themselves stops at the walk budget; the command then clears
-// the abort flag it may have set.
+// A list whose links come back on themselves stops where it comes back, or at the walk budget; the
+// command then clears the abort flag it may have set.
 TEST_F(FreeLists, CyclicListStopsWithTheWalkMessage)
 {
     iots(c, 1, 3).set("common.prev_ptr", a);
-    brendl::walkStepLimit = 5;
-    const std::string text = run("raid_free_iots", "-u 9");
-    EXPECT_EQ(text, start(a, "iots_q") + "Filter on unit: 9\nList walk stopped after 5 elements.\n");
+    EXPECT_EQ(run("raid_free_iots", "-u 9"),
+              start(a, "iots_q") + "Filter on unit: 9\nList walk stopped: 0x" + hex(a) + " was already visited.\n");
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(run("raid_free_iots", "-u 9"), start(a, "iots_q") + "Filter on unit: 9\nList walk stopped after 2 elements.\n");
 }
 
 TEST_F(FreeLists, BreakMidWalkEndsTheList)
@@ -482,10 +483,12 @@ TEST_F(ReservedList, EntriesInOrder)
 TEST_F(ReservedList, CyclicListStopsWithTheWalkMessage)
 {
     entry(e1, e0, 3, 4, 0x20, 0);
-    brendl::walkStepLimit = 3;
+    EXPECT_EQ(run("raid_lun_reserved_lunts", ""), start(e0) + line(0, e1, 1, 2, "fffff803", "fffff80060000000") +
+                                                      line(1, e0, 3, 4, "20", "0") + "List walk stopped: 0x" + hex(e0) +
+                                                      " was already visited.\n");
+    brendl::walkStepLimit = 1;
     EXPECT_EQ(run("raid_lun_reserved_lunts", ""),
-              start(e0) + line(0, e1, 1, 2, "fffff803", "fffff80060000000") + line(1, e0, 3, 4, "20", "0") +
-                  line(2, e1, 1, 2, "fffff803", "fffff80060000000") + "List walk stopped after 3 elements.\n");
+              start(e0) + line(0, e1, 1, 2, "fffff803", "fffff80060000000") + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(ReservedList, BreakMidWalkEndsTheCommand)
@@ -649,11 +652,10 @@ TEST_F(FreedLists, FreedListEdges)
     // A chain that comes back on itself.
     vector(v, group(6), 0, v);
     target->record("RAID_SUB_IOTS", owner).set("freed_list", v);
-    brendl::walkStepLimit = 3;
     const std::string line = "0x" + hex(v) + "   0x" + hex(group(6)) + "   0x0     CTL BUFF\n";
-    EXPECT_EQ(run("raid_freed_list", "0x" + hex(owner)),
-              "[pointer]  [BM group ptr]  [memory ptr] [group type]\n" + cacheLines() + line + line + line +
-                  "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("raid_freed_list", "0x" + hex(owner)), "[pointer]  [BM group ptr]  [memory ptr] [group type]\n" +
+                                                             cacheLines() + line + "List walk stopped: 0x" + hex(v) +
+                                                             " was already visited.\n");
 }
 
 }  // namespace

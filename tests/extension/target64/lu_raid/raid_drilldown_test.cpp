@@ -86,12 +86,14 @@ TEST_F(Drilldown, IotsForRequest)
         << "a minor without RGDB";
     EXPECT_EQ(printed([] { t64::raid_print_iots_for_request(t64::kMinors64, 0xFFFFF800ABC00000ull, 3); }), "");
 
-    // A queue whose links turn back on themselves stops at the walk bound.
+    // A queue whose links turn back on themselves stops where it comes back, or at the walk bound.
     target->record("RAID_IOTS", a).set("common.prev_ptr", c);
-    brendl::walkStepLimit = 4;
     EXPECT_EQ(printed([] { t64::raid_print_iots_for_request(kGroup, 0xFFFFF800ABC00000ull, 0); }),
-              iotsText(c, 0, carried) + iotsText(a, 0, carried) + iotsText(c, 0, carried) +
-                  "List walk stopped after 4 elements.\n");
+              iotsText(c, 0, carried) + iotsText(a, 0, carried) + "List walk stopped: 0x" + hex(c) +
+                  " was already visited.\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(printed([] { t64::raid_print_iots_for_request(kGroup, 0xFFFFF800ABC00000ull, 0); }),
+              iotsText(c, 0, carried) + "List walk stopped after 1 elements.\n");
 }
 
 // The abort flag is not cleared by the walk: a break ends it and every later walk of the command.

@@ -152,13 +152,13 @@ TEST_F(RaidMiscViews, AQueueThatLoopsBackStopsWithTheWalkMessage)
 {
     buildSchedule();
     scheduleDb(1, 4, db(0));  // record 1 links back to record 0
-    brendl::walkStepLimit = 5;
-    const std::string want = "SCHEDULE_GB: \tptr: 0x" + hexPlain(gb()) + " \twait: 7\n" +
+    const std::string head = "SCHEDULE_GB: \tptr: 0x" + hexPlain(gb()) + " \twait: 7\n" +
                              "Schedule slot [  0] has 0 items generating_count: 2\n"
-                             "Schedule slot [  5] has 2 items generating_count: 1\n" +
-                             shortDb(0, 3) + shortDb(1, 4) + shortDb(0, 3) + shortDb(1, 4) + shortDb(0, 3) +
-                             "List walk stopped after 5 elements.\n";
-    EXPECT_EQ(run("raid_schedule", ""), want);
+                             "Schedule slot [  5] has 2 items generating_count: 1\n";
+    EXPECT_EQ(run("raid_schedule", ""),
+              head + shortDb(0, 3) + shortDb(1, 4) + "List walk stopped: 0x" + hexPlain(db(0)) + " was already visited.\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("raid_schedule", ""), head + shortDb(0, 3) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(RaidMiscViews, ABreakInAQueueEndsTheCommand)

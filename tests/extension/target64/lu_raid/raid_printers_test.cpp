@@ -99,13 +99,15 @@ TEST_F(RequestPrinters, QueueCountsLinksAndFailures)
                         hex(req(3) + iorb.offset) + "\nfedts\n");
 }
 
-TEST_F(RequestPrinters, CyclicQueueStopsAtTheWalkBound)
+TEST_F(RequestPrinters, CyclicQueueStopsWhereItComesBackOrAtTheWalkBound)
 {
     common(req(0), 0x10000000, req(1));
     common(req(1), 0x08000000, req(0));
-    brendl::walkStepLimit = 5;
     EXPECT_EQ(printed([] { t64::raid_print_common_queue(req(0), 0xFFFFFFFF, 1, 0); }),
-              "fedts\ncxts\nfedts\ncxts\nfedts\nList walk stopped after 5 elements.\n");
+              "fedts\ncxts\nList walk stopped: 0x" + hex(req(0)) + " was already visited.\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(printed([] { t64::raid_print_common_queue(req(0), 0xFFFFFFFF, 1, 0); }),
+              "fedts\nList walk stopped after 1 elements.\n");
 }
 
 // Every field of an IOTS, at level 1 and at level 20 (no indentation), and its IORB flag names

@@ -362,6 +362,7 @@ TEST_F(DdrbRecords, RingWalks)
         std::vector<int> printed;
         std::uint32_t limit;
         std::string end;
+        int cameBack = -1;  // the block the walk met again, named by its stop line
     };
     const Case cases[] = {
         {"one block linked to itself", {0}, {}, 0, {0}, 100000, ""},
@@ -369,7 +370,8 @@ TEST_F(DdrbRecords, RingWalks)
         {"list ending in a null link", {1, -1, 0}, {}, 0, {0, 1}, 100000, ""},
         {"first carrier from the head", {1, 2, 0}, {0, kRequest, kRequest}, kRequest, {1}, 100000, ""},
         {"no carrier", {1, 2, 0}, {0, 1, 2}, kRequest, {}, 100000, ""},
-        {"loop past the head", {1, 2, 1}, {}, 0, {0, 1, 2, 1, 2}, 5, "List walk stopped after 5 elements.\n"},
+        {"loop past the head", {1, 2, 1}, {}, 0, {0, 1, 2}, 100000, "", 1},
+        {"loop past the head on a small budget", {1, 2, 1}, {}, 0, {0, 1}, 2, "List walk stopped after 2 elements.\n"},
     };
     for (const Case& c : cases) {
         const std::vector<Block> blocks = ring(kBlocks + 0x100000 * (&c - cases), c.links, c.requests);
@@ -378,6 +380,8 @@ TEST_F(DdrbRecords, RingWalks)
         std::string want;
         for (int i : c.printed)
             want += blockText(blocks[i], 2);
+        if (c.cameBack >= 0)
+            want += "List walk stopped: 0x" + hex(blocks[c.cameBack].at) + " was already visited.\n";
         EXPECT_EQ(printed([&] { t64::dh_print_ddrb_ring(blocks[0].at, c.request, &found, 2); }), want + c.end) << c.what;
         EXPECT_EQ(found, c.printed.empty() ? 2u : 1u) << c.what;
     }

@@ -149,15 +149,15 @@ TEST_F(CmiQueues, UnreadableQueuesAndElements)
     EXPECT_EQ(run("cmiqueues", ""), want);
 }
 
-TEST_F(CmiQueues, CyclicQueuesStopAtTheBound)
+TEST_F(CmiQueues, CyclicQueuesStopWhereTheyComeBack)
 {
-    brendl::walkStepLimit = 3;
+    auto cameBack = [](std::uint64_t at) { return "List walk stopped: 0x" + hex(at) + " was already visited.\n"; };
     target->record("CMI_CMB", kCmbA).set("n_ptr", kCmbA);
     setQueue("txmit_pending_queue", 0, kCmbA, kCmbA, 0xFFFFFFFF, 1);
     std::string want = heading() + "CMI Queue DATA:\n" +
                        channelLines(0,
                                     queueLine("\t\ttxmit_pending_queue", 0xFFFFFFFF, 1, kCmbA, kCmbA) + kPendingA +
-                                        kPendingA + kPendingA + "List walk stopped after 3 elements.\n",
+                                        cameBack(kCmbA),
                                     queueLine("\t\tack_waiting_queue", 0, 0, 0, 0));
     for (int c = 1; c < 4; ++c)
         want += emptyChannel(c);
@@ -168,8 +168,7 @@ TEST_F(CmiQueues, CyclicQueuesStopAtTheBound)
     setQueue("ack_waiting_queue", 1, kCtl, kCtl, 1000, 1);
     want = heading() + "CMI Queue DATA:\n" + emptyChannel(0) +
            channelLines(1, queueLine("\t\ttxmit_pending_queue", 0, 0, 0, 0),
-                        queueLine("\t\tack_waiting_queue", 1000, 1, kCtl, kCtl) + kWaitingA + kWaitingA + kWaitingA +
-                            "List walk stopped after 3 elements.\n");
+                        queueLine("\t\tack_waiting_queue", 1000, 1, kCtl, kCtl) + kWaitingA + cameBack(kCtl));
     for (int c = 2; c < 4; ++c)
         want += emptyChannel(c);
     EXPECT_EQ(run("cmiqueues", ""), want);
@@ -276,13 +275,17 @@ TEST_F(CmiRequests, UnreadableElementEndsTheCommand)
     EXPECT_EQ(run("cmirequests", ""), "GetExpression(VERIDADOR!cmi_all_rqes) failed.\n");
 }
 
-TEST_F(CmiRequests, ACycleStopsAtTheBoundAndABreakEndsTheWalk)
+TEST_F(CmiRequests, ACycleIsCountedUpToWhereItComesBackAndABreakEndsTheWalk)
 {
-    brendl::walkStepLimit = 3;
     request(kReq1).set("AllRqesLink", kReq1);
-    EXPECT_EQ(run("cmirequests", "1"), kReq1Lines + kReq1Lines + kReq1Lines +
-                                           "List walk stopped after 3 elements.\n"
-                                           "There are 3 outstanding requests out of 3 total\n");
+    EXPECT_EQ(run("cmirequests", "1"), kReq1Lines + "List walk stopped: 0x" + hex(kReq1) +
+                                           " was already visited.\nThere are 1 outstanding requests out of 1 total\n");
+    brendl::walkStepLimit = 1;
+    request(kReq1).set("AllRqesLink", kReq2);
+    const std::string bounded = run("cmirequests", "1");
+    EXPECT_NE(bounded.find("List walk stopped after 1 elements.\nThere are 1 outstanding requests out of 1 total\n"),
+              std::string::npos) << bounded;
+    brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(run("cmirequests", "1"), kReq1Lines);
 }

@@ -206,13 +206,18 @@ TEST_F(EmmPools, NumBlocksBoundsTheChain)
     }
 }
 
-TEST_F(EmmPools, ALoopingChainStopsAtNumBlocksOrTheWalkBound)
+TEST_F(EmmPools, ALoopingChainStopsAtNumBlocksWhereItComesBackOrAtTheWalkBound)
 {
     vector(kSecond).set("next", kFirst);
+    const std::string two = line(0, kFirst, 0xABCD, kData1) + line(1, kSecond, 0xEF01, kData2);
+    const std::string cameBack = printfText("List walk stopped: 0x%llx was already visited.\n", static_cast<unsigned long long>(kFirst));
     pool(2).set("num_blocks", 3);
-    const std::string cycle = line(0, kFirst, 0xABCD, kData1) + line(1, kSecond, 0xEF01, kData2) +
-                              line(2, kFirst, 0xABCD, kData1);
-    EXPECT_EQ(run("emm", ""), pools() + cycle);
+    EXPECT_EQ(run("emm", ""), pools() + two + cameBack);
+    EXPECT_EQ(run("emm_list", printfText("%llx", static_cast<unsigned long long>(kFirst))), two + cameBack);
+    pool(2).set("num_blocks", 2);
+    std::string counted = pools();
+    counted.replace(counted.rfind("num_blocks:0x3 "), std::string("num_blocks:0x3 ").size(), "num_blocks:0x2 ");
+    EXPECT_EQ(run("emm", ""), counted + two);
     brendl::walkStepLimit = 2;
     pool(2).set("num_blocks", 0xFFFFFFFF);
     std::string expected = pools();

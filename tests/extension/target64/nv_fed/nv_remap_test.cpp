@@ -247,13 +247,16 @@ TEST_F(RemapDatabase, AnEmptyListShowsNothingAfterTheHeader)
     EXPECT_EQ(run("remap_database", "-V"), kHeader);
 }
 
-TEST_F(RemapDatabase, ALoopingListStopsAtTheWalkBound)
+TEST_F(RemapDatabase, ALoopingListStopsWhereItComesBackOrAtTheWalkBound)
 {
-    brendl::walkStepLimit = 3;
     tsB().set("pLink", kTsA);
     const std::string linked = "    pLink:0x20000100 ProgressCheckpoint:0\n";
     const std::string b = kTsBText.substr(0, kTsBText.size() - std::string("    pLink:0x0 ProgressCheckpoint:0\n").size()) + linked;
-    EXPECT_EQ(run("remap_database", "-V"), kHeader + kTsAText + b + kTsAText + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("remap_database", "-V"),
+              kHeader + kTsAText + b +
+                  testkit::printfText("List walk stopped: 0x%llx was already visited.\n", static_cast<unsigned long long>(kTsA)));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("remap_database", "-V"), kHeader + kTsAText + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(RemapDatabase, ABreakEndsTheWalk)

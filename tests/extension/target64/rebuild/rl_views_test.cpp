@@ -347,23 +347,27 @@ TEST_F(ProbationalViews, RlLogTsOfTheSecondStructure)
         EXPECT_EQ(run("rl_log_ts", c.args), c.want) << "rl_log_ts " << c.args;
 }
 
-TEST_F(ProbationalViews, ACyclicListStopsAtTheWalkBound)
+TEST_F(ProbationalViews, ACyclicListStopsWhereItComesBackOrAtTheWalkBound)
 {
-    brendl::walkStepLimit = 5;
     // Structure 1 leads back to structure 0, and the count says more than there are.
     probRecord(kProb1).set("rl_common_ts.next", kProb0);
     list(kProb0, 100);
-    const std::string stopped = "List walk stopped after 5 elements.\n";
-    std::string brief = "\nFRU Information for Rebuild Logging\n";
-    for (int k = 0; k < 5; ++k)
-        brief += "TS:                         0x" + pointer(k % 2 ? kProb1 : kProb0) +
-                 "\nFRU:                        " + (k % 2 ? "5" : "3") + " \n\n\n";
-    EXPECT_EQ(run("rl_queue", ""), brief + stopped);
-    EXPECT_EQ(run("rl_prob_fru_ts", "4"), stopped);
-    // A log queue that leads back to its first request: two structures, then three requests.
+    auto cameBack = [&](std::uint64_t at) { return "List walk stopped: 0x" + pointer(at) + " was already visited.\n"; };
+    auto brief = [&](int structures) {
+        std::string text = "\nFRU Information for Rebuild Logging\n";
+        for (int k = 0; k < structures; ++k)
+            text += "TS:                         0x" + pointer(k % 2 ? kProb1 : kProb0) +
+                    "\nFRU:                        " + (k % 2 ? "5" : "3") + " \n\n\n";
+        return text;
+    };
+    EXPECT_EQ(run("rl_queue", ""), brief(2) + cameBack(kProb0));
+    EXPECT_EQ(run("rl_prob_fru_ts", "4"), cameBack(kProb0));
+    // A log queue that leads back to its first request.
     target->record("RL_LOG_TS", kLogTs1).set("rl_common_ts.next", kLogTs0);
     probRecord(kProb1).set("logts_q.qcnt", 1000);
-    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), stopped);
+    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), cameBack(kLogTs0));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("rl_queue", ""), brief(1) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(ProbationalViews, ABreakEndsEachWalk)

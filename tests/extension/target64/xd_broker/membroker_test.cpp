@@ -306,13 +306,14 @@ TEST_F(MemBroker, AnUnreadableLinkEndsTheWalk)
     EXPECT_EQ(got, addressLine() + kClientAText + " Error: Failed to Read Flink Pointer \n Error: Failed to Read Blink Pointer \n");
 }
 
-TEST_F(MemBroker, ACyclicListStopsAtTheWalkBound)
+TEST_F(MemBroker, ACyclicListStopsWhereItComesBackOrAtTheWalkBound)
 {
-    brendl::walkStepLimit = 3;
     links(kClientB, kClientA, kClientA);  // B leads back to A, never to the head
-    EXPECT_EQ(run("membroker", ""),
-              globalData() + kClientAText + kClientBText + kClientAText + "List walk stopped after 3 elements.\n");
-    EXPECT_EQ(run("membroker_client_info", hex(kElsewhere)), addressLine() + "List walk stopped after 3 elements.\n");
+    const std::string cameBack = "List walk stopped: 0x" + hex(kClientA) + " was already visited.\n";
+    EXPECT_EQ(run("membroker", ""), globalData() + kClientAText + kClientBText + cameBack);
+    EXPECT_EQ(run("membroker_client_info", hex(kElsewhere)), addressLine() + cameBack);
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("membroker", ""), globalData() + kClientAText + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(MemBroker, ABreakEndsTheWalk)
