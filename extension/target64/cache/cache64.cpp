@@ -7,6 +7,8 @@
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
+#include <algorithm>
+
 namespace brendl::t64::cache {
 
 bool readValue(std::uint64_t record, const char* type, const char* field, std::uint64_t& value) {
@@ -83,7 +85,8 @@ WalkGuard pageWalk(const char* tableSymbol, const char* tableType) {
     std::uint64_t at = host::getExpression(tableSymbol);
     if (at != 0 && readQuad(at, table) && table != 0 &&
         GetFieldData(table, tableType, "total_number_of_pages", sizeof pages, &pages) == 0 && pages != 0)
-        return WalkGuard(static_cast<std::uint32_t>(pages));
+        // A count past 32 bits is not cut to a small one; the command's budget bounds the walk too.
+        return WalkGuard(static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, 0xFFFFFFFF)));
     return WalkGuard();
 }
 

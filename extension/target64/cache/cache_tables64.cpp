@@ -41,6 +41,9 @@ constexpr std::int32_t kPipelineIoSize = 96;
 constexpr std::uint32_t kAllLdas = 0xFFFFFFFF;  // ca_unasscache's start LDA -1
 constexpr std::uint32_t kUnitFlagBytes = 7;     // CA_UNIT_TABLE flags: byte 1 idle, byte 6 performance
 constexpr std::uint32_t kTableFlagWords = 3;    // CA_WRITE_CACHE_TABLE flags
+// Bucket heads the tables have room for: a hash size read from the target is walked that far only.
+constexpr std::uint32_t kWriteBuckets = 131076;
+constexpr std::uint32_t kReadBuckets = 131073;
 
 // The write-cache table that the running command read last; the write chain walk reads it.
 std::uint64_t ca_wtable_addr = 0;
@@ -320,6 +323,7 @@ void ca_wcacheall(const Call&) {
     std::uint32_t tableSize = 0;
     if (stickyAbort || !readWord32(ca_wtable_addr, kWriteTable, "hash_table_size", tableSize))
         return;
+    tableSize = boundTargetCount(tableSize, kWriteBuckets);
     for (std::uint32_t i = 0; i < tableSize; ++i) {
         if (abortRequested())
             return;
@@ -359,6 +363,7 @@ void ca_rcacheall(const Call&) {
     if (!readWord32(table, kReadTable, "hash_table_size", tableSize))
         return;
     out("hash_table_size: %d\n", tableSize);
+    tableSize = boundTargetCount(tableSize, kReadBuckets);
     for (std::uint32_t i = 0; i < tableSize; ++i) {
         if (abortRequested() || ca_walk_read_hash_chain(i) == ChainEnd::endCommand)
             return;

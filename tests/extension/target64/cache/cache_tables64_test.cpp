@@ -8,6 +8,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace cache64test;
@@ -199,6 +201,22 @@ TEST_F(CacheTables64, ReadLookupHashesTheWholeLdaAndShowsTheIndexTwice)
     EXPECT_EQ(testkit::run("ca_rcacheall", ""),
               fmt("ca_read_cache_table: 0x%llx\n", static_cast<unsigned long long>(kReadTable)) +
                   "hash_table_size: 8\nRd-Cache[4]:\n" + line);
+}
+
+// A hash size from damaged memory is walked only as far as the table has bucket heads, with one
+// line that says so.
+TEST_F(CacheTables64, AHashSizePastTheTablesRoomIsWalkedToItsRoom)
+{
+    geometry(16, 4);
+    readTable(16, 0xFFFFFFFF);
+    writeTable(kWriteTable, 3, 0xFFFFFFFF);
+    std::string read = testkit::run("ca_rcacheall", "");
+    EXPECT_THAT(read, HasSubstr("hash_table_size: -1\nCount 4294967295 read from the target is more than the 131073 "
+                                "this table holds; walking 131073.\n"));
+    std::string write = testkit::run("ca_wcacheall", "");
+    EXPECT_THAT(write, HasSubstr("Count 4294967295 read from the target is more than the 131076 this table holds; "
+                                 "walking 131076.\n"));
+    EXPECT_LE(std::count(write.begin(), write.end(), '\n'), 131076 + 20);
 }
 
 TEST_F(CacheTables64, EveryWriteChainIsListedAndALoopStopsAtTheTablesPageCount)
