@@ -1,6 +1,7 @@
 // !trc: the trace control words of the driver modules, by component and by group.
 #include "framework/args.h"
 #include "framework/command.h"
+#include "framework/command_helpers.h"
 #include "framework/flavour_sets.h"
 #include "framework/help.h"
 #include "framework/host.h"
@@ -355,7 +356,7 @@ void trc(const Call& call) {
             printHelp();
             return;
         case '?':
-            out("Unknown switch: '-%c' (0%02o)\n", static_cast<int>(letter), letter);
+            printUnknownSwitch(static_cast<char>(letter));
             printHelp();
             return;
         default: out("Unexpected return value from strOpt() -- 0x%08X\n", static_cast<unsigned>(c)); return;

@@ -39,8 +39,7 @@ void reportSwitch(int result, const char* command) {
         out("Missing value for switch -%c:\n", static_cast<int>(optLetter));
         break;
     case '?':
-        out("Unknown switch: '-%c' (0%02o)\n", static_cast<int>(optLetter),
-            static_cast<unsigned>(static_cast<unsigned char>(optLetter)));
+        printUnknownSwitch(optLetter);
         break;
     default:
         out("Unexpected return value from strOpt() -- 0x%08X\n", static_cast<unsigned>(result));
@@ -48,6 +47,12 @@ void reportSwitch(int result, const char* command) {
     }
     if (command)
         printUsage(command);
+}
+
+void printUnknownSwitch(char letter) {
+    // The letter as a text of its own, so that no letter prints as nothing.
+    const char shown[2] = {letter, '\0'};
+    out("Unknown switch: '-%s' (0%02o)\n", shown, static_cast<unsigned>(static_cast<unsigned char>(letter)));
 }
 
 bool checkedWrite(std::uint64_t address, const void* data, std::uint32_t size, const char* name) {

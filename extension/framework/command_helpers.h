@@ -18,6 +18,9 @@ void printUsage(const char* command);
 //   '?'  "Unknown switch: '-%c' (0%02o)\n" with the letter as a character and in octal
 //   else "Unexpected return value from strOpt() -- 0x%08X\n" with the result
 void reportSwitch(int result, const char* command);
+// The '?' line alone. A lone "-" has no letter: its line is "Unknown switch: '-' (000)\n", with no
+// NUL byte written into the output.
+void printUnknownSwitch(char letter);
 
 // One write through the host's write callback, so the host's write gate applies. A refused, failed
 // or short write prints "Write %s @ 0x%08x failed.\n" (64-bit table form: "Write %s @ 0x%p

@@ -69,4 +69,23 @@ TEST_F(ExtensionTest, ALoneDashIsToldOnceWithTheUsage) {
     }
 }
 
+TEST_F(ExtensionTest, ALoneDashAtTheEndIsToldWithoutAMissingLetter) {
+    // The dash is the text's last character: there is no letter to show, and the line shows none
+    // rather than a NUL byte.
+    const struct {
+        const char* command;
+        const char* args;
+    } kLastDashes[] = {
+        {"raid_lookup", "-"}, {"raid_lookup", "-t raid_level -"}, {"jdefault", "-"}, {"trelvo_test", "-"}, {"trc", "sh -"},
+    };
+    for (const auto& c : kLastDashes) {
+        SCOPED_TRACE(std::string("!") + c.command + " " + c.args);
+        testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+            std::string told = testkit::run(c.command, c.args);
+            EXPECT_EQ(told.find('\0'), std::string::npos) << told;
+            EXPECT_NE(told.find("Unknown switch: '-' (000)\n"), std::string::npos) << told;
+        });
+    }
+}
+
 }  // namespace
