@@ -41,6 +41,10 @@ constexpr std::uint32_t kDeadFru = 2;
 constexpr std::uint32_t kUserDirectoryBit = 0x200000;
 constexpr std::uint32_t kPointerSize = 4;
 
+// A request fans out at most once per FRU (an IoReq into SubIoReqs, a SubIoReq into FruIoReqs):
+// a sub-request count read past the FRU_INFO table's entries is damage.
+std::uint32_t mostSubRequests() { return odbsLayouts().fruInfo.lastFru + 1; }
+
 // The ODBS through its global; pointerName names the read of its address.
 bool readOdbs(Record& odbs, const char* pointerName) {
     std::uint64_t symbol = host::getExpression(kOdbsSymbol);
@@ -295,7 +299,7 @@ void odbsactivesubioreq(const Call& call) {
         return;
     Record sub(L.request.subIoReqSize);
     if (m == kAll) {
-        std::uint32_t count = ioReq.word(L.request.subreqs);
+        std::uint32_t count = boundTargetCount(ioReq.word(L.request.subreqs), mostSubRequests());
         WalkGuard walk;
         for (std::uint32_t i = 0; i < count; ++i) {
             out("\n SubIoReq: %d\n", i + 1);
@@ -333,6 +337,7 @@ void odbsactivefruioreq(const Call& call) {
     Record fruIoReq(L.request.fruIoReqSize);
     std::uint32_t count = sub.word(L.request.subreqs);
     if (k == kAll) {
+        count = boundTargetCount(count, mostSubRequests());
         WalkGuard walk;
         for (std::uint32_t i = 0; i < count; ++i) {
             out("\n FruIoReq: %d\n", i + 1);

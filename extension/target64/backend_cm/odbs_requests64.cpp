@@ -14,6 +14,7 @@
 #include "lu_raid/odbs_names.h"
 #include "target64/args64.h"
 #include "target64/backend_cm/odbs_fields64.h"
+#include "target64/runtime_config.h"
 
 #include <cstdint>
 
@@ -47,6 +48,9 @@ constexpr const char* kStatus = "DD_STATUS";
 
 constexpr std::uint32_t kFlagIndent = 8;
 constexpr std::uint32_t kAll = kAllOnes32;  // "-1": every entry
+// A request fans out at most once per FRU (an IoReq into SubIoReqs, a SubIoReq into FruIoReqs):
+// a sub-request count read past the flavour's FRUs is damage.
+constexpr std::uint32_t kMostSubRequests = kMaxPlatformFruCount;
 
 std::uint32_t pointerWidth() { return GetTypeSize("ULONG_PTR"); }
 std::uint32_t wordWidth() { return GetTypeSize("UINT_32"); }
@@ -379,8 +383,9 @@ void odbsactivesubioreq(const Call& call)
     std::uint64_t count = 0;
     if (!odbsField(request, kIoReq, "num_subreqs", wordWidth(), count))
         return;
+    const std::uint32_t subRequests = boundTargetCount(low32(count), kMostSubRequests);
     WalkGuard guard;
-    for (std::uint32_t i = 1; i <= low32(count) && i != 0; ++i) {
+    for (std::uint32_t i = 1; i <= subRequests; ++i) {
         out("\n SubIoReq: %d\n", i);
         if (!guard.next())
             return;
@@ -427,8 +432,9 @@ void odbsactivefruioreq(const Call& call)
         printFruIoReq(subRequest(sub, fruArray, fruNumber, "\"FruIoReq\"", "\"FruIoReq\""), block, kBlockLine);
         return;
     }
+    const std::uint32_t fruRequests = boundTargetCount(low32(count), kMostSubRequests);
     WalkGuard guard;
-    for (std::uint32_t j = 1; j <= low32(count) && j != 0; ++j) {
+    for (std::uint32_t j = 1; j <= fruRequests; ++j) {
         out("\n FruIoReq: %d\n", j);
         if (!guard.next())
             return;

@@ -374,6 +374,37 @@ TEST_F(OdbsViews, FruIoReqsOfASubRequest) {
     EXPECT_EQ(run("odbsactivefruioreq", "1 3 1"), "\n IoReq: 1\n\n SubIoReq: 3\nThere are only 2 SubIoReqs");
 }
 
+// A request fans out at most once per FRU: a sub-request count past the FRU_INFO table's entries is
+// told once and walked that far, every entry of the array read.
+TEST_F(OdbsViews, SubRequestCountsPastTheFruTableAreWalkedToIt) {
+    const std::uint32_t frus = O.fruInfo.lastFru + 1;
+    constexpr std::uint32_t kLongSubArray = 0x94800000, kLongFruArray = 0x94900000;
+    for (std::uint32_t k = 0; k <= frus; ++k) {
+        host.memory.put32(kLongSubArray + 4 * k, kSubs[0]);
+        host.memory.put32(kLongFruArray + 4 * k, kFruIoReqs[0]);
+    }
+    ioReq(0).set(O.request.subreqs, 0xFFFFFFFF).set(O.request.subReqArray, kLongSubArray).place(host.memory, kIoReqs[0]);
+    subIoReq(0).set(O.request.subreqs, 0xFFFFFFFF).set(O.request.subReqArray, kLongFruArray).place(host.memory, kSubs[0]);
+    const std::string told = "Count 4294967295 read from the target is more than the " + std::to_string(frus) +
+                             " this table holds; walking " + std::to_string(frus) + ".\n";
+    const struct {
+        const char* command;
+        const char* args;
+        std::string head;
+        const char* element;
+    } rows[] = {
+        {"odbsactivesubioreq", "1 -1", "\n IoReq: 1\n", "\n SubIoReq: "},
+        {"odbsactivefruioreq", "1 1 -1", "\n IoReq: 1\n\n SubIoReq: 1\n", "\n FruIoReq: "},
+    };
+    for (const auto& row : rows) {
+        std::string text = run(row.command, row.args);
+        EXPECT_TRUE(text.starts_with(row.head + told + row.element + "1\n")) << row.command << "\n" << text.substr(0, 300);
+        EXPECT_NE(text.find(row.element + std::to_string(frus) + "\n"), std::string::npos) << row.command;
+        EXPECT_EQ(text.find(row.element + std::to_string(frus + 1) + "\n"), std::string::npos) << row.command;
+        EXPECT_EQ(text.find("failed"), std::string::npos) << row.command;
+    }
+}
+
 TEST_F(OdbsViews, BusyQueueShowsTheFirstRequestOnly) {
     testkit::dqueueImage(kQueueElement, 4).place(host.memory, kQueue);
     testkit::dqueueElementImage(kFruIoReqs[1]).place(host.memory, kQueueElement);

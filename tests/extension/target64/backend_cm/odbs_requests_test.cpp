@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -339,6 +340,41 @@ TEST_F(OdbsRequests, SubRequestLoopsStopAtTheBudget)
     const std::string tail = activeFruIoReq(3) + "\n FruIoReq: 4\nList walk stopped after 3 elements.\n";
     ASSERT_GE(output.size(), tail.size());
     EXPECT_EQ(output.substr(output.size() - tail.size()), tail);
+}
+
+// A request fans out at most once per FRU: an IoReq's or a SubIoReq's sub-request count past the
+// flavour's 960 FRUs is told once and walked that far, every entry of the array read.
+TEST_F(OdbsRequests, SubRequestCountsPastTheFrusAreWalkedToTheFrus)
+{
+    constexpr std::uint32_t kMostFrus = 960;
+    struct Row {
+        const char* command;
+        const char* args;
+        const char* request;  // the type whose count is damaged
+        std::uint64_t at;
+        std::uint64_t longArray;
+        std::uint64_t entry;  // what every entry of the long array points at
+        std::string head;     // the lines before the count line
+        std::string element;  // the element line before its number
+    };
+    const Row rows[] = {
+        {"odbsactivesubioreq", "1 -1", "IoReqShouldNotBeUsed_TAG", ioReq(1), kArrays + 0x100000, subIoReq(1),
+         "\n IoReq: 1\n", "\n SubIoReq: "},
+        {"odbsactivefruioreq", "1 1 -1", "SubIoReqShouldNotBeUsed_TAG", subIoReq(1), kArrays + 0x200000, fruIoReq(1),
+         "\n IoReq: 1\n\n SubIoReq: 1\n", "\n FruIoReq: "},
+    };
+    for (const Row& row : rows) {
+        record(row.request, row.at).set("num_subreqs", 0xFFFFFFFF).set("sub_req_ptr", row.longArray);
+        pointers(row.longArray, std::vector<std::uint64_t>(kMostFrus + 1, row.entry));
+        const std::string output = testkit::run(row.command, row.args);
+        const std::string told = row.head +
+            "Count 4294967295 read from the target is more than the 960 this table holds; walking 960.\n";
+        EXPECT_EQ(output.compare(0, told.size(), told), 0) << row.command << "\n" << output.substr(0, 400);
+        EXPECT_NE(output.find(row.element + std::to_string(kMostFrus) + "\n"), std::string::npos) << row.command;
+        EXPECT_EQ(output.find(row.element + std::to_string(kMostFrus + 1) + "\n"), std::string::npos) << row.command;
+        EXPECT_EQ(output.find("List walk stopped"), std::string::npos) << row.command;
+        EXPECT_EQ(output.find("Error:Failed to Read"), std::string::npos) << row.command;
+    }
 }
 
 TEST(OdbsRequestFlags, NamesOfThisDriver)
