@@ -28,6 +28,9 @@ const std::set<std::string> kStillFailing = {
 class Sweep32 : public ::testing::TestWithParam<Case> {
 protected:
     void TearDown() override { testkit::resetAll(); }
+
+private:
+    sweep::ScratchDirectory scratch_;
 };
 
 TEST_P(Sweep32, EveryExportEndsQuietlyOnHostileMemory) {

@@ -19,12 +19,13 @@ constexpr std::uint64_t kBase = 0xFFFFF80000100000;
 constexpr std::uint32_t kTypeSize = 0x100;
 constexpr std::uint32_t kFieldRoom = 0x40;  // the most a field copies
 
-// Commands that still flood or walk on over hostile memory, until the 64-bit-target flavour's walks
-// stop where a list comes back and its counts from the target are bounded: their runs are made and
-// told on the test's record, not yet held to the limits.
+// Whole-table views that print more than the sweep's limit on hostile memory although every walk
+// in them is bounded by the flavour's own tables: !ntfelu shows its 4,100 units, nine lines each,
+// on any memory; !ca_caqe (!caqe) shows every in-use element of its arrays (1,040 host, up to
+// 3,904 internal) whose record can be read, and cyclic memory makes all of the mapped ones readable
+// and in use. Their runs are made and told on the test's record, not yet held to the limit.
 const std::set<std::string> kStillFailing = {
-    "ca_caqe", "ca_cfind", "ca_cfindall", "ca_findpeer", "ca_setwalk", "ca_unasscache", "ca_walkkey", "caqe",
-    "cldts",   "drt",      "frutbl",      "newglut",     "ntfelu",     "odbsactiveset", "sfeluninfo",
+    "ca_caqe", "caqe", "drt", "frutbl", "newglut", "ntfelu", "sfeluninfo",
 };
 
 // A field's place in its record, the same for the same name.
@@ -45,12 +46,16 @@ std::uint32_t answerEverything(std::uint16_t code, void* data, std::uint32_t siz
     if (code != extapi::IG_DUMP_SYMBOL_INFO || size < sizeof(extapi::SymDumpParam))
         return testkit::FakeHost::kNoTypeInformation;
     auto* param = static_cast<extapi::SymDumpParam*>(data);
-    if (param->nFields == 0 || !param->Fields)
-        return 0;
-    extapi::FieldInfo* field = param->Fields;
-    std::uint64_t at = param->addr + fieldOffset(field->fName);
     bool physical = (param->Options & extapi::DBG_DUMP_READ_PHYSICAL) != 0;
     const testkit::SparseMemory& space = physical ? host.physical : host.memory;
+    if (param->nFields == 0 || !param->Fields) {
+        // As the console host: a record that cannot be read does not open (a view that takes it
+        // anyway would show memory that is not there); address 0 only asks whether the type is known.
+        std::uint8_t first = 0;
+        return param->addr == 0 || space.read(param->addr, &first, 1) ? 0 : testkit::FakeHost::kNoTypeInformation;
+    }
+    extapi::FieldInfo* field = param->Fields;
+    std::uint64_t at = param->addr + fieldOffset(field->fName);
     field->address = at;
     switch (field->fOptions) {
     case extapi::kFieldOffsetOptions:
@@ -76,6 +81,9 @@ std::uint32_t answerEverything(std::uint16_t code, void* data, std::uint32_t siz
 class Sweep64 : public ::testing::TestWithParam<sweep::Memory> {
 protected:
     void TearDown() override { testkit::resetAll(); }
+
+private:
+    sweep::ScratchDirectory scratch_;
 };
 
 TEST_P(Sweep64, EveryExportEndsQuietlyOnHostileMemory) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -48,6 +49,33 @@ inline const std::vector<std::string>& hostileArguments() {
     static const std::vector<std::string> kArgs = {"", "-", "0xffffffff"};
     return kArgs;
 }
+
+// !redirect writes the file its argument names ("-", "0xffffffff"): a sweep runs in a directory of
+// its own, made when the test starts and removed with what the commands left in it.
+class ScratchDirectory {
+public:
+    ScratchDirectory() : home_(std::filesystem::current_path()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sweep.XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            ADD_FAILURE() << "no scratch directory " << pattern;
+            return;
+        }
+        scratch_ = pattern;
+        std::filesystem::current_path(scratch_);
+    }
+    ~ScratchDirectory() {
+        if (scratch_.empty())
+            return;
+        std::filesystem::current_path(home_);
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+private:
+    std::filesystem::path home_, scratch_;
+};
 
 // The command names of a flavour's export list (entry points left out).
 inline std::vector<std::string> exportedCommands(const std::string& flavour) {

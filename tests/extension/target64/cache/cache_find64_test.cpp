@@ -1,8 +1,11 @@
 // The 64-bit-target page finders: !ca_setwalk, !ca_cfind, !ca_cfindall and !ca_findpeer over the
-// fixture module's records.
+// fixture module's records, and with them !ca_unasscache where a damaged chain closes into a cycle.
 #include "cache64_target.h"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -122,6 +125,42 @@ TEST_F(Finders64, ThePeersUnitLruGivesAtMostOnePage)
     EXPECT_EQ(testkit::run("ca_findpeer", "0n4100 0"), "Enter a value for unit between 0 and 4099\n");
     global64("VERIDADOR!ca_peer_write_cache_table", 0);
     EXPECT_EQ(testkit::run("ca_findpeer", "5 0x2c"), "\nFinding LUN 0x5 LDA 0x20 in Write Cache...\n");
+}
+
+// Each finder's chain of pages 0 and 1 leads back to page 0: the walk stops there with one line
+// that names it, and the command goes on to its other half where it has one. A table that counts
+// pages by the thousand does not make the cycle print more.
+TEST_F(Finders64, AChainThatComesBackStopsOnceAtThePageItMeetsAgain)
+{
+    w->set("total_number_of_pages", 100000).set("unit[5].unit_lru.head", page(0));
+    r->set("total_number_of_pages", 100000);
+    rec("CA_CACHE_PAGE", page(1)).set("header.w.next_in_set", page(0)).set("header.w.next_in_unit_lru", page(0));
+    writeTable(kPeerTable, 100000, 8).set("unit[5].unit_lru.head", page(0));
+    w->set("unit[5].unassigned_lru.head", page(0));
+    const std::string stop = "List walk stopped: " + hex(page(0)) + " was already visited.\n";
+    struct Row {
+        const char* command;
+        const char* args;
+        const char* afterStop;  // what the command goes on with once the cycle is told
+    };
+    const Row rows[] = {
+        {"ca_setwalk", "5 0x20", "\nFinding LUN 0x5 LDA 0x20 in Read Cache...\n"},
+        {"ca_cfind", "5 0x20", "\nFinding LUN 0x5 LDA 0x20 in Read Cache...\n"},
+        {"ca_cfindall", "5", "\nFinding all pages for LUN 0x5 in Read Cache...\n"},
+        {"ca_findpeer", "5 0x70", ""},
+        {"ca_unasscache", "5 -1 0", ""},
+    };
+    constexpr std::size_t kMostLines = 40;
+    for (const Row& row : rows) {
+        const std::string output = testkit::run(row.command, row.args);
+        const std::size_t at = output.find(stop);
+        ASSERT_NE(at, std::string::npos) << row.command << "\n" << output;
+        EXPECT_EQ(output.find("List walk stopped", at + 1), std::string::npos) << row.command << "\n" << output;
+        EXPECT_EQ(output.compare(at + stop.size(), std::strlen(row.afterStop), row.afterStop), 0)
+            << row.command << "\n" << output;
+        EXPECT_LE(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\n')), kMostLines)
+            << row.command << "\n" << output;
+    }
 }
 
 }  // namespace
