@@ -20,8 +20,11 @@ HprocSwitches hproc_switches(const char* p) {
             s.showAll = true;
         else if (letter == 'p')
             s.preemptOnly = true;
-        else
-            out("unrecognized switch '%c'\n", letter);
+        else {
+            // A lone "-" at the end has no letter: shown as nothing, never as a NUL byte.
+            const char shown[2] = {letter, '\0'};
+            out("unrecognized switch '%s'\n", shown);
+        }
         ++p;
         while (*p != '\0' && !isBlank(*p))
             ++p;

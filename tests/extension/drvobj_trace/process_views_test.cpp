@@ -84,6 +84,8 @@ TEST_F(HprocTest, SelectionsBySwitchAndWord) {
         {"0x81000000", heading() + line(kA) + line(kC)},
         {"0x4444", heading() + line(kD)},
         {"-x", "unrecognized switch 'x'\n" + preamble + line(kA) + line(kD)},
+        // A lone "-" at the end: no letter, and no NUL byte in its place.
+        {"-", "unrecognized switch ''\n" + preamble + line(kA) + line(kD)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(run("hproc", c.args), c.want) << c.args;

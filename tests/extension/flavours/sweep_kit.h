@@ -174,6 +174,9 @@ void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stil
     std::string shown = invoke(command, arg);
     std::size_t lines = lineCount(shown);
     std::size_t calls = host.reads.size() + host.polls;
+    // Whatever the memory and the argument, no NUL byte reaches the output.
+    EXPECT_EQ(shown.find('\0'), std::string::npos)
+        << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory\n" << excerpt(shown);
     if (!limitTripped() && lines <= kMaxLines && calls <= kMaxHostCalls)
         return;
     std::ostringstream what;

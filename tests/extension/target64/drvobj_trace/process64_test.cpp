@@ -142,6 +142,7 @@ TEST_F(ProcessViews64, HprocListingsBySwitchAndSearch)
         // Only the first letter of a switch counts.
         {"-ap", nonPreemptible() + header() + row(1) + row(2) + row(3) + row(5) + row(7)},
         {"-x", "unrecognized switch 'x'\n" + nonPreemptible() + header() + row(1) + row(3)},
+        {"-", "unrecognized switch ''\n" + nonPreemptible() + header() + row(1) + row(3)},
         // A 32-bit address is sign-extended: it finds entry 1 by its thread key; so does the whole
         // 64-bit key, and a search cancels -a.
         {"0x80001000", header() + row(1)},
