@@ -4,6 +4,7 @@
 #include "devices.h"
 #include "diagnostics.h"
 #include "host_build.h"
+#include "output.h"
 
 #include "jtrace/device.h"
 
@@ -65,6 +66,7 @@ bool lookupExpression(const char* text, std::uint64_t* value)
 
 std::uint32_t JtCheckControlC()
 {
+    flushConsoleIfDue();
     if (!ctrlCFlag) return 0;
     ctrlCFlag = 0;
     return 1;
@@ -106,7 +108,7 @@ namespace {
 std::uint32_t unsupportedApi(const char* name)
 {
     std::printf("?duvazizar-E-unsupported extension API: %s\n", name);
-    std::fflush(stdout);
+    consoleWritten();
     return kUnsupportedResult;
 }
 
@@ -132,7 +134,7 @@ std::uint32_t JtStackTrace(std::uint64_t, std::uint64_t, std::uint64_t, void*, s
 std::uint32_t unsuppExt(const char* name)
 {
     std::printf("TRELVO -- unsupported extension API: %s\n", name);
-    std::fflush(stdout);
+    consoleWritten();
     return kUnsupportedResult;
 }
 

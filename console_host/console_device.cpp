@@ -112,6 +112,7 @@ int rcvConsole(DevIntf* device, TcpMsgHeader* header, char* buffer)
         }
     }
     lineFromSource = false;
+    flushConsole();
     long count = readConsoleLine(device->hDevice, buffer, header->maxReplyLen);
     if (count < 0) {
         ntErrorMsg("Trelvo -- error reading from console\n\t");

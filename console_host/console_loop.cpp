@@ -85,11 +85,18 @@ bool reconnect(DevIntf* back, unsigned* attempts)
     }
 }
 
+// Output is held for the loop's time (see holdConsoleOutput) and written when it ends.
+struct HeldOutput {
+    HeldOutput() { holdConsoleOutput(true); }
+    ~HeldOutput() { holdConsoleOutput(false); }
+};
+
 }  // namespace
 
 int consMainLoop(ConsIntf* row)
 {
     if (!openDevices()) return -1;
+    HeldOutput held;
     printConnected();
 
     DevIntf* front = row->front;
@@ -117,7 +124,9 @@ int consMainLoop(ConsIntf* row)
         }
         unsigned attempts = 0;  // reconnections for this command
         for (;;) {
-            if (!front->process(front, &header, line)) {
+            bool goOn = front->process(front, &header, line);
+            flushConsole();
+            if (!goOn) {
                 back->close(back);
                 return 0;
             }

@@ -4,6 +4,7 @@
 #include "console_device.h"
 #include "diagnostics.h"
 #include "host_build.h"
+#include "output.h"
 #include "queue_mode.h"
 #include "server.h"
 #include "tcp_device.h"
@@ -104,6 +105,7 @@ DevIntf* backDevice() { return cons_p ? cons_p->back : nullptr; }
 std::uint32_t sendToBack(std::uint32_t code, const void* request, std::uint32_t requestLength, void* reply,
                          std::uint32_t replyCapacity)
 {
+    flushConsoleIfDue();
     DevIntf* back = backDevice();
     if (!back || !back->sendRcv) return 0;
     return back->sendRcv(back, code, request, requestLength, reply, replyCapacity);

@@ -1,6 +1,7 @@
 #include "diagnostics.h"
 
 #include "devices.h"
+#include "output.h"
 #include "service.h"
 #include "startup.h"
 
@@ -59,7 +60,7 @@ void jtPrintf(std::uint32_t mask, const char* format, ...)
     std::size_t length = std::strlen(printBuf);
     std::fputs(printBuf, stdout);
     if (length == 0 || printBuf[length - 1] != '\n') std::fputc('\n', stdout);
-    std::fflush(stdout);
+    consoleWritten();
 }
 
 void startTime()

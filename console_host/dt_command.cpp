@@ -35,7 +35,7 @@ const char* const kUsage[] = {
 int refuse(const char* message)
 {
     std::fputs(message, stdout);
-    std::fflush(stdout);
+    consoleWritten();
     JtStdDt_usage();
     return 0;
 }
@@ -90,7 +90,7 @@ int JtStdDt(const char* text)
 {
     if (!text || !*text) {
         std::fputs("Please specify symbol name.\n", stdout);
-        std::fflush(stdout);
+        consoleWritten();
         return 0;
     }
     if (!*skipWSP(text)) return refuse("Please specify symbol name\n");

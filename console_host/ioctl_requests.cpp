@@ -4,6 +4,7 @@
 
 #include "devices.h"
 #include "diagnostics.h"
+#include "output.h"
 #include "target/symbol_eval.h"
 #include "target/type_records.h"
 
@@ -170,7 +171,7 @@ std::uint32_t JtIoctl(std::uint16_t code, void* data, std::uint32_t size)
         if (row.code != code) continue;
         if (row.writes && !Jt_writeEnabled) {
             std::printf("Trelvo -- Writing to memory not enabled.\n");
-            std::fflush(stdout);
+            consoleWritten();
             return 0;
         }
         if (!row.serve) return unsuppExt(row.name);
@@ -178,7 +179,7 @@ std::uint32_t JtIoctl(std::uint16_t code, void* data, std::uint32_t size)
     }
     std::printf("?duvazizar-E-unexpected Ioctl code -- %d\n", code);
     std::printf("?duvazizar-E-logic error -- Ioctl code -- %d\n", code);
-    std::fflush(stdout);
+    consoleWritten();
     return kUnsupportedResult;
 }
 

@@ -4,6 +4,7 @@
 
 #include "devices.h"
 #include "host_build.h"
+#include "output.h"
 
 #include "jtrace/device.h"
 
@@ -73,7 +74,7 @@ bool JtWriteMem(std::uint64_t address, const void* buffer, std::uint32_t length,
     if (bytesWrittenOut) *bytesWrittenOut = 0;
     if (!Jt_writeEnabled) {
         std::printf("Trelvo -- Writing to memory not enabled.  Use '.write_enable'\n");
-        std::fflush(stdout);
+        consoleWritten();
         return false;
     }
     constexpr std::size_t kRequestSize = sizeof(jtrace::JtraceMemRequest) + kMaxWriteData;

@@ -5,10 +5,14 @@
 
 #include "msfmt/msfmt.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <stdio_ext.h>
+#include <ctime>
 #include <unistd.h>
 
 namespace trelvo {
@@ -16,6 +20,64 @@ namespace trelvo {
 int Jt_hLogFile = -1;
 bool Jt_logToFile = true;
 bool Jt_logToCon = false;
+
+namespace {
+
+std::atomic<bool> holding{false};
+// When the oldest held output was written, in milliseconds of the coarse clock (a few
+// milliseconds fine, and cheap enough to ask on every output call); 0 when nothing is held. A
+// console server's threads write beside the console.
+std::atomic<std::int64_t> heldSince{0};
+
+std::int64_t nowMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000 + 1;  // never 0
+}
+
+int msLeft(std::int64_t since)
+{
+    std::int64_t left = kConsoleFlushMs - (nowMs() - since);
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+void holdConsoleOutput(bool hold)
+{
+    holding = hold;
+    if (!hold) flushConsole();
+}
+
+void flushConsole()
+{
+    heldSince = 0;
+    std::fflush(stdout);
+}
+
+void consoleWritten()
+{
+    if (!holding) {
+        std::fflush(stdout);
+        return;
+    }
+    std::int64_t none = 0;
+    if (!heldSince.compare_exchange_strong(none, nowMs())) flushConsoleIfDue();
+}
+
+void flushConsoleIfDue()
+{
+    std::int64_t since = heldSince;
+    if (since != 0 && msLeft(since) == 0) flushConsole();
+}
+
+int consoleFlushDueMs()
+{
+    std::int64_t since = heldSince;
+    if (since == 0 && __fpending(stdout) == 0) return -1;
+    return since == 0 ? 0 : msLeft(since);
+}
 
 void Jtdprintf(const char* format, ...)
 {
@@ -28,7 +90,7 @@ void Jtdprintf(const char* format, ...)
     va_end(args);
     if (Jt_hLogFile < 0 || Jt_logToCon) {
         std::fwrite(text, 1, length, stdout);
-        std::fflush(stdout);
+        consoleWritten();
     }
     if (Jt_hLogFile >= 0 && Jt_logToFile) _writeFile(text, length);
 }

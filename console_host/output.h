@@ -22,4 +22,19 @@ void _writeFile(const char* text, std::size_t length);
 // Closes the log file; output goes to the console only.
 void closeLogFile();
 
+// While a console runs its commands, what they write stays in standard output's buffer and is
+// written at the end of each command, before input is read or a wait begins, when the buffer is
+// full, and once output has waited kConsoleFlushMs (checked on every output call and device
+// request, so a long walk is seen moving). Otherwise every output call is written at once.
+constexpr int kConsoleFlushMs = 100;
+void holdConsoleOutput(bool hold);
+// After writing to standard output: written now, or held as above.
+void consoleWritten();
+// Writes what is held.
+void flushConsole();
+// Writes what is held once it has waited kConsoleFlushMs.
+void flushConsoleIfDue();
+// Milliseconds until held output is due to be written: 0 when due, -1 when nothing is held.
+int consoleFlushDueMs();
+
 }  // namespace trelvo

@@ -3,6 +3,7 @@
 #include "diagnostics.h"
 #include "dump_files.h"
 #include "host_build.h"
+#include "output.h"
 #include "server_settings.h"
 #include "startup.h"
 
@@ -145,6 +146,10 @@ bool awaitData(int socket, MessageClock* clock, Received* why)
             }
             waitMs = waitMs < 0 ? kCtrlCPollMs : std::min(waitMs, kCtrlCPollMs);
         }
+        // Held console output is written once it is due, also while the reply is awaited.
+        const int dueMs = consoleFlushDueMs();
+        if (dueMs == 0) flushConsole();
+        else if (dueMs > 0 && (waitMs < 0 || dueMs < waitMs)) waitMs = dueMs;
         if (waitMs < 0) return true;  // a blocking receive
         pollfd p{socket, POLLIN, 0};
         int ready = ::poll(&p, 1, waitMs);
@@ -274,6 +279,7 @@ bool connectToServer(DevIntf* device, const in_addr& address)
 
 bool waitUnlessCtrlC(unsigned ms)
 {
+    flushConsole();
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (ctrlCFlag) return false;

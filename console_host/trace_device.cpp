@@ -3,6 +3,7 @@
 #include "callbacks.h"
 #include "diagnostics.h"
 #include "host_build.h"
+#include "output.h"
 #include "startup.h"
 #include "target/symbol_eval.h"
 #include "target/type_info.h"
@@ -218,6 +219,7 @@ bool openJtraceDevice(DevIntf* device)
             jtPrintf(0, "Trelvo -- could not open the %s device: %s\n", device->name, error.c_str());
             return false;
         }
+        flushConsole();
         sleepMs(jtraceOpenRetry.waitMs);
     }
     jtPrintf(kDebugInit, "%s Device Open succeeded.\n", device->name);

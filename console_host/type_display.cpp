@@ -296,7 +296,7 @@ bool readEntries(int count, const DtEntry* entries, DtOptions* o)
                 std::string rest = text.substr(bracket + 1);
                 if (rest.empty() || rest.find(']') == std::string::npos) {
                     std::fputs("Couldn't resolve error\n", stdout);
-                    std::fflush(stdout);
+                    consoleWritten();
                     return false;
                 }
                 o->index = std::strtol(rest.c_str(), nullptr, 10);
@@ -306,7 +306,7 @@ bool readEntries(int count, const DtEntry* entries, DtOptions* o)
         } else if (std::strcmp(e.name, "-address") == 0) {
             if (!parseHexAddress(e.value, &o->address)) {
                 std::fputs("\nError: Invalid Address.\n", stdout);
-                std::fflush(stdout);
+                consoleWritten();
                 return false;
             }
             o->addressKnown = true;
@@ -380,7 +380,7 @@ void JtGetSymbolType(int count, const DtEntry* entries)
         sendToBack(jtrace::IOCTL_JTRACE_GET_SYMBOL_TYPE, &handle, sizeof handle, &reply, sizeof reply);
     if (got == 0) {
         std::printf("Symbol %s not found.\n", o.name);
-        std::fflush(stdout);
+        consoleWritten();
         return;
     }
     if (got != sizeof reply) {

@@ -9,9 +9,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <string>
-#include <utility>
 
 namespace brendl::t64 {
 namespace {
@@ -37,10 +36,25 @@ struct Placement {
     std::uint16_t bitPosition = 0;
     std::uint16_t bitSize = 0;  // 0: no bit field
 };
-std::map<std::pair<std::string, std::string>, Placement> placements;
+// Keyed by fieldKey's text.
+std::unordered_map<std::string, Placement> placements;
 // Places kept for one command at most (field texts may be made from target values).
 constexpr std::size_t kPlacementLimit = 4096;
 std::uint64_t placementsCommand = 0;
+// The command's answers of the host that readRecord and keptFieldOffset keep, under the same
+// limit: type sizes and field offsets.
+std::unordered_map<std::string, std::uint32_t> typeSizes;
+std::unordered_map<std::string, std::uint32_t> offsets;
+
+// The key of a type's field: both texts, the type's ending in its NUL. Made in one buffer that
+// is used again, as it is made for every field read.
+const std::string& fieldKey(const char* type, const char* field) {
+    static std::string key;
+    key.assign(type);
+    key.push_back('\0');
+    key.append(field);
+    return key;
+}
 
 // What the host answers when it placed a field but could not read its bytes.
 constexpr std::uint32_t kFieldUnreadable = 30;
@@ -53,15 +67,32 @@ const ResetHook resetTypedReads([] {
     remembered = RememberedRecord{};
     pointerWidth = PointerWidth::NotAsked;
     placements.clear();
+    typeSizes.clear();
+    offsets.clear();
     placementsCommand = 0;
 });
 
-const Placement* placed(const char* type, const char* field) {
+// Starts the kept answers afresh when a new command runs.
+void keptForThisCommand() {
     if (placementsCommand != commandNumber()) {
         placements.clear();
+        typeSizes.clear();
+        offsets.clear();
         placementsCommand = commandNumber();
     }
-    auto found = placements.find({type, field});
+}
+
+template <class Store, class Key, class Value>
+void keep(Store& store, const Key& key, const Value& value) {
+    keptForThisCommand();
+    if (store.size() >= kPlacementLimit)
+        store.clear();
+    store[key] = value;
+}
+
+const Placement* placed(const char* type, const char* field) {
+    keptForThisCommand();
+    auto found = placements.find(fieldKey(type, field));
     return found == placements.end() ? nullptr : &found->second;
 }
 
@@ -73,22 +104,24 @@ void askPlacement(extapi::FieldInfo& info) {
 void keepPlacement(const char* type, const char* field, const extapi::FieldInfo& info) {
     if (info.FieldOffset == kNotPlaced || info.BitSize == kNoBits || info.size == 0)
         return;
-    placed(type, field);  // a new command starts from none
-    if (placements.size() >= kPlacementLimit)
-        placements.clear();
-    placements[{type, field}] = Placement{info.FieldOffset, info.size, info.BitPosition, info.BitSize};
+    keep(placements, fieldKey(type, field),
+         Placement{info.FieldOffset, info.size, info.BitPosition, info.BitSize});
 }
 
 // The field of the record at address as the host reads it: its bytes (at most room of them) at
 // the record's address plus the offset, a bit field's own bits in place of its storage unit; an
-// address of 0 reads nothing. 0, or kFieldUnreadable with the buffer cleared.
-std::uint32_t readPlaced(std::uint64_t address, const Placement& p, void* buffer, std::uint32_t room) {
+// address of 0 reads nothing. The bytes come from copy when it holds them. 0, or
+// kFieldUnreadable with the buffer cleared.
+std::uint32_t readPlaced(std::uint64_t address, const Placement& p, void* buffer, std::uint32_t room,
+                         const RecordCopy* copy = nullptr) {
     const std::uint64_t at = address + p.offset;
     if (at == 0)
         return 0;
     const std::uint32_t length = std::min(p.size, room);
     std::uint32_t done = 0;
-    if (!host::readMemory(at, buffer, length, &done) || done != length) {
+    if (copy && copiedBytes(*copy, p.offset, buffer, length)) {
+        // taken from the record's copy
+    } else if (!host::readMemory(at, buffer, length, &done) || done != length) {
         std::memset(buffer, 0, room);
         return kFieldUnreadable;
     }
@@ -149,15 +182,17 @@ std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t*
     return result;
 }
 
-std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
-                           void* buffer) {
+namespace {
+
+std::uint32_t fieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
+                        void* buffer, const RecordCopy* copy) {
     std::memset(buffer, 0, size);
     if (const Placement* p = placed(type, field)) {
         if (size < p->size) {
             out("Not enough space to read %s-%s\n", type, field);
             throw CommandAbandoned{};
         }
-        return readPlaced(address, *p, buffer, size);
+        return readPlaced(address, *p, buffer, size, copy);
     }
     extapi::FieldInfo info{};
     info.fName = field;
@@ -173,6 +208,53 @@ std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* 
     }
     if (result == 0)
         keepPlacement(type, field, info);
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
+                           void* buffer) {
+    return fieldData(address, type, field, size, buffer, nullptr);
+}
+
+void readRecord(RecordCopy& record, std::uint64_t address, const char* type) {
+    record.address = address;
+    record.type = type;
+    record.size = 0;
+    keptForThisCommand();
+    auto known = typeSizes.find(type);
+    std::uint32_t size = known != typeSizes.end() ? known->second : GetTypeSize(type);
+    if (size != 0 && known == typeSizes.end())
+        keep(typeSizes, std::string(type), size);
+    if (size == 0 || size > kRecordRoom || address == 0 || address + size < address)
+        return;
+    std::uint32_t done = 0;
+    if (host::readMemory(address, record.bytes, size, &done) && done == size)
+        record.size = size;
+}
+
+std::uint32_t GetFieldData(const RecordCopy& record, const char* field, std::uint32_t size, void* buffer) {
+    return fieldData(record.address, record.type, field, size, buffer, &record);
+}
+
+bool copiedBytes(const RecordCopy& record, std::uint32_t offset, void* buffer, std::uint32_t size) {
+    if (offset > record.size || size > record.size - offset)
+        return false;
+    std::memcpy(buffer, record.bytes + offset, size);
+    return true;
+}
+
+std::uint32_t keptFieldOffset(const char* type, const char* field, std::uint32_t* offset) {
+    keptForThisCommand();
+    auto known = offsets.find(fieldKey(type, field));
+    if (known != offsets.end()) {
+        *offset = known->second;
+        return 0;
+    }
+    std::uint32_t result = GetFieldOffset(type, field, offset);
+    if (result == 0)
+        keep(offsets, fieldKey(type, field), *offset);
     return result;
 }
 

@@ -26,6 +26,26 @@ std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t*
 std::uint32_t GetFieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,
                            void* buffer);
 
+// A record read whole, once, for a command that reads several of its fields: a field whose place
+// GetFieldData has kept is taken from the copy; any other field, and every field of a record
+// that could not be read whole (its type unknown, larger than kRecordRoom, or its bytes not all
+// readable), is read as GetFieldData reads it, with the same results and failure texts. The
+// type's size is asked once per command.
+constexpr std::uint32_t kRecordRoom = 1024;
+struct RecordCopy {
+    std::uint64_t address = 0;
+    const char* type = "";
+    std::uint32_t size = 0;  // bytes held; 0 when the record is read field by field
+    std::uint8_t bytes[kRecordRoom];
+};
+void readRecord(RecordCopy& record, std::uint64_t address, const char* type);
+std::uint32_t GetFieldData(const RecordCopy& record, const char* field, std::uint32_t size, void* buffer);
+// size bytes at offset of the record from the copy; false when the copy does not hold them all.
+bool copiedBytes(const RecordCopy& record, std::uint32_t offset, void* buffer, std::uint32_t size);
+
+// GetFieldOffset whose successful answers are kept for the rest of the command.
+std::uint32_t keptFieldOffset(const char* type, const char* field, std::uint32_t* offset);
+
 // Record form (any nonzero low 16 bits in flags; bit 1 also reads physical memory): remembers
 // type, address and the physical flag for the field reads that follow and checks the record with
 // the host; 1 for address 0 (nothing sent), else the host's result, 0 on success.

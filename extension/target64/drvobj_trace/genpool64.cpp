@@ -38,20 +38,21 @@ constexpr std::uint64_t kAllRequests = ~0ull;  // -1
 
 // The fields of a pool by name, in reading order; false after the first failure's text.
 template <std::size_t N>
-bool readPoolFields(std::uint64_t pool, const char* const (&fields)[N], const std::uint32_t (&sizes)[N],
+bool readPoolFields(const RecordCopy& pool, const char* const (&fields)[N], const std::uint32_t (&sizes)[N],
                     std::uint64_t (&values)[N]) {
     for (std::size_t i = 0; i < N; ++i)
-        if (!readFieldBytes(pool, kPool, fields[i], sizes[i], values[i]))
+        if (!readFieldBytes(pool, fields[i], sizes[i], values[i]))
             return false;
     return true;
 }
 
-// The name of the pool whose blackbox is at box, read as 96 bytes whose last is always the end:
-// empty, after its read-failure text, when the name or its address cannot be read, so that no
-// other pool's name stands in for it.
-std::string poolName(std::uint64_t box) {
+// The name of the pool whose blackbox is at offset box, read as 96 bytes whose last is always the
+// end: empty, after its read-failure text, when the name or its address cannot be read, so that
+// no other pool's name stands in for it.
+std::string poolName(const RecordCopy& pool, std::uint32_t box) {
     std::uint64_t text = 0;
-    if (!readBytes(box, "GENERIC POOL NAME PTR", &text, sizeof text))
+    if (!copiedBytes(pool, box, &text, sizeof text) &&
+        !readBytes(pool.address + box, "GENERIC POOL NAME PTR", &text, sizeof text))
         return {};
     char name[kPoolNameRoom] = {};
     std::uint32_t done = 0;
@@ -64,7 +65,7 @@ std::string poolName(std::uint64_t box) {
 }
 
 // One queue of a pool: head, tail, entries and watermark under its own title and watermark label.
-bool printPoolQueue(std::uint64_t pool, const char* title, const char* const (&fields)[4], const char* watermark) {
+bool printPoolQueue(const RecordCopy& pool, const char* title, const char* const (&fields)[4], const char* watermark) {
     const std::uint32_t sizes[4] = {8, 8, 4, 4};
     std::uint64_t v[4] = {};
     if (!readPoolFields(pool, fields, sizes, v))
@@ -99,13 +100,14 @@ void genreq_print_request(std::uint64_t request) {
     out("\n");
 }
 
-}  // namespace
-
-void genpool_print_pool(std::uint64_t pool) {
+// One pool from its record read whole: the text genpool_print_pool prints.
+void printPool(const RecordCopy& pool) {
     std::uint32_t box = 0;
-    if (!fieldOffset(kPool, "blackbox", &box))
+    if (keptFieldOffset(kPool, "blackbox", &box) != 0) {
+        printFieldOffsetFailure("blackbox", kPool);
         return;
-    out("GENERIC POOL: %s\n", poolName(pool + box).c_str());
+    }
+    out("GENERIC POOL: %s\n", poolName(pool, box).c_str());
     const char* const counts[3] = {"blackbox.numberOfEntries", "blackbox.currentAddlResources",
                                    "blackbox.maxAddlResources"};
     const std::uint32_t countSizes[3] = {4, 4, 4};
@@ -124,6 +126,14 @@ void genpool_print_pool(std::uint64_t pool) {
     if (!printPoolQueue(pool, "    Free Queue:\n", free, "        Entries Low Watermark:    %d\n"))
         return;
     out("\n");
+}
+
+}  // namespace
+
+void genpool_print_pool(std::uint64_t pool) {
+    RecordCopy record;
+    readRecord(record, pool, kPool);
+    printPool(record);
 }
 
 }  // namespace t64
@@ -145,11 +155,13 @@ void genpool(const Call& call) {
     if (!readBytes(queue + first, "GENERIC_POOL_QUEUE", &pool, sizeof pool))
         return;
     WalkGuard walk;
+    RecordCopy record;
     while (pool != 0) {
         if (!walk.next(pool))
             return;
-        genpool_print_pool(pool);
-        if (!readFieldBytes(pool, kPool, "blackbox.poolQueue.nextPtr", 8, pool))
+        readRecord(record, pool, kPool);
+        printPool(record);
+        if (!readFieldBytes(record, "blackbox.poolQueue.nextPtr", 8, pool))
             return;
     }
 }

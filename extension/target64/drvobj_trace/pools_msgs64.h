@@ -2,6 +2,8 @@
 // read by name at the width the view gives, and the names of the event queue's message types.
 #pragma once
 
+#include "target64/typed_read.h"
+
 #include <cstdint>
 
 namespace brendl::t64 {
@@ -12,6 +14,8 @@ namespace brendl::t64 {
 // alone.
 bool readFieldBytes(std::uint64_t record, const char* type, const char* field, std::uint32_t size,
                     std::uint64_t& value);
+// The same from a record read whole (see readRecord).
+bool readFieldBytes(const RecordCopy& record, const char* field, std::uint32_t size, std::uint64_t& value);
 
 // The event queue's name of a message type; null for a type it has no name for.
 const char* ed_msg_type_name(std::uint32_t type);

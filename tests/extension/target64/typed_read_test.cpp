@@ -141,6 +141,21 @@ TEST_F(T64Test, AFieldLargerThanTheBufferAbandonsTheCommandWithoutOverrunningIt)
         EXPECT_EQ(buffer[i], 0xCC) << "byte " << i;
 }
 
+constexpr std::uint64_t kOther = kEncl + 0x1000;  // a second CM_ENCL_DESC
+
+// Both records, a host that tells where the fields it reads lie, and a bit field "level" (bits 3
+// to 7 of flags).
+void putPlacedRecords(testkit::FakeHost& host, testkit::TypedTable& table) {
+    table.tellsPlacement = true;
+    table.types["CM_ENCL_DESC"].fields["level"] = {0x4, 4, 3, 5};
+    putEncl(host);
+    host.memory.map(kOther, 0x40);
+    host.memory.put32(kOther + 0x0, 0x55667788);
+    host.memory.put32(kOther + 0x4, 0x000000F8);
+    host.memory.put8(kOther + 0x8, 0x5A);
+    host.memory.put64(kOther + 0x10, 0xFFFFF80000403000);
+}
+
 // What one probe command read, in order; the probe is a plain function, as a command is.
 std::vector<std::uint64_t> probed;
 std::uint64_t fieldValue(std::uint64_t record, const char* field, std::uint32_t size = 4) {
@@ -151,15 +166,8 @@ std::uint64_t fieldValue(std::uint64_t record, const char* field, std::uint32_t 
 }
 
 TEST_F(T64Test, AFieldTheHostPlacedIsReadWithoutAskingForTheRestOfTheCommand) {
-    constexpr std::uint64_t kOther = kEncl + 0x1000;
     constexpr std::uint64_t kUnmapped = 0xFFFFF80000900000;
-    table.tellsPlacement = true;
-    table.types["CM_ENCL_DESC"].fields["level"] = {0x4, 4, 3, 5};  // bits 3 to 7 of flags
-    putEncl(host);
-    host.memory.map(kOther, 0x40);
-    host.memory.put32(kOther + 0x0, 0x55667788);
-    host.memory.put32(kOther + 0x4, 0x000000F8);
-    host.memory.put8(kOther + 0x8, 0x5A);
+    putPlacedRecords(host, table);
     const auto probe = [](const brendl::Call&) {
         fieldValue(kEncl, "state");
         fieldValue(kOther, "state");                     // placed: read here
@@ -196,6 +204,74 @@ TEST_F(T64Test, AFieldTheHostPlacedIsReadWithoutAskingForTheRestOfTheCommand) {
     brendl::runCommand("probe", [](const brendl::Call&) { fieldValue(kOther, "state"); }, {nullptr, nullptr, 0, 0, ""});
     EXPECT_EQ(probed, std::vector<std::uint64_t>{0x55667788});
     EXPECT_EQ(table.sent(extapi::IG_DUMP_SYMBOL_INFO).size(), 1u);
+}
+
+// Fields of records read whole, as a command reading several fields of each record reads them.
+struct CopiedField {
+    const char* what;
+    std::uint64_t record;
+    const char* type;
+    const char* field;
+    std::uint64_t value;  // 0xBAD: the read fails
+    bool fromCopy;        // no request and no read of its own
+};
+
+TEST_F(T64Test, ARecordReadWholeGivesTheFieldsTheHostPlacedFromOneRead) {
+    constexpr std::uint64_t kShort = kEncl + 0x2000;  // only its first 0x14 bytes readable
+    putPlacedRecords(host, table);
+    host.memory.map(kShort, 0x14);
+    host.memory.put32(kShort + 0x0, 0x99AABBCC);
+    static const CopiedField cases[] = {
+        {"first record: each field placed by the host", kEncl, "CM_ENCL_DESC", "state", 0x11223344, false},
+        {"", kEncl, "CM_ENCL_DESC", "level", 0x0, false},
+        {"", kEncl, "CM_ENCL_DESC", "next", 0xFFFFF80000402000, false},
+        {"next record: placed fields from its copy", kOther, "CM_ENCL_DESC", "state", 0x55667788, true},
+        {"", kOther, "CM_ENCL_DESC", "level", 0x1F, true},
+        {"", kOther, "CM_ENCL_DESC", "next", 0xFFFFF80000403000, true},
+        {"a field never placed is asked each time", kOther, "CM_ENCL_DESC", "no_such_field", 0xBAD, false},
+        {"record not readable whole: field by field", kShort, "CM_ENCL_DESC", "state", 0x99AABBCC, false},
+        {"", kShort, "CM_ENCL_DESC", "next", 0xBAD, false},
+        {"type without a size: field by field", kEncl, "NO_SUCH_TYPE", "state", 0xBAD, false},
+    };
+    struct Seen {
+        std::uint64_t value;
+        std::size_t asked;  // requests and reads of the field's own
+    };
+    static std::vector<Seen> seen;
+    static const testkit::TypedTable* requests;
+    static const testkit::FakeHost* target;
+    seen.clear();
+    requests = &table;
+    target = &host;
+    const auto probe = [](const brendl::Call&) {
+        const auto asked = [] { return requests->sent(extapi::IG_DUMP_SYMBOL_INFO).size() + target->reads.size(); };
+        RecordCopy record;
+        for (const CopiedField& c : cases) {
+            if (record.address != c.record || std::strcmp(record.type, c.type) != 0)
+                readRecord(record, c.record, c.type);
+            const std::size_t before = asked();
+            std::uint64_t value = 0;
+            const bool ok = GetFieldData(record, c.field, sizeof value, &value) == 0;
+            seen.push_back({ok ? value : 0xBAD, asked() - before});
+        }
+        readRecord(record, kOther, "CM_ENCL_DESC");
+        std::uint32_t narrow = 0;
+        GetFieldData(record, "next", sizeof narrow, &narrow);  // placed at 8 bytes: too large for 4
+        seen.push_back({0xEEEE, 0});                            // not reached
+    };
+    brendl::runCommand("probe", probe, {nullptr, nullptr, 0, 0, ""});
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const CopiedField& c = cases[i];
+        SCOPED_TRACE(std::string(c.what) + " " + c.field + " @" + std::to_string(c.record - kEncl));
+        EXPECT_EQ(seen[i].value, c.value);
+        EXPECT_EQ(seen[i].asked == 0, c.fromCopy) << seen[i].asked;
+    }
+    auto sizes = table.sent(extapi::IG_GET_TYPE_SIZE);
+    ASSERT_EQ(sizes.size(), 2u) << "each type's size once in the command";
+    EXPECT_EQ(sizes[0].type, "CM_ENCL_DESC");
+    EXPECT_EQ(sizes[1].type, "NO_SUCH_TYPE");
+    EXPECT_EQ(host.output, "Not enough space to read CM_ENCL_DESC-next\nCaught exception in probe()\n");
 }
 
 TEST_F(T64Test, TheExportWrapperCatchesTheAbandonedCommandAndTheNextOneRuns) {
