@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+namespace cache_find64_test {
 namespace {
 
 using namespace cache64test;
@@ -125,3 +126,4 @@ TEST_F(Finders64, ThePeersUnitLruGivesAtMostOnePage)
 }
 
 }  // namespace
+}  // namespace cache_find64_test
