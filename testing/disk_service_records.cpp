@@ -53,14 +53,14 @@ void placeOdbs(FakeHost& host, std::uint64_t address, const RecordImage& record)
 
 namespace {
 const BindDriverLayouts& bind() { return diskServiceLayouts().bind; }
-constexpr std::uint32_t kPointerSize = 4;
+constexpr std::uint32_t kGbPointerSize = 4;
 }  // namespace
 
 void placeBindDriver(FakeHost& host) {
     const BindDriverGbLayout& G = bind().gb;
     host.resolve("VERIDADOR!bind_driver_gb_ptr", kBindDriverGbPointer);
     host.memory.put32(kBindDriverGbPointer, static_cast<std::uint32_t>(kBindDriverGb));
-    host.memory.map(kBindDriverGb, std::uint64_t(G.units) * kPointerSize);
+    host.memory.map(kBindDriverGb, std::uint64_t(G.units) * kGbPointerSize);
     host.memory.map(kBindDriverGb + G.freedQueue, G.freedQueueSize);
     for (std::uint32_t offset : {G.freedSubQueue, G.pendingSub, G.pendingUserBuffer, G.pendingZeroFill, G.pendingMemory})
         host.memory.map(kBindDriverGb + offset, G.queueSize);
@@ -73,7 +73,7 @@ RecordImage bddbImage() {
 }
 
 void placeBddb(FakeHost& host, std::uint32_t unit, std::uint64_t address, const RecordImage& bddb) {
-    host.memory.put32(kBindDriverGb + std::uint64_t(unit) * kPointerSize, static_cast<std::uint32_t>(address));
+    host.memory.put32(kBindDriverGb + std::uint64_t(unit) * kGbPointerSize, static_cast<std::uint32_t>(address));
     bddb.place(host.memory, address);
 }
 

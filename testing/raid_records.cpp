@@ -8,7 +8,7 @@ namespace testkit {
 using namespace brendl;
 
 namespace {
-constexpr std::uint32_t kNone = 0xFFFFFFFF;
+constexpr std::uint32_t kNoVid = 0xFFFFFFFF;
 constexpr std::uint32_t kPointerSize = 4;
 
 RecordImage request(std::uint32_t size, std::uint32_t kind) {
@@ -24,8 +24,8 @@ RecordImage rgdbImage() {
     const RgdbLayout& G = raidDriverLayouts().rgdb;
     RecordImage rgdb(G.size);
     for (std::uint32_t i = 0; i < G.members.count; ++i)
-        rgdb.element(G.members, i).set(G.memberVid, kNone);
-    rgdb.set(G.spareLink, kNone);
+        rgdb.element(G.members, i).set(G.memberVid, kNoVid);
+    rgdb.set(G.spareLink, kNoVid);
     return rgdb;
 }
 

@@ -5,6 +5,7 @@
 
 using namespace hessel;
 
+namespace custom_viewer_test {
 namespace {
 
 std::vector<std::string> texts(const std::vector<command_word>& words)
@@ -126,3 +127,4 @@ TEST_F(StepTest, LaunchViewerStepTakesTheFileFromTheInstallation)
 }
 
 }  // namespace
+}  // namespace custom_viewer_test

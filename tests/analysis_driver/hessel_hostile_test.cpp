@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <thread>
 
+namespace hessel_hostile_test {
 namespace {
 
 class HostileRunTest : public HesselTest {
@@ -95,3 +96,4 @@ TEST_F(HostileRunTest, InterruptedRunRemovesItsLock)
 }
 
 }  // namespace
+}  // namespace hessel_hostile_test

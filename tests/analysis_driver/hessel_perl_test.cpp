@@ -6,6 +6,7 @@
 
 #include <csignal>
 
+namespace hessel_perl_test {
 namespace {
 
 const std::string rule79(79, '*');
@@ -139,3 +140,4 @@ TEST_F(PerlTest, ForkedScriptProcessEndsWithTheScript)
 }
 
 }  // namespace
+}  // namespace hessel_perl_test

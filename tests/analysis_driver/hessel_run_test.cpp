@@ -9,6 +9,7 @@
 #include <regex>
 #include <sys/stat.h>
 
+namespace hessel_run_test {
 namespace {
 
 const std::string rule79(79, '*');
@@ -336,3 +337,4 @@ TEST_F(DircheckTest, NoexecShowsThePlanWithoutRunningIt)
 }
 
 }  // namespace
+}  // namespace hessel_run_test

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+namespace hessel_startup_test {
 namespace {
 
 const char* const usage_text =
@@ -208,3 +209,4 @@ TEST_F(StartupTest, HelpPrintsTheConfiguredLinesWithoutALock)
 }
 
 }  // namespace
+}  // namespace hessel_startup_test

@@ -7,6 +7,7 @@
 
 using namespace hessel;
 
+namespace lock_banner_test {
 namespace {
 
 TEST_F(StepTest, WithoutLockFileNothingIsLocked)
@@ -82,3 +83,4 @@ TEST_F(StepTest, Banners)
 }
 
 }  // namespace
+}  // namespace lock_banner_test

@@ -5,6 +5,7 @@
 
 using namespace hessel;
 
+namespace perform_test {
 namespace {
 
 class PerformTest : public StepTest {
@@ -251,3 +252,4 @@ TEST_F(CombineTest, ReportThatCannotBeOpenedLeavesNoReport)
 }
 
 }  // namespace
+}  // namespace perform_test

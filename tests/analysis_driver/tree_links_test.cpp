@@ -17,6 +17,7 @@ using testing_download::read_text;
 using testing_download::scratch_dir;
 using testing_download::write_text;
 
+namespace tree_links_test {
 namespace {
 
 // Every name below a directory with the contents of its files ("/" for a folder).
@@ -217,3 +218,4 @@ TEST_F(MultipleMatchTest, PostCleanupCopiesEveryTraceIntoTheDebugFolder)
 }
 
 }  // namespace
+}  // namespace tree_links_test

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace display_commands_test {
 namespace {
 
 // A command, what it prints and where the range address stands afterwards.
@@ -121,3 +122,4 @@ TEST_F(Display, OneCommandShowsAtMost128Bytes)
 }
 
 }  // namespace
+}  // namespace display_commands_test

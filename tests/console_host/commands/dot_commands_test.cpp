@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+namespace dot_commands_test {
 namespace {
 
 using hosttest::TempDir;
@@ -320,3 +321,4 @@ TEST_F(LogFile, FailuresAndRoutes)
 }
 
 }  // namespace
+}  // namespace dot_commands_test

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+namespace dt_command_test {
 namespace {
 
 const char kUsage[] =
@@ -141,3 +142,4 @@ TEST_F(DtArguments, TokensBeyondTheTenthAreIgnored)
 }
 
 }  // namespace
+}  // namespace dt_command_test

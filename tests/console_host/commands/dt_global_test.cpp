@@ -6,6 +6,7 @@
 
 #include <regex>
 
+namespace dt_global_test {
 namespace {
 
 using hosttest::TempDir;
@@ -48,3 +49,4 @@ TEST(DtGlobal, VariableShownAtItsAddress)
 }
 
 }  // namespace
+}  // namespace dt_global_test

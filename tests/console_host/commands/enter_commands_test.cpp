@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace enter_commands_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -141,3 +142,4 @@ TEST_F(Enter, AddressOfAnEnterIsWhereTheNextDisplayStarts)
 }
 
 }  // namespace
+}  // namespace enter_commands_test

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <regex>
 
+namespace program_test {
 namespace {
 
 using hosttest::TempDir;
@@ -81,7 +82,9 @@ TEST(Program, CommandsAtThePromptAndTheirLog)
 }
 
 }  // namespace
+}  // namespace program_test
 
+namespace program_test {
 namespace {
 
 // In the local role every e* form writes the target image after .write_enable, and the image
@@ -156,3 +159,4 @@ TEST(Program, EnterCommandsWriteTheImage)
 }
 
 }  // namespace
+}  // namespace program_test

@@ -10,6 +10,7 @@
 
 #include <cstring>
 
+namespace std_commands_test {
 namespace {
 
 class StdCommands : public ::testing::Test {
@@ -277,3 +278,4 @@ TEST_F(StdCommands, CommandFileFromTheWord)
 }
 
 }  // namespace
+}  // namespace std_commands_test

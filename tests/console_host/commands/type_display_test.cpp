@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+namespace type_display_test {
 namespace {
 
 std::string hex(std::uint64_t value)
@@ -416,3 +417,4 @@ TEST_F(MadeTypes, FailedFetchAndCtrlC)
 }
 
 }  // namespace
+}  // namespace type_display_test

@@ -8,6 +8,7 @@ using kablo_test::KabloReports;
 using kablo_test::line31;
 using kablo_test::xxx;
 
+namespace report_bodies_array_test {
 namespace {
 
 std::string sp_block(const char* id, const char* signature, const char* peer_signature, const char* serial,
@@ -172,3 +173,5 @@ TEST_F(KabloArrayReports, ClassicCliWithoutValuePrintsOnlyTheEmptyLine)
     load_text("<ArrayConfiguration><Array><ClassicCLI></ClassicCLI></Array></ArrayConfiguration>");
     EXPECT_EQ(report("classiccli"), framed("classic command line", "\n"));
 }
+
+}  // namespace report_bodies_array_test

@@ -11,6 +11,7 @@ using kablo_test::resume_block;
 using kablo_test::state;
 using kablo_test::xxx;
 
+namespace report_bodies_hardware_test {
 namespace {
 
 std::string disk_block()
@@ -194,3 +195,5 @@ TEST_F(KabloHardwareReports, BusSpeedsNeedTheOwnSp)
               "<BackEndBus Number=\"0\"/></StorageProcessor></StorageProcessors></Physicals></ArrayConfiguration>");
     EXPECT_EQ(report("busspeed"), framed("back-end bus speeds", "Cannot determine originating SP.\n\n"));
 }
+
+}  // namespace report_bodies_hardware_test

@@ -7,6 +7,7 @@ using kablo_test::field;
 using kablo_test::KabloReports;
 using kablo_test::xxx;
 
+namespace report_bodies_logical_test {
 namespace {
 
 // The prefetch lines every logical unit prints, up to its name.
@@ -108,3 +109,5 @@ TEST_F(KabloLogicalReports, GoldenOutputs)
              field("Cache Used (chunks)", 28, "7") + "List of Target LUNs:" + blanks(7) + " 5 6\n" + "\n"},
     });
 }
+
+}  // namespace report_bodies_logical_test

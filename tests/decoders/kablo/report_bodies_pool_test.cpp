@@ -5,6 +5,7 @@ using kablo_test::at;
 using kablo_test::field;
 using kablo_test::KabloReports;
 
+namespace report_bodies_pool_test {
 namespace {
 
 // "label: value" lines at one column, from label and value pairs.
@@ -206,3 +207,5 @@ TEST_F(KabloPoolReports, GoldenOutputs)
          field("AutoTiering", 16, "ENABLED") + field("Compression", 16, "DISABLED") + "\n"},
     });
 }
+
+}  // namespace report_bodies_pool_test

@@ -16,6 +16,7 @@ using kablo_test::blanks;
 using kablo_test::KabloTest;
 using kablo_test::printed;
 
+namespace report_test {
 namespace {
 
 const std::string stars(80, '*');
@@ -372,3 +373,5 @@ TEST_F(KabloReport, LineTablesPrintEveryKind)
                            "\n" + rule_line + "\n";
     EXPECT_EQ(printed([](FILE* f) { print_report(0x4, f, bodies); }), expected);
 }
+
+}  // namespace report_test

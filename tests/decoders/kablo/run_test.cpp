@@ -17,6 +17,7 @@ extern char** environ;
 using namespace kablo;
 using kablo_test::KabloTest;
 
+namespace run_test {
 namespace {
 
 const std::string stars(80, '*');
@@ -325,3 +326,5 @@ TEST(KabloProgram, ExitsWith1ForAMissingInput)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("/ArrayConfiguration: \n", 0), 0u);
 }
+
+}  // namespace run_test

@@ -13,6 +13,7 @@ using namespace std::string_literals;
 
 class KabloTokenizer : public KabloTest {};
 
+namespace tokenizer_test {
 namespace {
 
 // n lines holding the same text.
@@ -235,3 +236,5 @@ TEST_F(KabloTokenizer, LongSiblingListsAndDeepNestingAreCheap)
     tree_release();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
+
+}  // namespace tokenizer_test

@@ -11,6 +11,7 @@
 using namespace kablo;
 using kablo_test::KabloTest;
 
+namespace tree_test {
 namespace {
 
 const char* const flag_rows = "flag visited 1\n"
@@ -250,3 +251,5 @@ TEST_F(KabloTree, DeepTreesPassThroughEveryPass)
     EXPECT_EQ(node_root->index_count, 1);
     EXPECT_EQ(cap.err(), "");
 }
+
+}  // namespace tree_test

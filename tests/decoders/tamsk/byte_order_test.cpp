@@ -4,6 +4,7 @@
 
 using namespace tamsk;
 
+namespace byte_order_test {
 namespace {
 
 const uint8_t sample[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
@@ -52,3 +53,4 @@ TEST(ByteOrder, BoundedReadersGiveZeroPastTheEnd)
 }
 
 }  // namespace
+}  // namespace byte_order_test

@@ -9,6 +9,7 @@
 
 using namespace tamsk_test;
 
+namespace command_line_test {
 namespace {
 
 const bytes dump = cat({session_record("DCS2", {1, 2, 3, 4, 5}, {2021, 3, 4, 5, 6, 7}),
@@ -136,3 +137,4 @@ TEST(CommandLine, DamagedDumpEndsWithStatusOneAfterEverythingBefore)
 }
 
 }  // namespace
+}  // namespace command_line_test

@@ -11,6 +11,7 @@
 
 using namespace tamsk_test;
 
+namespace log_pages_test {
 namespace {
 
 log_parameter counter(uint16_t code, uint64_t value, int width = 4)
@@ -262,3 +263,4 @@ TEST(LogPage, VendorPage37ShorterThanTheCountersWarns)
 }
 
 }  // namespace
+}  // namespace log_pages_test

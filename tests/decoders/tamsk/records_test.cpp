@@ -9,6 +9,7 @@
 
 using namespace tamsk_test;
 
+namespace records_test {
 namespace {
 
 std::string blanks(int n)
@@ -129,3 +130,4 @@ TEST(Records, RawDumpShowsHexAndPrintableCharacters)
 }
 
 }  // namespace
+}  // namespace records_test

@@ -9,6 +9,7 @@
 
 using namespace tamsk_test;
 
+namespace scanner_test {
 namespace {
 
 const stamp when{2021, 3, 4, 5, 6, 7};
@@ -121,3 +122,4 @@ TEST(Scanner, HeaderCharactersAreThoseOfTheMagicsAndZeroDigit)
 }
 
 }  // namespace
+}  // namespace scanner_test

@@ -6,6 +6,7 @@
 
 using namespace tamsk_test;
 
+namespace smart_page_test {
 namespace {
 
 const smart_status status{0x82, 0x00, 600, 0x00, 0x7B, 0x0003, 0x01, 0x00, 2, 45};
@@ -149,3 +150,4 @@ TEST(FuelGauge, OldFormatSessionsEndTheListingAtTheTruncationMarker)
 }
 
 }  // namespace
+}  // namespace smart_page_test

@@ -6,6 +6,7 @@
 
 using namespace tamsk_test;
 
+namespace variants_test {
 namespace {
 
 const bytes new_session = session_record("DCS2", {}, {2012, 6, 7, 8, 9, 10});
@@ -120,3 +121,4 @@ TEST(Variants, BackgroundScanSummaryInBothForms)
 }
 
 }  // namespace
+}  // namespace variants_test

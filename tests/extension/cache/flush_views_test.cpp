@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace flush_views_test {
 namespace {
 
 using namespace cachetest;
@@ -120,3 +121,4 @@ TEST_F(FlushTest, SessionIdAndBoundUnits) {
 }
 
 }  // namespace
+}  // namespace flush_views_test

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace page_table_views_test {
 namespace {
 
 using namespace cachetest;
@@ -292,3 +293,4 @@ TEST_F(PageTableTest, AnEmmSearchStopsAtTheWalkBound) {
 }
 
 }  // namespace
+}  // namespace page_table_views_test

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace page_walks_test {
 namespace {
 
 using namespace cachetest;
@@ -328,7 +329,9 @@ TEST_F(HashWalkTest, FragmentationChain) {
 }
 
 }  // namespace
+}  // namespace page_walks_test
 
+namespace page_walks_test {
 namespace {
 
 // A break stops the walk that polls it and nothing after it in that half; a half that follows
@@ -365,3 +368,4 @@ TEST_F(HashWalkTest, EveryFlavourFindsTheSameChain) {
 }
 
 }  // namespace
+}  // namespace page_walks_test

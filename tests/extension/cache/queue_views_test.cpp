@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+namespace queue_views_test {
 namespace {
 
 using namespace cachetest;
@@ -149,3 +150,4 @@ TEST_F(QueueTest, WaitQueuesAreAllReadBeforeTheFirstLine) {
 }
 
 }  // namespace
+}  // namespace queue_views_test

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 
+namespace settings_views_test {
 namespace {
 
 using namespace cachetest;
@@ -262,3 +263,4 @@ TEST_F(SettingsTest, SetCacheAndBothSummaries) {
 }
 
 }  // namespace
+}  // namespace settings_views_test

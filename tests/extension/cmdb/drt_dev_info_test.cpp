@@ -113,7 +113,7 @@ std::vector<int> allDrives() {
     return drives;
 }
 
-const DriveCase kCases[] = {
+const DriveCase kDevInfoCases[] = {
     {"no filter: the selected drives", -1, -1, -1, 0, {0, 1, 2}},
     {"-A: every element", -1, -1, -1, 1, allDrives()},
     {"-g 5", -1, -1, 5, 0, {0, 1}},
@@ -125,7 +125,7 @@ const DriveCase kCases[] = {
 };
 
 TEST_F(DevInfoTest, FiltersAndSelectionChooseTheDrives) {
-    for (const DriveCase& c : kCases) {
+    for (const DriveCase& c : kDevInfoCases) {
         SCOPED_TRACE(c.name);
         std::string text = dump(c.fru, c.lu, c.rg, c.all);
         EXPECT_EQ(shown(text, "dd_dev_info", ".dev_id: "), c.printed);

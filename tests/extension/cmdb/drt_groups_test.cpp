@@ -86,7 +86,7 @@ TEST_F(DrtGroupsTest, AnEmptyGroupUnderAllShowsInvalidAndEmptyWords) {
     EXPECT_EQ(text.substr(text.size() - 32), "raid_group[7].status_flags: 0x0\n");
 }
 
-struct FilterCase {
+struct GroupFilterCase {
     const char* what;
     std::int32_t lu, rg, fru, all;
     std::set<std::int32_t> shown;
@@ -100,7 +100,7 @@ TEST_F(DrtGroupsTest, FiltersChooseTheGroups) {
     placeAdm();
     drt_selection.luRaidGroup[12] = 3;
     drt_selection.luRaidGroup[2051] = 6;
-    const FilterCase cases[] = {
+    const GroupFilterCase cases[] = {
         {"no filter", -1, -1, -1, 0, {3, 6}},
         {"a unit the unit section recorded", 12, -1, -1, 0, {3}},
         {"the last unit of the table", 2051, -1, -1, 0, {6}},
@@ -114,7 +114,7 @@ TEST_F(DrtGroupsTest, FiltersChooseTheGroups) {
         {"-g beyond the table", -1, 600, -1, 0, {600}},
         {"a negative -g walks every group", -1, -5, -1, 0, {3, 6}},
     };
-    for (const FilterCase& c : cases)
+    for (const GroupFilterCase& c : cases)
         EXPECT_EQ(shown(dump(c.lu, c.rg, c.fru, c.all)), c.shown) << c.what;
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace abort_pool_test {
 namespace {
 
 using namespace frontendtest;
@@ -230,3 +231,4 @@ TEST_F(PendingIrpTest, CyclicListStopsWhereItComesBack) {
 }
 
 }  // namespace
+}  // namespace abort_pool_test

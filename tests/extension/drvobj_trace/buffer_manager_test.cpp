@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace buffer_manager_test {
 namespace {
 
 using namespace backendtest;
@@ -193,3 +194,4 @@ TEST_F(FindBmReqTest, ABreakEndsTheSearch) {
 }
 
 }  // namespace
+}  // namespace buffer_manager_test

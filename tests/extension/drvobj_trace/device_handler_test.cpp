@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace device_handler_test {
 namespace {
 
 using namespace backendtest;
@@ -213,3 +214,4 @@ TEST_F(DhTest, FreeScbsUntilTheRingComesBack) {
 }
 
 }  // namespace
+}  // namespace device_handler_test

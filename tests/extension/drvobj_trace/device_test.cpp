@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace device_test {
 namespace {
 
 using namespace backendtest;
@@ -90,3 +91,4 @@ TEST_F(DeviceTest, DriverEntryPointsByTheirSymbols) {
 }
 
 }  // namespace
+}  // namespace device_test

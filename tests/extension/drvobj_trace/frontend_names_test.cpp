@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace frontend_names_test {
 namespace {
 
 using NameFn = const char* (*)(std::uint32_t);
@@ -84,3 +85,4 @@ TEST(FrontEndNames, Tables) {
 }
 
 }  // namespace
+}  // namespace frontend_names_test

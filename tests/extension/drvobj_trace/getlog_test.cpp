@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace getlog_test {
 namespace {
 
 using namespace processtest;
@@ -268,3 +269,4 @@ TEST(EventTexts, CruNames) {
 }
 
 }  // namespace
+}  // namespace getlog_test

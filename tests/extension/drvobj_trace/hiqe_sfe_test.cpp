@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace hiqe_sfe_test {
 namespace {
 
 using namespace frontendtest;
@@ -383,3 +384,4 @@ TEST_F(SfeTest, B264ListsAndFindsIrps) {
 }
 
 }  // namespace
+}  // namespace hiqe_sfe_test

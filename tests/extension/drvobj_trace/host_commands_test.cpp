@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace host_commands_test {
 namespace {
 
 using namespace frontendtest;
@@ -131,3 +132,4 @@ TEST_F(HostCmdsTest, BreakAndCycleInAQueue) {
 }
 
 }  // namespace
+}  // namespace host_commands_test

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace hptl_test {
 namespace {
 
 using namespace processtest;
@@ -240,3 +241,4 @@ TEST(HptlNames, TwoLayers) {
 }
 
 }  // namespace
+}  // namespace hptl_test

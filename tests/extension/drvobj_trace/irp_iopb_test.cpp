@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace irp_iopb_test {
 namespace {
 
 using namespace frontendtest;
@@ -275,3 +276,4 @@ TEST_F(IopbTest, BreakAndCycleInAFreePool) {
 }
 
 }  // namespace
+}  // namespace irp_iopb_test

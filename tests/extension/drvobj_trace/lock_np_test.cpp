@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace lock_np_test {
 namespace {
 
 using namespace backendtest;
@@ -219,3 +220,4 @@ TEST_F(NpTest, AMessageLoopStopsWhereItComesBack) {
 }
 
 }  // namespace
+}  // namespace lock_np_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace memory_map_test {
 namespace {
 
 using namespace backendtest;
@@ -220,3 +221,4 @@ TEST_F(FindMcbTest, LookupAndReadFailures) {
 }
 
 }  // namespace
+}  // namespace memory_map_test

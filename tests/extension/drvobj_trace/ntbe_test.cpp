@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace ntbe_test {
 namespace {
 
 using namespace backendtest;
@@ -213,3 +214,4 @@ TEST_F(NtbeTest, StatisticsOrAFailedCounterAlone) {
 }
 
 }  // namespace
+}  // namespace ntbe_test

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace pipes_test {
 namespace {
 
 using namespace processtest;
@@ -220,3 +221,4 @@ TEST_F(EdQueueTest, ShortChainsFailedDevicesAndBounds) {
 }
 
 }  // namespace
+}  // namespace pipes_test

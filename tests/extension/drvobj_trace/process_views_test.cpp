@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace process_views_test {
 namespace {
 
 using namespace processtest;
@@ -316,3 +317,4 @@ TEST_F(ProcessViewTest, EveryTarget32FlavourReadsTheSameRecords) {
 }
 
 }  // namespace
+}  // namespace process_views_test

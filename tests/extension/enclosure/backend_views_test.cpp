@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace backend_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -173,3 +174,4 @@ TEST_F(FaultRecoveryTest, EndsAfterTheSummaryWithoutAnEnclosureToNumberFrom) {
 }
 
 }  // namespace
+}  // namespace backend_views_test

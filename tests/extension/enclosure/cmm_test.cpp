@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+namespace cmm_test {
 namespace {
 
 using namespace enclosuretest;
@@ -347,3 +348,4 @@ TEST_F(CmmTest, ACircularListEndsAtTheBoundOrABreak) {
 }
 
 }  // namespace
+}  // namespace cmm_test

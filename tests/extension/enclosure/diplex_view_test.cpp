@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+namespace diplex_view_test {
 namespace {
 
 using namespace enclosuretest;
@@ -187,3 +188,4 @@ TEST_F(DiplexTest, ALoopingQueueEndsWhereItComesBackOrAtABreak) {
 }
 
 }  // namespace
+}  // namespace diplex_view_test

@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace encl_desc_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -211,3 +212,4 @@ TEST_F(EnclFaultTest, ReadFailureAfterTheEmptyLine) {
 }
 
 }  // namespace
+}  // namespace encl_desc_views_test

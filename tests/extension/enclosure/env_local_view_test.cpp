@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace env_local_view_test {
 namespace {
 
 using namespace enclosuretest;
@@ -139,3 +140,4 @@ TEST_F(EnvironLocalTest, FieldsAFlavourLacksAreLeftOut) {
 }
 
 }  // namespace
+}  // namespace env_local_view_test

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace flavour_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -812,3 +813,4 @@ TEST(FlavourBodies, EveryProfileFillsEverySlot) {
 }
 
 }  // namespace
+}  // namespace flavour_views_test

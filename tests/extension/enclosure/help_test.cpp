@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace help_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -87,3 +88,4 @@ TEST_F(ExtensionTest, EachFlavourShowsTheRecordsOfItsCommands) {
 }
 
 }  // namespace
+}  // namespace help_test

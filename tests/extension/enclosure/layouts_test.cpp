@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace layouts_test {
 namespace {
 
 using brendl::Field;
@@ -213,3 +214,4 @@ TEST(NewestLayouts, CrossChecksOfTheDocumentation) {
 }
 
 }  // namespace
+}  // namespace layouts_test

@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace lcc_data_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -191,3 +192,4 @@ TEST_F(LccDataTest, PrologueOfTheThreeViews) {
 }
 
 }  // namespace
+}  // namespace lcc_data_views_test

@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace lcc_mc_fsm_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -168,3 +169,4 @@ TEST_F(McFsmTest, NoHelpRecords) {
 }
 
 }  // namespace
+}  // namespace lcc_mc_fsm_views_test

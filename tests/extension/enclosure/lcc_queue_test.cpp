@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+namespace lcc_queue_test {
 namespace {
 
 using namespace enclosuretest;
@@ -198,3 +199,4 @@ TEST_F(EnvQueueTest, ReadFailuresBreakAndBound) {
 }
 
 }  // namespace
+}  // namespace lcc_queue_test

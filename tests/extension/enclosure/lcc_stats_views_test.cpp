@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace lcc_stats_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -155,3 +156,4 @@ TEST_F(LccStatsTest, EnvironmentFailureAndBreak) {
 }
 
 }  // namespace
+}  // namespace lcc_stats_views_test

@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace loopmap_peerboot_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -199,3 +200,4 @@ TEST_F(PeerBootTest, NotInTheSecondPlatformsHelp) {
 }
 
 }  // namespace
+}  // namespace loopmap_peerboot_views_test

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+namespace n1_layouts_test {
 namespace {
 
 using brendl::Field;
@@ -441,3 +442,4 @@ TEST(N1Layouts, MemoryManager) {
 }
 
 }  // namespace
+}  // namespace n1_layouts_test

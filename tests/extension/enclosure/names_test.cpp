@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+namespace names_test {
 namespace {
 
 using namespace brendl;
@@ -158,3 +159,4 @@ TEST(EnclosureNames, TheThreeComposedTextsKeepSeparateBuffers) {
 }
 
 }  // namespace
+}  // namespace names_test

@@ -3,6 +3,7 @@
 
 #include <string>
 
+namespace platform_limits_view_test {
 namespace {
 
 using namespace enclosuretest;
@@ -75,3 +76,4 @@ TEST_F(PlatformLimitsTest, OneReadAndItsFailure) {
 }
 
 }  // namespace
+}  // namespace platform_limits_view_test

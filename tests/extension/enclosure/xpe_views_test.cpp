@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace xpe_views_test {
 namespace {
 
 using namespace enclosuretest;
@@ -136,3 +137,4 @@ TEST_F(XpeTest, ReadFailureAndBreak) {
 }
 
 }  // namespace
+}  // namespace xpe_views_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace args_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -189,3 +190,4 @@ TEST(MatchAbbrev, AcceptsFromTheMarkUpToTheWholeKeyword) {
 }
 
 }  // namespace
+}  // namespace args_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace command_helpers_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -124,3 +125,4 @@ TEST(CheckNumber, InsideTheBoundsOrTheLine) {
 }
 
 }  // namespace
+}  // namespace command_helpers_test

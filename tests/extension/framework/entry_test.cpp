@@ -18,6 +18,7 @@ void CheckVersion();
 extapi::ExtApiVersion* ExtensionApiVersion();
 }
 
+namespace entry_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -248,3 +249,4 @@ TEST_F(ExtensionTest, FlagStaysSetUntilCheckVersion) {
 }
 
 }  // namespace
+}  // namespace entry_test

@@ -13,6 +13,7 @@ namespace brendl::cmd {
 void devstack(const Call&);
 }
 
+namespace forward_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -90,3 +91,4 @@ TEST_F(ExtensionTest, ForwardedOutputFollowsARedirection) {
 }
 
 }  // namespace
+}  // namespace forward_test

@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace help_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -100,3 +101,4 @@ TEST_F(ExtensionTest, ANameLookupPollsOnlyUpToItsRecord) {
 }
 
 }  // namespace
+}  // namespace help_test

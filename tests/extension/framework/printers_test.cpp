@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace printers_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -204,3 +205,4 @@ TEST(TimeFields, RoundTripsKnownDates) {
 }
 
 }  // namespace
+}  // namespace printers_test

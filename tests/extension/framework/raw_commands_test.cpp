@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace raw_commands_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -230,3 +231,4 @@ TEST_F(ConfigSpaceTest, AutowiospaceWritesNoValueWithoutItsAddress) {
 }
 
 }  // namespace
+}  // namespace raw_commands_test

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace redirect_test {
 namespace {
 
 std::string slurp(const std::string& path) {
@@ -143,3 +144,4 @@ TEST_F(RedirectTest, AnythingButARegularFileIsRefusedWithoutBlocking) {
 }
 
 }  // namespace
+}  // namespace redirect_test

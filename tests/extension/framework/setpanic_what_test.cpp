@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace setpanic_what_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -59,3 +60,4 @@ TEST_F(ExtensionTest, WhatClearsTheAbortFlag) {
 }
 
 }  // namespace
+}  // namespace setpanic_what_test

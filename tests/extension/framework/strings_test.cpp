@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace strings_test {
 namespace {
 
 TEST(Strings, PrintableCopyMasksControlBytesOnly) {
@@ -53,3 +54,4 @@ TEST(Strings, SkipAndTrim) {
 }
 
 }  // namespace
+}  // namespace strings_test

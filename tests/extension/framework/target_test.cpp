@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+namespace target_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -132,3 +133,4 @@ TEST_F(ExtensionTest, TheThirtyTwoBitFormRefusesAddressesItCannotCarry) {
 }
 
 }  // namespace
+}  // namespace target_test

@@ -7,6 +7,7 @@
 
 #include <string>
 
+namespace walk_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -164,3 +165,4 @@ TEST_F(ExtensionTest, ATargetTextStopsAtItsRoom) {
 }
 
 }  // namespace
+}  // namespace walk_test

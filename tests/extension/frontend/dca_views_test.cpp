@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+namespace dca_views_test {
 namespace {
 
 using testkit::printfText;
@@ -320,3 +321,4 @@ TEST_F(DcaTest, OlderSourceLevelHelpListsInUseRequestsFirst) {
 }
 
 }  // namespace
+}  // namespace dca_views_test

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+namespace dm_views_test {
 namespace {
 
 using testkit::printfText;
@@ -366,3 +367,4 @@ TEST_F(DmTest, HelpRecordsOfTheNewerSourceLevel) {
 }
 
 }  // namespace
+}  // namespace dm_views_test

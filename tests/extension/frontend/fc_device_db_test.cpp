@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace fc_device_db_test {
 namespace {
 
 using brendl::u32;
@@ -382,3 +383,4 @@ TEST_F(FcDdbLogTest, OddIndexReadsNoEntryPastTheLog) {
 }
 
 }  // namespace
+}  // namespace fc_device_db_test

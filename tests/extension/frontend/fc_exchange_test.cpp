@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace fc_exchange_test {
 namespace {
 
 using brendl::u32;
@@ -232,3 +233,4 @@ TEST_F(FcQueueScanTest, CompletionMessagesForAnExchangeId) {
 }
 
 }  // namespace
+}  // namespace fc_exchange_test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace fc_lm_log_test {
 namespace {
 
 using testkit::printfText;
@@ -219,3 +220,4 @@ TEST_F(FcLmLogTest, FailedReadEndsAfterItsLine) {
 }
 
 }  // namespace
+}  // namespace fc_lm_log_test

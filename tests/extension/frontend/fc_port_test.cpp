@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace fc_port_test {
 namespace {
 
 using testkit::printfText;
@@ -144,3 +145,4 @@ TEST_F(FcPortTest, ItrHelpRecordInEveryFlavour) {
 }
 
 }  // namespace
+}  // namespace fc_port_test

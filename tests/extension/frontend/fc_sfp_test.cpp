@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace fc_sfp_test {
 namespace {
 
 using testkit::printfText;
@@ -671,3 +672,4 @@ TEST_F(FcSfpStatusTest, EachFlavourFindsTheSfpAndTheItrTextsInItsPortRecord) {
 }
 
 }  // namespace
+}  // namespace fc_sfp_test

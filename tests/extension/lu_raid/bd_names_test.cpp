@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+namespace bd_names_test {
 namespace {
 
 using namespace brendl;
@@ -51,3 +52,4 @@ TEST(BindDriverNames, CodesAndFallbacks) {
 }
 
 }  // namespace
+}  // namespace bd_names_test

@@ -11,6 +11,7 @@
 
 #include <string>
 
+namespace bd_views_test {
 namespace {
 
 using testkit::RecordImage;
@@ -445,3 +446,4 @@ TEST_F(BindDriverTest, HelpRecords) {
 }
 
 }  // namespace
+}  // namespace bd_views_test

@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace cld_views_test {
 namespace {
 
 using testkit::RecordImage;
@@ -203,3 +204,4 @@ TEST_F(CldTest, HelpRecords) {
 }
 
 }  // namespace
+}  // namespace cld_views_test

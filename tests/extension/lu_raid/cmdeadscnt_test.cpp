@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace cmdeadscnt_test {
 namespace {
 
 using namespace luraidtest;
@@ -80,3 +81,4 @@ TEST_F(DeadsTest, FailuresEndTheCommand) {
 }
 
 }  // namespace
+}  // namespace cmdeadscnt_test

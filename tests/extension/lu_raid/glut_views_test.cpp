@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace glut_views_test {
 namespace {
 
 using namespace luraidtest;
@@ -194,3 +195,4 @@ TEST_F(GlutViewsTest, ABreakEndsTheWalk) {
 }
 
 }  // namespace
+}  // namespace glut_views_test

@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace help_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -35,3 +36,4 @@ TEST_F(ExtensionTest, EachArrayDatabaseViewHasItsHelpRecordInEveryThirtyTwoBitFl
 }
 
 }  // namespace
+}  // namespace help_test

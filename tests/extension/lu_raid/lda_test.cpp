@@ -3,6 +3,7 @@
 
 #include <string>
 
+namespace lda_test {
 namespace {
 
 using namespace luraidtest;
@@ -93,3 +94,4 @@ TEST_F(LdaTest, LookupFailures) {
 }
 
 }  // namespace
+}  // namespace lda_test

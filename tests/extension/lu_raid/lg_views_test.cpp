@@ -7,6 +7,7 @@
 
 #include <string>
 
+namespace lg_views_test {
 namespace {
 
 using namespace luraidtest;
@@ -360,3 +361,4 @@ TEST_F(LgPoolTest, BufferManagerRequests) {
 }
 
 }  // namespace
+}  // namespace lg_views_test

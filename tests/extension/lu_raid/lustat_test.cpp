@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace lustat_test {
 namespace {
 
 using namespace luraidtest;
@@ -323,3 +324,4 @@ TEST_F(LustatTest, LoadFailuresAndABreak) {
 }
 
 }  // namespace
+}  // namespace lustat_test

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+namespace names_test {
 namespace {
 
 using brendl::FlagNameFn;
@@ -73,3 +74,4 @@ TEST(LuRaidNames, EachDecoderNamesItsValuesAndFallsBackForOthers) {
 }
 
 }  // namespace
+}  // namespace names_test

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+namespace odbs_names_test {
 namespace {
 
 using namespace brendl;
@@ -86,3 +87,4 @@ TEST(OdbsNames, DdeDataTakesTypesWithoutNamesButNotEveryGap) {
 }
 
 }  // namespace
+}  // namespace odbs_names_test

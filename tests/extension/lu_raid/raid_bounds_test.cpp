@@ -7,6 +7,7 @@
 
 #include <string>
 
+namespace raid_bounds_test {
 namespace {
 
 using namespace raidtest;
@@ -282,3 +283,4 @@ TEST_F(RaidBoundsTest, AMirrorCarryingTheStripedMirrorAttributeDoesNotWalkTheMir
 }
 
 }  // namespace
+}  // namespace raid_bounds_test

@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace raid_driver_test {
 namespace {
 
 using namespace raidtest;
@@ -391,3 +392,4 @@ TEST_F(RaidDriverTest, QueuedRequestsCountedByRequesterClass) {
 }
 
 }  // namespace
+}  // namespace raid_driver_test

@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace raid_frame_test {
 namespace {
 
 using namespace raidtest;
@@ -188,3 +189,4 @@ TEST_F(RaidFrameTest, RenewingTheTableAddressesForgetsAllThreeWhenAStepFails) {
 }
 
 }  // namespace
+}  // namespace raid_frame_test

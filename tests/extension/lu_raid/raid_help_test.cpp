@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace raid_help_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -67,3 +68,4 @@ TEST_F(ExtensionTest, ErrorSimulationAndXorTracingHelpOnlyInTheNewerSourceLevel)
 }
 
 }  // namespace
+}  // namespace raid_help_test

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+namespace raid_logs_test {
 namespace {
 
 using namespace raidtest;
@@ -196,3 +197,4 @@ TEST_F(RaidTest, XorEpuTracingUpToTheLoopCount) {
 }
 
 }  // namespace
+}  // namespace raid_logs_test

@@ -3,6 +3,7 @@
 
 #include <string>
 
+namespace raid_lookup_test {
 namespace {
 
 using testkit::ExtensionTest;
@@ -71,3 +72,4 @@ TEST_F(ExtensionTest, RaidLookupDecoders) {
 }
 
 }  // namespace
+}  // namespace raid_lookup_test

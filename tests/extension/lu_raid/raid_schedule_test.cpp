@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace raid_schedule_test {
 namespace {
 
 using namespace raidtest;
@@ -189,3 +190,4 @@ TEST_F(RaidScheduleTest, AVectorThatCannotBeReadEndsTheChain) {
 }
 
 }  // namespace
+}  // namespace raid_schedule_test

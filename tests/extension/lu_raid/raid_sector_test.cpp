@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace raid_sector_test {
 namespace {
 
 using namespace raidtest;
@@ -199,3 +200,4 @@ TEST_F(RaidSectorTest, GeneratedChecksumsCountDown) {
 }
 
 }  // namespace
+}  // namespace raid_sector_test

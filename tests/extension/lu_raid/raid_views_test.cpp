@@ -4,6 +4,7 @@
 
 #include <string>
 
+namespace raid_views_test {
 namespace {
 
 using namespace raidtest;
@@ -118,3 +119,4 @@ TEST_F(RaidViewsTest, LunDbViewAndEmptyQueues) {
 }
 
 }  // namespace
+}  // namespace raid_views_test

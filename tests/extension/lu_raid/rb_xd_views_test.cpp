@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace rb_xd_views_test {
 namespace {
 
 using namespace luraidtest;
@@ -196,3 +197,4 @@ TEST_F(XdTest, HelpRecordsOfTheFirstPlatform) {
 }
 
 }  // namespace
+}  // namespace rb_xd_views_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace records_test {
 namespace {
 
 using namespace luraidtest;
@@ -305,3 +306,4 @@ TEST_F(ReadersTest, CachedTablePointersServeTheDriverViewsReaders) {
 }
 
 }  // namespace
+}  // namespace records_test

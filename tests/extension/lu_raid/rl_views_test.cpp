@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace rl_views_test {
 namespace {
 
 using namespace luraidtest;
@@ -272,3 +273,4 @@ TEST_F(RlStructuresTest, MissingSymbolAndFailedRead) {
 }
 
 }  // namespace
+}  // namespace rl_views_test

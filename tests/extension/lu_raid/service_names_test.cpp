@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace service_names_test {
 namespace {
 
 using namespace brendl;
@@ -61,3 +62,4 @@ TEST(ServiceNames, Edges) {
 }
 
 }  // namespace
+}  // namespace service_names_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace spstat_test {
 namespace {
 
 using namespace luraidtest;
@@ -385,3 +386,4 @@ TEST_F(SpstatTest, DriveNumbersOutsideTheTablesShowAsOff) {
 }
 
 }  // namespace
+}  // namespace spstat_test

@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace status_helpers_test {
 namespace {
 
 using luraidtest::LuRaidTest;
@@ -99,3 +100,4 @@ TEST_F(StatusHelpersTest, LocalSpWordIsZeroAtLoadAndAfterReset) {
 }
 
 }  // namespace
+}  // namespace status_helpers_test

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+namespace vp_views_test {
 namespace {
 
 using namespace luraidtest;
@@ -189,3 +190,4 @@ TEST_F(VpTest, Percent) {
 }
 
 }  // namespace
+}  // namespace vp_views_test

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+namespace device_handler_variants_test {
 namespace {
 
 using namespace backendtest;
@@ -164,3 +165,4 @@ TEST_F(DhVariantTest, DhIosOneDriveAndEveryDrive) {
 }
 
 }  // namespace
+}  // namespace device_handler_variants_test

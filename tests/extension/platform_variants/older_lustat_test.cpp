@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace older_lustat_test {
 namespace {
 
 using luraidtest::LuRaidTest;
@@ -126,3 +127,4 @@ TYPED_TEST(OlderLustatTest, GroupNumberBeyondTheTable) {
 }
 
 }  // namespace
+}  // namespace older_lustat_test

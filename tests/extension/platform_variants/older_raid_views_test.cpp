@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace older_raid_views_test {
 namespace {
 
 using raidtest::RaidTest;
@@ -254,3 +255,4 @@ TYPED_TEST(OlderRaidTest, HelpRecordsOfTheOlderCommands) {
 }
 
 }  // namespace
+}  // namespace older_raid_views_test

@@ -7,6 +7,7 @@
 
 #include <string>
 
+namespace older_units_test {
 namespace {
 
 using namespace luraidtest;
@@ -134,3 +135,4 @@ TEST_F(RebuildSlotsTest, SecondPlatformShowsSlotsUpTo479) {
 }
 
 }  // namespace
+}  // namespace older_units_test

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace request_variants_test {
 namespace {
 
 using namespace frontendtest;
@@ -119,3 +120,4 @@ TEST_F(RequestVariantTest, TheCommandQueueScanReportsUnit1500) {
 }
 
 }  // namespace
+}  // namespace request_variants_test

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+namespace scb_context_variants_test {
 namespace {
 
 using namespace backendtest;
@@ -153,7 +154,9 @@ TEST_F(ScbContextVariantTest, ACyclicContextChainStopsWhereItComesBack) {
 }
 
 }  // namespace
+}  // namespace scb_context_variants_test
 
+namespace scb_context_variants_test {
 namespace {
 
 constexpr std::uint32_t kMcbId = 0x83000000, kMcbGroup = 0x83000100, kVector = 0x83100000, kMcb = 0x83200000,
@@ -196,3 +199,4 @@ TEST_F(FindMcbVariantTest, SecondPlatformSgElementsAreEightBytesApart) {
 }
 
 }  // namespace
+}  // namespace scb_context_variants_test

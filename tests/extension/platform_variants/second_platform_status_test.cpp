@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace second_platform_status_test {
 namespace {
 
 using luraidtest::LuRaidTest;
@@ -177,3 +178,4 @@ TYPED_TEST(SecondPlatformStatusTest, SlotFlagOfAParityUnit) {
 }
 
 }  // namespace
+}  // namespace second_platform_status_test

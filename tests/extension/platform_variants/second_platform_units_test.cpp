@@ -10,6 +10,7 @@
 
 #include <string>
 
+namespace second_platform_units_test {
 namespace {
 
 using luraidtest::LuRaidTest;
@@ -190,3 +191,4 @@ TYPED_TEST(OlderGroupTest, VerifyLineWithoutRaidSix) {
 }
 
 }  // namespace
+}  // namespace second_platform_units_test

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace unit_names_test {
 namespace {
 
 using brendl::Profile;
@@ -119,3 +120,4 @@ TEST(PlatformUnitNames, EachFlavourNamesItsDriversValues) {
 }
 
 }  // namespace
+}  // namespace unit_names_test

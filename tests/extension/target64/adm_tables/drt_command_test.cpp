@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace drt_command_test {
 namespace {
 
 using namespace drttest;
@@ -419,3 +420,4 @@ TEST_F(DrtDevInfo, ALargerEntryIsReadForItsRoomAndFoundAtItsStride)
 }
 
 }  // namespace
+}  // namespace drt_command_test

@@ -4,6 +4,7 @@
 
 #include <array>
 
+namespace drt_filters_test {
 namespace {
 
 using namespace drttest;
@@ -169,3 +170,4 @@ TEST_F(DrtFilters, ASecondCommandSeesNothingOfTheFirst)
 }
 
 }  // namespace
+}  // namespace drt_filters_test

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+namespace drt_fru_sigs_test {
 namespace {
 
 using namespace drttest;
@@ -163,3 +164,4 @@ TEST_F(DrtFruSigs, ASmallerSignatureLeavesNoEarlierEntryBehind)
 }
 
 }  // namespace
+}  // namespace drt_fru_sigs_test

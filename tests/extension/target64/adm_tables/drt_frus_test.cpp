@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+namespace drt_frus_test {
 namespace {
 
 using namespace drttest;
@@ -201,3 +202,4 @@ TEST_F(DrtFrus, FailuresOfTheSection)
 }
 
 }  // namespace
+}  // namespace drt_frus_test

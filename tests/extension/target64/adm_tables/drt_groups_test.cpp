@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace drt_groups_test {
 namespace {
 
 using namespace drttest;
@@ -181,3 +182,4 @@ TEST_F(DrtGroups, FailuresOfTheSection)
 }
 
 }  // namespace
+}  // namespace drt_groups_test

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string>
 
+namespace drt_sp_info_test {
 namespace {
 
 using namespace drttest;
@@ -101,3 +102,4 @@ TEST_F(DrtSpInfo, AMissingPeerIsTriedOnEveryRun)
 }
 
 }  // namespace
+}  // namespace drt_sp_info_test

@@ -6,6 +6,7 @@
 
 #include <string>
 
+namespace drt_unit_record_test {
 namespace {
 
 using namespace drttest;
@@ -172,3 +173,4 @@ TEST_F(DrtUnitRecord, FieldsDecodeAtTheirUnalignedOffsets)
 }
 
 }  // namespace
+}  // namespace drt_unit_record_test

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+namespace drt_units_test {
 namespace {
 
 using namespace drttest;
@@ -208,3 +209,4 @@ TEST_F(DrtUnits, AFailedUnitIsSkippedAndTheWalkGoesOn)
 }
 
 }  // namespace
+}  // namespace drt_units_test

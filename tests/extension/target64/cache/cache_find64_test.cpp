@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+namespace cache_find64_test {
 namespace {
 
 using namespace cache64test;
@@ -164,3 +165,4 @@ TEST_F(Finders64, AChainThatComesBackStopsOnceAtThePageItMeetsAgain)
 }
 
 }  // namespace
+}  // namespace cache_find64_test

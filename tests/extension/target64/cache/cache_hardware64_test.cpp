@@ -9,6 +9,7 @@
 
 #include <iterator>
 
+namespace cache_hardware64_test {
 namespace {
 
 using namespace cache64test;
@@ -130,3 +131,4 @@ TEST_F(Hardware64, TranslatesASectorThroughThePageHeaderTable)
 }
 
 }  // namespace
+}  // namespace cache_hardware64_test

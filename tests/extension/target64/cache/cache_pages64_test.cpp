@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace cache_pages64_test {
 namespace {
 
 using namespace cache64test;
@@ -260,3 +261,4 @@ TEST_F(CachePages64, TheFragmentationChainIsFollowedByItsNextLinkAndALoopStops)
 }
 
 }  // namespace
+}  // namespace cache_pages64_test

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+namespace cache_settings64_test {
 namespace {
 
 using namespace cache64test;
@@ -146,3 +147,4 @@ TEST_F(Setcache64, AConfigurationThatCannotBeReadEndsTheCommand)
 }
 
 }  // namespace
+}  // namespace cache_settings64_test

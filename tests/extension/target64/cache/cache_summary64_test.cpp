@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace cache_summary64_test {
 namespace {
 
 using namespace cache64test;
@@ -371,3 +372,4 @@ TEST_F(CacheSummary64, FlushesBreakSetsTheFlag)
 }
 
 }  // namespace
+}  // namespace cache_summary64_test

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+namespace cache_tables64_test {
 namespace {
 
 using namespace cache64test;
@@ -459,3 +460,4 @@ TEST_F(CacheTables64, WaitQueueStatisticsOfBothCaches)
 }
 
 }  // namespace
+}  // namespace cache_tables64_test

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+namespace cache_walks64_test {
 namespace {
 
 using namespace cache64test;
@@ -154,3 +155,4 @@ TEST_F(HashKeys64, BothTablesChainsOfOneIndex)
 }
 
 }  // namespace
+}  // namespace cache_walks64_test

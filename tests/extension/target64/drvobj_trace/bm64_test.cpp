@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace bm64_test {
 namespace {
 
 using namespace drvobj64;
@@ -357,3 +358,4 @@ TEST_F(RequestSearch64, BreakEndsTheSearch)
 }
 
 }  // namespace
+}  // namespace bm64_test

@@ -8,6 +8,7 @@
 
 #include <string>
 
+namespace bm_dh_console64_test {
 namespace {
 
 using namespace drvobj64;
@@ -48,3 +49,4 @@ TEST(BmDhConsole64, BmThroughTheConsoleHost)
 }
 
 }  // namespace
+}  // namespace bm_dh_console64_test

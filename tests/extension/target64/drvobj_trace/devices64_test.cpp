@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace devices64_test {
 namespace {
 
 using namespace drvobj64;
@@ -113,3 +114,4 @@ TEST_F(Devices64, DriverAddresses)
 }
 
 }  // namespace
+}  // namespace devices64_test

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace dh64_test {
 namespace {
 
 using namespace drvobj64;
@@ -360,3 +361,4 @@ TEST_F(Scoreboard64, UnreadableRecords)
 }
 
 }  // namespace
+}  // namespace dh64_test

@@ -8,6 +8,7 @@
 
 #include <string>
 
+namespace frontend_console64_test {
 namespace {
 
 using namespace frontend64;
@@ -51,3 +52,4 @@ TEST(FrontEndConsole64, TerseIopbsThroughTheConsoleHost)
 }
 
 }  // namespace
+}  // namespace frontend_console64_test

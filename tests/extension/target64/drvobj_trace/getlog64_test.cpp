@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+namespace getlog64_test {
 namespace {
 
 using namespace drvobj64;
@@ -311,3 +312,4 @@ TEST(GetlogTexts64, UnitNames)
 }
 
 }  // namespace
+}  // namespace getlog64_test

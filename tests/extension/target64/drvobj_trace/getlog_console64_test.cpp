@@ -8,6 +8,7 @@
 
 #include <string>
 
+namespace getlog_console64_test {
 namespace {
 
 using namespace drvobj64;
@@ -70,3 +71,4 @@ TEST(GetlogConsole64, GetlogAndDevThroughTheConsoleHost)
 }
 
 }  // namespace
+}  // namespace getlog_console64_test

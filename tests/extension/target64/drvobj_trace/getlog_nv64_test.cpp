@@ -7,6 +7,7 @@
 
 #include <gmock/gmock.h>
 
+namespace getlog_nv64_test {
 namespace {
 
 using namespace drvobj64;
@@ -161,3 +162,4 @@ TEST_F(GetlogNv64, ABreakEndsTheListing)
 }
 
 }  // namespace
+}  // namespace getlog_nv64_test

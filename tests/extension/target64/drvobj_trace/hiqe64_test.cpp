@@ -10,6 +10,7 @@
 
 #include <vector>
 
+namespace hiqe64_test {
 namespace {
 
 using namespace frontend64;
@@ -231,3 +232,4 @@ TEST_F(Hiqe64, AnElementThatCannotBeReadEndsTheWalk)
 }
 
 }  // namespace
+}  // namespace hiqe64_test

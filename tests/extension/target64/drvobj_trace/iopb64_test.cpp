@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+namespace iopb64_test {
 namespace {
 
 using namespace frontend64;
@@ -235,3 +236,4 @@ TEST_F(Iopb64, AnUnreadableListHeadIsNamed)
 }
 
 }  // namespace
+}  // namespace iopb64_test

@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+namespace irp64_test {
 namespace {
 
 using namespace frontend64;
@@ -136,3 +137,4 @@ TEST_F(Firp64, ABreakEndsTheListBetweenIrps)
 }
 
 }  // namespace
+}  // namespace irp64_test

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+namespace sfe64_test {
 namespace {
 
 using namespace frontend64;
@@ -295,3 +296,4 @@ TEST_F(B264, ACyclicQueueOrABreakStopsTheSearch)
 }
 
 }  // namespace
+}  // namespace sfe64_test

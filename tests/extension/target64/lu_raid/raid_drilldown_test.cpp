@@ -12,6 +12,7 @@
 
 #include <string>
 
+namespace raid_drilldown_test {
 namespace {
 
 constexpr std::uint64_t kBddbs = 0xFFFFF80060000000ull;   // BIND_DRIVER_DBs, 0x1000 apart
@@ -266,3 +267,4 @@ TEST_F(Drilldown, LuntsFollowedDown)
 }
 
 }  // namespace
+}  // namespace raid_drilldown_test

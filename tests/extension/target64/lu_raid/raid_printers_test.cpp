@@ -12,6 +12,7 @@
 
 #include <string>
 
+namespace raid_printers_test {
 namespace {
 
 // One element of each kind, mode 0: the printer of its kind, its fixed line, or the message with
@@ -439,3 +440,4 @@ TEST_F(RequestPrinters, LundbQueues)
 }
 
 }  // namespace
+}  // namespace raid_printers_test

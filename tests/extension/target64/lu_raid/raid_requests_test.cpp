@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+namespace raid_requests_test {
 namespace {
 
 TEST_F(RequestRecords, FixtureStateEntriesAreLargerThanTheirPointer)
@@ -800,3 +801,4 @@ TEST_F(RaidIoFilter, EachSetFilterMustHold)
 }
 
 }  // namespace
+}  // namespace raid_requests_test

@@ -5,6 +5,7 @@
 
 #include <string>
 
+namespace rb_views_test {
 namespace {
 
 using namespace rebuildtest;
@@ -166,3 +167,4 @@ TEST_F(RebuildViews, Rbreq)
 }
 
 }  // namespace
+}  // namespace rb_views_test

@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace rl_views_test {
 namespace {
 
 using namespace rebuildtest;
@@ -410,3 +411,4 @@ TEST_F(ProbationalViews, AnUnreadableLinkEndsTheWalkAfterItsText)
 }
 
 }  // namespace
+}  // namespace rl_views_test

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+namespace vp_views_test {
 namespace {
 
 using namespace rebuildtest;
@@ -289,3 +290,4 @@ TEST_F(VerifyViews, Vpsniff)
 }
 
 }  // namespace
+}  // namespace vp_views_test
