@@ -5,6 +5,10 @@
 
 #include "extapi/extapi.h"
 #include "extension_kit.h"
+#include "target64/adm_tables/drt_filters64.h"
+#include "target64/drvobj_trace/frontend64.h"
+#include "target64/lu_raid/status64.h"
+#include "target64/runtime_config.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +28,26 @@ constexpr std::uint32_t kFieldRoom = 0x40;  // the most a field copies
 // told on the test's record, not yet held to the limits.
 const std::set<std::string> kStillFailing = {
     "ca_caqe", "ca_cfind", "ca_cfindall", "ca_findpeer", "ca_setwalk", "ca_unasscache", "ca_walkkey", "caqe",
-    "cldts",   "drt",      "frutbl",      "newglut",     "ntfelu",     "odbsactiveset", "sfeluninfo",
+    "cldts",   "ntfelu",   "odbsactiveset",
+};
+
+// One flag word printed with a line per set bit.
+constexpr std::size_t kFlagLines = 32;
+// A drive's signature: 5 lines and 3 a partition slot.
+constexpr std::size_t kSignatureLines = 5 + 3 * brendl::t64::kDrtFruSlots;
+
+// The whole-table views, each held to the lines it prints for a full table of this flavour on a
+// sound array: every entry shown, with every flag word's 32 names (the lines of one entry as the
+// 32-bit-target views count them).
+const sweep::LineLimits kWholeTableLimits = {
+    {"sfeluninfo", brendl::t64::kSfeUnitEntries * (11 + kFlagLines)},
+    {"frutbl", brendl::t64::kMaxPlatformFruCount *
+                   (21 + kFlagLines + brendl::t64::kDrtFruSlots * (6 + kFlagLines) + 10)},
+    {"newglut", brendl::t64::kUnits64 * (58 + 1 + 1 + 2 * kFlagLines + 8 + 16 * (3 + kFlagLines))},
+    // Under 400 lines of identity, system and cache tables, 46 a unit, 19 a group, 16 a drive and 3
+    // a used partition, and each drive's signature.
+    {"drt", 400 + brendl::t64::kDrtLuns * 46 + brendl::t64::kRaidGroups64 * 19 +
+                brendl::t64::kMaxPlatformFruCount * (16 + 3 * brendl::t64::kDrtFruSlots + kSignatureLines)},
 };
 
 // A field's place in its record, the same for the same name.
@@ -84,7 +107,7 @@ TEST_P(Sweep64, EveryExportEndsQuietlyOnHostileMemory) {
     for (const std::string& command : commands)
         for (const std::string& arg : sweep::hostileArguments())
             sweep::sweepOne<std::uint64_t>(
-                kBase, GetParam(), kStillFailing, command, arg, [] { testkit::fakeHost().typedReads = answerEverything; },
+                kBase, GetParam(), kStillFailing, kWholeTableLimits, command, arg, [] { testkit::fakeHost().typedReads = answerEverything; },
                 [] { testkit::loadWith(sweep::guardedTable(testkit::fakeHost().table64())); },
                 [](const std::string& c, const std::string& a) { return testkit::run(c, a); });
 }
