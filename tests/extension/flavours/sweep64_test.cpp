@@ -1,6 +1,6 @@
 // The sweep of the 64-bit-target flavour over the 64-bit table form. Its records are read by type
 // and field name: every type is known and every field lies somewhere in its record, so that
-// hostile memory reaches every walk. One test per memory kind.
+// hostile memory reaches every walk.
 #include "sweep_kit.h"
 
 #include "extapi/extapi.h"
@@ -16,6 +16,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -96,7 +97,11 @@ std::uint32_t answerEverything(std::uint16_t code, void* data, std::uint32_t siz
     }
 }
 
-class Sweep64 : public ::testing::TestWithParam<sweep::Memory> {
+// One test per memory kind and half of the export list (every other command), so that ctest's
+// shards share the work evenly.
+using Case = std::tuple<sweep::Memory, int>;
+
+class Sweep64 : public ::testing::TestWithParam<Case> {
 protected:
     void TearDown() override { testkit::resetAll(); }
 };
@@ -104,18 +109,23 @@ protected:
 TEST_P(Sweep64, EveryExportEndsQuietlyOnHostileMemory) {
     std::vector<std::string> commands = sweep::exportedCommands("t64");
     ASSERT_GT(commands.size(), 100u) << "export list of t64";
-    for (const std::string& command : commands)
+    const auto [kind, half] = GetParam();
+    for (std::size_t i = static_cast<std::size_t>(half); i < commands.size(); i += 2)
         for (const std::string& arg : sweep::hostileArguments())
             sweep::sweepOne<std::uint64_t>(
-                kBase, GetParam(), kStillFailing, kWholeTableLimits, command, arg, [] { testkit::fakeHost().typedReads = answerEverything; },
+                kBase, kind, kStillFailing, kWholeTableLimits, commands[i], arg,
+                [] { testkit::fakeHost().typedReads = answerEverything; },
                 [] { testkit::loadWith(sweep::guardedTable(testkit::fakeHost().table64())); },
                 [](const std::string& c, const std::string& a) { return testkit::run(c, a); });
 }
 
 INSTANTIATE_TEST_SUITE_P(T64, Sweep64,
-                         ::testing::Values(sweep::Memory::Zero, sweep::Memory::Ones, sweep::Memory::Cyclic),
-                         [](const ::testing::TestParamInfo<sweep::Memory>& info) {
-                             return std::string(sweep::memoryName(info.param));
+                         ::testing::Combine(::testing::Values(sweep::Memory::Zero, sweep::Memory::Ones,
+                                                              sweep::Memory::Cyclic),
+                                            ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(sweep::memoryName(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

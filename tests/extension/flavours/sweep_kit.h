@@ -175,6 +175,7 @@ void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stil
     brendl::walkStepLimit = kSweepWalkSteps;
     host.clearLogs();
     host.polls = 0;
+    host.logOutputCalls = false;  // nothing here reads them, and a long run makes many
     auto limit = limits.find(command);
     runBounds() = RunBounds{limit == limits.end() ? kMaxLines : limit->second};
 
