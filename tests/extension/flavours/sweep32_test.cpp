@@ -43,8 +43,9 @@ sweep::LineLimits wholeTableLimits(const brendl::Profile& profile) {
     const std::size_t positions = lu.unit.fruInfo.count;
     // An RGDB with queues: its heading, the two queue lines, a cycle's line for each and the blank.
     const std::size_t rgdbQueueLines = 6;
-    // A mirror RGDB: its eleven lines, each member's three and its own mirrors' (eight, one level).
-    const std::size_t mirrorRgdbLines = (11 + 3 * 16) * 9;
+    // A mirror RGDB: its eleven lines and each member's three, and as many for each mirror of its
+    // group that it shows (one level).
+    const std::size_t mirrorRgdbLines = (11 + 3 * positions) * (1 + raid.mirrorsPerGroup);
     // A drive of frutbl: twenty lines, the state name and flag names, five lines and the flag
     // names of each used partition with a unit read's failure line, and ten of raid groups.
     const std::size_t fruEntryLines = 21 + kFlagLines + partitions * (6 + kFlagLines) + 10;

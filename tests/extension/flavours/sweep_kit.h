@@ -2,7 +2,8 @@
 // on a damaged array would: zero memory, all-ones memory and memory whose words all point back
 // into one small window (lists close into cycles, counts read as huge), with every symbol
 // resolving into that memory. Each run must end by itself, print at most a few thousand lines
-// and not outgrow a bound on the host's work; the sanitized build reports the rest.
+// (a whole-table view: what its full table prints) and not outgrow a bound on the host's work;
+// the sanitized build reports the rest.
 //
 // Shared by the sweep of the 32-bit table form (testkit) and that of the 64-bit form
 // (testkit_t64); each program links one form.
