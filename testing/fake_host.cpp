@@ -37,6 +37,7 @@ void FakeHost::reset() {
     reverse_.clear();
     breakAtPoll_ = -1;
     polls = 0;
+    logOutputCalls = true;
     clearLogs();
 }
 
@@ -53,7 +54,8 @@ void FakeHost::clearLogs() {
 
 void FakeHost::print(std::string text) {
     output += text;
-    outputCalls.push_back(std::move(text));
+    if (logOutputCalls)
+        outputCalls.push_back(std::move(text));
 }
 
 std::uint64_t FakeHost::getExpression(const char* expression) {

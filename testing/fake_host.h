@@ -70,6 +70,7 @@ public:
     std::vector<IoctlCall> ioctls;
     std::string output;                    // everything Output printed
     std::vector<std::string> outputCalls;  // one entry per Output call
+    bool logOutputCalls = true;            // false: outputCalls stays empty (long sweeps)
 
     // An empty target without symbols, and empty logs.
     void reset();

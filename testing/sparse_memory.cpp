@@ -92,11 +92,18 @@ std::size_t SparseMemory::readPrefix(std::uint64_t address, void* buffer, std::s
 }
 
 bool SparseMemory::read(std::uint64_t address, void* buffer, std::size_t size) const {
-    std::vector<std::uint8_t> copy(size);
-    if (readPrefix(address, copy.data(), size) != size)
+    // Tested whole before anything is copied, so that a failed read leaves the buffer alone
+    // without a copy of the bytes (reads of large tables are many).
+    if (size == 0)
+        return true;
+    std::size_t contiguous = 0;
+    const std::uint8_t* from = at(address, &contiguous);
+    if (!from || contiguous < size)
         return false;
-    if (size)
-        std::memcpy(buffer, copy.data(), size);
+    for (auto [begin, end] : failing_)
+        if (begin < address + size && end > address)
+            return false;
+    std::memcpy(buffer, from, size);
     return true;
 }
 

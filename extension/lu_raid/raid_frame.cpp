@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 
 namespace brendl {
 namespace {
@@ -152,18 +153,33 @@ bool raidMirrorMinor(std::uint32_t minor) {
 }
 bool raidDiskMinor(std::uint32_t minor) { return minor >= raidDriverLayouts().spaces.diskMinorBase; }
 
+// The RGDB of minor when the walk has not met it at an earlier minor, else 0 after a line that
+// says so: every driver instance has its own RGDB, so a pointer slot of damaged memory that names
+// one already visited is not followed again.
+namespace {
+std::uint32_t firstVisit(std::unordered_set<std::uint32_t>& visited, Record& rgdb, std::uint32_t minor) {
+    std::uint32_t address = raid_read_rgdb(rgdb, minor);
+    if (address == 0 || visited.insert(address).second)
+        return address;
+    out("Minor 0x%x: RAID GROUP DB 0x%x was already visited.\n", minor, address);
+    return 0;
+}
+}  // namespace
+
 void raid_find_rgdbs(std::uint32_t start, std::uint32_t end) {
     Record rgdb = rgdbRecord();
+    std::unordered_set<std::uint32_t> visited;
     findEach("raid_find_rgdbs", kMinorsLine, start, end, raidDriverLayouts().spaces.minors, [&](std::uint32_t minor) {
-        if (std::uint32_t address = raid_read_rgdb(rgdb, minor))
+        if (std::uint32_t address = firstVisit(visited, rgdb, minor))
             raid_print_rgdb(address, rgdb);
     });
 }
 
 void raid_find_iots(std::uint32_t start, std::uint32_t end) {
     Record rgdb = rgdbRecord();
+    std::unordered_set<std::uint32_t> visited;
     findEach("raid_find_iots", kMinorsLine, start, end, raidDriverLayouts().spaces.minors, [&](std::uint32_t minor) {
-        if (std::uint32_t address = raid_read_rgdb(rgdb, minor))
+        if (std::uint32_t address = firstVisit(visited, rgdb, minor))
             raid_print_rgdb_queues(address, rgdb, 1);
     });
 }

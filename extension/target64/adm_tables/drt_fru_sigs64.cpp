@@ -1,5 +1,6 @@
 // The FRU signature-cache section of the 64-bit-target drt: entries selected through what the FRU
-// section recorded, before any read, and each printed as 821 lines from its 3296-byte image.
+// section recorded, before any read, and each printed as 821 lines from its 3296-byte image (the
+// partition slots that a smaller target type holds, when it is smaller).
 #include "target64/adm_tables/drt_fru_sigs64.h"
 
 #include "framework/host.h"
@@ -42,14 +43,14 @@ bool learnSignature()
     return true;
 }
 
-void printSignature(std::int32_t n, const View& s)
+void printSignature(std::int32_t n, const View& s, std::int32_t slots)
 {
     out("cm_fru_sig_cache[%d].fru_sig.fru: %d\n", n, static_cast<std::int32_t>(s.word(fru)));
     out("cm_fru_sig_cache[%d].fru_sig.zeroed_mark: 0x%X\n", n, s.word(zeroed_mark));
     out("cm_fru_sig_cache[%d].fru_sig.zeroed_stamp: 0x%X\n", n, s.word(zeroed_stamp));
     out("cm_fru_sig_cache[%d].fru_sig.rev_num: 0x%X\n", n, s.word(rev_num));
     out("cm_fru_sig_cache[%d].fru_sig.wwn_seed: 0x%X\n", n, s.word(wwn_seed));
-    for (std::int32_t i = 0; i < kDrtFruSlots; ++i) {
+    for (std::int32_t i = 0; i < slots; ++i) {
         const View slot = s.element(partition_table, static_cast<std::uint32_t>(i));
         const std::uint32_t lun = slot.word(slot_lun);
         out("cm_fru_sig_cache[%d].fru_sig.partition_table[%d].lun = %d (0x%X)\n", n, i, static_cast<std::int32_t>(lun),
@@ -78,7 +79,7 @@ bool drt_print_fru_sig(std::int32_t n, std::int32_t lun, std::int32_t rg, std::i
     const DrtTableView signature{address, drt_target.fruSigSize};
     if (!drt_read_entry(signature, 0, "fru_sig", image))
         return true;
-    printSignature(n, View(image.data(), kFruSignatureImageSize, address));
+    printSignature(n, View(image.data(), kFruSignatureImageSize, address), drt_elements_within(partition_table, drt_target.fruSigSize));
     return true;
 }
 

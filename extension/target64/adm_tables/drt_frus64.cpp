@@ -101,7 +101,7 @@ void printFru(std::int32_t n, const View& f, const char* serial)
     const std::uint32_t reason = f.word(death_reason);
     out("fru_tbl[%d].disk_obit.death_reason = %d ", n, static_cast<std::int32_t>(reason));
     drt_print_death_reason(reason);
-    for (std::int32_t p = 0; p < kDrtFruSlots; ++p) {
+    for (std::int32_t p = 0; p < drt_elements_within(partition_table, drt_target.frus.stride); ++p) {
         const View slot = f.element(partition_table, static_cast<std::uint32_t>(p));
         if (signedWord(slot, partition_lun) != -1)
             printPartition(n, p, slot);
@@ -123,8 +123,10 @@ bool drt_print_fru(std::int32_t n, std::int32_t lun, std::int32_t rg, std::int32
     const View fru(image.data(), kFruImageSize, drt_entry_address(drt_target.frus, n));
 
     const std::int32_t firstGroup = signedWord(fru.element(group_id, 0), u32(0));
-    std::array<std::int32_t, kDrtFruSlots> luns{};
-    for (std::int32_t p = 0; p < kDrtFruSlots; ++p)
+    // A slot past the end of a smaller target type was never read: it holds no unit.
+    std::array<std::int32_t, kDrtFruSlots> luns;
+    luns.fill(-1);
+    for (std::int32_t p = 0; p < drt_elements_within(partition_table, drt_target.frus.stride); ++p)
         luns[p] = signedWord(fru.element(partition_table, static_cast<std::uint32_t>(p)), partition_lun);
     drt_record_fru(n, firstGroup, luns);
 

@@ -6,6 +6,7 @@
 
 #include "framework/record.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,15 @@ bool drt_fetch_table(DrtTableView& view, const char* field, const char* type);
 // when still unknown. False, after one line, when the section must end: the table address cannot
 // be read or the type's size is 0 (every entry would lie at the table's address).
 bool drt_view_ready(DrtTableView& view, const char* field, const char* type);
+// The elements of an array in a record that lie whole within the `size` bytes the target's type
+// has: a smaller type holds fewer, and an element past its end was never read.
+inline std::int32_t drt_elements_within(const Table& array, std::uint32_t size)
+{
+    if (size <= array.offset || array.stride == 0)
+        return 0;
+    return static_cast<std::int32_t>(std::min(array.count, (size - array.offset) / array.stride));
+}
+
 // Entry n (n >= 0) with one read of min(stride, buffer size) bytes into the cleared buffer; false
 // after "Read <type> @ 0x%p failed.\n".
 bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, std::span<std::uint8_t> buffer);

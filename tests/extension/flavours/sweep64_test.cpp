@@ -1,10 +1,15 @@
 // The sweep of the 64-bit-target flavour over the 64-bit table form. Its records are read by type
 // and field name: every type is known and every field lies somewhere in its record, so that
-// hostile memory reaches every walk. One test per memory kind.
+// hostile memory reaches every walk.
 #include "sweep_kit.h"
 
 #include "extapi/extapi.h"
 #include "extension_kit.h"
+#include "target64/adm_tables/drt_filters64.h"
+#include "target64/cache/caqe64.h"
+#include "target64/drvobj_trace/frontend64.h"
+#include "target64/lu_raid/status64.h"
+#include "target64/runtime_config.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +17,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -19,13 +25,28 @@ constexpr std::uint64_t kBase = 0xFFFFF80000100000;
 constexpr std::uint32_t kTypeSize = 0x100;
 constexpr std::uint32_t kFieldRoom = 0x40;  // the most a field copies
 
-// Whole-table views that print more than the sweep's limit on hostile memory although every walk
-// in them is bounded by the flavour's own tables: !ntfelu shows its 4,100 units, nine lines each,
-// on any memory; !ca_caqe (!caqe) shows every in-use element of its arrays (1,040 host, up to
-// 3,904 internal) whose record can be read, and cyclic memory makes all of the mapped ones readable
-// and in use. Their runs are made and told on the test's record, not yet held to the limit.
-const std::set<std::string> kStillFailing = {
-    "ca_caqe", "caqe", "drt", "frutbl", "newglut", "ntfelu", "sfeluninfo",
+// One flag word printed with a line per set bit.
+constexpr std::size_t kFlagLines = 32;
+// A drive's signature: 5 lines and 3 a partition slot.
+constexpr std::size_t kSignatureLines = 5 + 3 * brendl::t64::kDrtFruSlots;
+
+// The whole-table views, each held to the lines it prints for a full table of this flavour on a
+// sound array: every entry shown, with every flag word's 32 names (the lines of one entry as the
+// 32-bit-target views count them).
+const sweep::LineLimits kWholeTableLimits = {
+    {"sfeluninfo", brendl::t64::kSfeUnitEntries * (11 + kFlagLines)},
+    {"frutbl", brendl::t64::kMaxPlatformFruCount *
+                   (21 + kFlagLines + brendl::t64::kDrtFruSlots * (6 + kFlagLines) + 10)},
+    {"newglut", brendl::t64::kUnits64 * (58 + 1 + 1 + 2 * kFlagLines + 8 + 16 * (3 + kFlagLines))},
+    // Under 400 lines of identity, system and cache tables, 46 a unit, 19 a group, 16 a drive and 3
+    // a used partition, and each drive's signature.
+    // Units 0-4099, twelve lines a unit.
+    {"ntfelu", 4100 * 12},
+    // Every host and internal element of the arrays, at most the 53 lines of one element's print.
+    {"ca_caqe", (brendl::t64::kHostCaqes + brendl::t64::kInternalCaqeFlags) * 53},
+    {"caqe", (brendl::t64::kHostCaqes + brendl::t64::kInternalCaqeFlags) * 53},
+    {"drt", 400 + brendl::t64::kDrtLuns * 46 + brendl::t64::kRaidGroups64 * 19 +
+                brendl::t64::kMaxPlatformFruCount * (16 + 3 * brendl::t64::kDrtFruSlots + kSignatureLines)},
 };
 
 // A field's place in its record, the same for the same name.
@@ -78,7 +99,11 @@ std::uint32_t answerEverything(std::uint16_t code, void* data, std::uint32_t siz
     }
 }
 
-class Sweep64 : public ::testing::TestWithParam<sweep::Memory> {
+// One test per memory kind and half of the export list (every other command), so that ctest's
+// shards share the work evenly.
+using Case = std::tuple<sweep::Memory, int>;
+
+class Sweep64 : public ::testing::TestWithParam<Case> {
 protected:
     void TearDown() override { testkit::resetAll(); }
 
@@ -89,18 +114,23 @@ private:
 TEST_P(Sweep64, EveryExportEndsQuietlyOnHostileMemory) {
     std::vector<std::string> commands = sweep::exportedCommands("t64");
     ASSERT_GT(commands.size(), 100u) << "export list of t64";
-    for (const std::string& command : commands)
+    const auto [kind, half] = GetParam();
+    for (std::size_t i = static_cast<std::size_t>(half); i < commands.size(); i += 2)
         for (const std::string& arg : sweep::hostileArguments())
             sweep::sweepOne<std::uint64_t>(
-                kBase, GetParam(), kStillFailing, command, arg, [] { testkit::fakeHost().typedReads = answerEverything; },
+                kBase, kind, kWholeTableLimits, commands[i], arg,
+                [] { testkit::fakeHost().typedReads = answerEverything; },
                 [] { testkit::loadWith(sweep::guardedTable(testkit::fakeHost().table64())); },
                 [](const std::string& c, const std::string& a) { return testkit::run(c, a); });
 }
 
 INSTANTIATE_TEST_SUITE_P(T64, Sweep64,
-                         ::testing::Values(sweep::Memory::Zero, sweep::Memory::Ones, sweep::Memory::Cyclic),
-                         [](const ::testing::TestParamInfo<sweep::Memory>& info) {
-                             return std::string(sweep::memoryName(info.param));
+                         ::testing::Combine(::testing::Values(sweep::Memory::Zero, sweep::Memory::Ones,
+                                                              sweep::Memory::Cyclic),
+                                            ::testing::Values(0, 1)),
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                             return std::string(sweep::memoryName(std::get<0>(info.param))) + "_" +
+                                    std::to_string(std::get<1>(info.param));
                          });
 
 }  // namespace

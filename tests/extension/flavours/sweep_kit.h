@@ -2,7 +2,8 @@
 // on a damaged array would: zero memory, all-ones memory and memory whose words all point back
 // into one small window (lists close into cycles, counts read as huge), with every symbol
 // resolving into that memory. Each run must end by itself, print at most a few thousand lines
-// and not outgrow a bound on the host's work; the sanitized build reports the rest.
+// (a whole-table view: what its full table prints) and not outgrow a bound on the host's work;
+// the sanitized build reports the rest.
 //
 // Shared by the sweep of the 32-bit table form (testkit) and that of the 64-bit form
 // (testkit_t64); each program links one form.
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,9 +31,17 @@ namespace sweep {
 
 // What a run may do before it counts as a flood or a walk without end.
 constexpr std::size_t kMaxLines = 20000;
-// Past these the host reports a break, so that a run that floods ends soon after.
-constexpr std::size_t kFloodBytes = 2 << 20;
+// Past a run's line limit, or this many bytes a line on average, the host reports a break, so
+// that a run that floods ends soon after.
+constexpr std::size_t kFloodBytesPerLine = 128;
+// No run, whatever its line limit, prints more than this.
+constexpr std::size_t kMaxBytes = std::size_t(50) << 20;
 constexpr std::size_t kMaxHostCalls = 400000;  // memory reads and Ctrl-C polls
+
+// Whole-table views that print more than kMaxLines for a full table on a sound array: the most
+// lines each may print, from the flavour's own table sizes and the lines the view prints for one
+// entry. Every other command is held to kMaxLines.
+using LineLimits = std::map<std::string, std::size_t>;
 // A lower budget than a user's keeps the sweep short; the budget's own stop is what is tested.
 constexpr std::uint32_t kSweepWalkSteps = 500;
 
@@ -93,15 +103,20 @@ inline std::vector<std::string> exportedCommands(const std::string& flavour) {
     return names;
 }
 
-// The region filled the way the memory kind says; Word is the target's pointer width.
+// The region filled the way the memory kind says; Word is the target's pointer width. Each
+// kind's bytes are made once: a program sweeps one base.
 template <class Word>
 void fill(testkit::SparseMemory& memory, std::uint64_t base, Memory kind) {
-    std::vector<std::uint8_t> bytes(kRegionBytes, kind == Memory::Ones ? 0xFF : 0);
-    if (kind == Memory::Cyclic)
-        for (std::size_t offset = 0; offset < kRegionBytes; offset += sizeof(Word)) {
-            auto word = static_cast<Word>(base + (offset + 0x40) % kWindowBytes);
-            std::memcpy(bytes.data() + offset, &word, sizeof word);
-        }
+    static std::vector<std::uint8_t> images[3];
+    std::vector<std::uint8_t>& bytes = images[static_cast<int>(kind)];
+    if (bytes.empty()) {
+        bytes.assign(kRegionBytes, kind == Memory::Ones ? 0xFF : 0);
+        if (kind == Memory::Cyclic)
+            for (std::size_t offset = 0; offset < kRegionBytes; offset += sizeof(Word)) {
+                auto word = static_cast<Word>(base + (offset + 0x40) % kWindowBytes);
+                std::memcpy(bytes.data() + offset, &word, sizeof word);
+            }
+    }
     memory.put(base, bytes.data(), bytes.size());
 }
 
@@ -118,16 +133,41 @@ inline std::function<std::uint64_t(const std::string&)> resolver(std::uint64_t b
     };
 }
 
-// Set when the guarded Ctrl-C slot reported a break because a run outgrew its bounds.
-inline bool& limitTripped() {
-    static bool tripped = false;
-    return tripped;
+inline std::size_t lineCount(const char* text, std::size_t size) {
+    std::size_t lines = 0;
+    for (const char* end = text + size; (text = static_cast<const char*>(std::memchr(text, '\n', end - text)));
+         ++text)
+        ++lines;
+    return lines;
+}
+
+inline std::size_t lineCount(const std::string& text) { return lineCount(text.data(), text.size()); }
+
+// The bounds of the run in progress and what the guard has counted of its output so far.
+struct RunBounds {
+    std::size_t lines = kMaxLines;
+    std::size_t counted = 0;  // lines in the output's first `scanned` bytes
+    std::size_t scanned = 0;
+    bool tripped = false;     // the guarded Ctrl-C slot reported a break because the run outgrew them
+};
+
+inline RunBounds& runBounds() {
+    static RunBounds bounds;
+    return bounds;
 }
 
 inline std::uint32_t guardedCheckControlC() {
     testkit::FakeHost& host = testkit::fakeHost();
-    if (host.output.size() > kFloodBytes || host.reads.size() + host.polls > kMaxHostCalls) {
-        limitTripped() = true;
+    RunBounds& run = runBounds();
+    // Only the output since the last poll is counted, so that a long run is not counted anew at
+    // every poll.
+    if (run.scanned < host.output.size()) {
+        run.counted += lineCount(host.output.data() + run.scanned, host.output.size() - run.scanned);
+        run.scanned = host.output.size();
+    }
+    if (run.counted > run.lines || host.output.size() > std::min(run.lines * kFloodBytesPerLine, kMaxBytes) ||
+        host.reads.size() + host.polls > kMaxHostCalls) {
+        run.tripped = true;
         return 1;
     }
     return host.checkControlC() ? 1 : 0;
@@ -140,10 +180,6 @@ Apis guardedTable(Apis table) {
     return table;
 }
 
-inline std::size_t lineCount(const std::string& text) {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
 inline std::string excerpt(const std::string& text) {
     constexpr std::size_t kShown = 600;
     if (text.size() <= 2 * kShown)
@@ -153,10 +189,10 @@ inline std::string excerpt(const std::string& text) {
 
 // One command with one argument text over freshly filled memory and a fresh extension; `prepare`
 // adds what the form needs (typed answers), `load` loads over the guarded table and `invoke`
-// runs the command. Failures name the command, argument and memory. A command in `stillFailing`
-// is run all the same, but what it outgrows is only told on the test's record, not failed.
+// runs the command. A command is held to its line limit in `limits`, else to kMaxLines. Failures
+// name the command, argument and memory.
 template <class Word>
-void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stillFailing,
+void sweepOne(std::uint64_t base, Memory kind, const LineLimits& limits,
               const std::string& command, const std::string& arg,
               const std::function<void()>& prepare, const std::function<void()>& load,
               const std::function<std::string(const std::string&, const std::string&)>& invoke) {
@@ -169,7 +205,9 @@ void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stil
     brendl::walkStepLimit = kSweepWalkSteps;
     host.clearLogs();
     host.polls = 0;
-    limitTripped() = false;
+    host.logOutputCalls = false;  // nothing here reads them, and a long run makes many
+    auto limit = limits.find(command);
+    runBounds() = RunBounds{limit == limits.end() ? kMaxLines : limit->second};
 
     std::string shown = invoke(command, arg);
     std::size_t lines = lineCount(shown);
@@ -177,15 +215,13 @@ void sweepOne(std::uint64_t base, Memory kind, const std::set<std::string>& stil
     // Whatever the memory and the argument, no NUL byte reaches the output.
     EXPECT_EQ(shown.find('\0'), std::string::npos)
         << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory\n" << excerpt(shown);
-    if (!limitTripped() && lines <= kMaxLines && calls <= kMaxHostCalls)
+    if (!runBounds().tripped && lines <= runBounds().lines && shown.size() <= kMaxBytes && calls <= kMaxHostCalls)
         return;
     std::ostringstream what;
-    what << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory: " << lines << " lines, "
+    what << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory: " << lines << " lines (limit "
+         << runBounds().lines << "), "
          << shown.size() << " bytes, " << calls << " reads and polls";
-    if (stillFailing.count(command))
-        ::testing::Test::RecordProperty("still_failing_" + command + "_" + std::to_string(arg.size()), what.str());
-    else
-        ADD_FAILURE() << what.str() << "\n" << excerpt(shown);
+    ADD_FAILURE() << what.str() << "\n" << excerpt(shown);
 }
 
 }  // namespace sweep

@@ -76,6 +76,36 @@ TEST_F(RaidViewsTest, DiskMinorsOnlyWithTheAllSwitch) {
                                 "showing minors 0x0 to 0x2236\n" + queue);
 }
 
+// Damaged pointer slots that name an RGDB an earlier minor led to: the range finders show it once
+// and name each later minor that points back to it.
+TEST_F(RaidViewsTest, AnRgdbOfAnEarlierMinorIsNotShownAgain) {
+    RecordImage rgdb = testkit::rgdbImage();
+    rgdb.set(R.rgdb.minor, 8757).set(R.rgdb.unitType, 5).set(R.rgdb.active.head, kA).set(R.rgdb.active.count, 1);
+    testkit::placeRgdb(host, 8757, 0x91000000, rgdb);
+    host.memory.put32(testkit::kRgdbTable + 8758 * 4, 0x91000000);
+    RecordImage cx(R.common.size);
+    cx.set(R.common.flags, brendl::kKindCxTs);
+    cx.place(host.memory, kA);
+    const std::string again = "Minor 0x2236: RAID GROUP DB 0x91000000 was already visited.\n";
+    const struct {
+        const char* command;
+        const char* args;
+        std::string head;
+    } cases[] = {
+        {"raid_ios", "-a", "RAID GROUP DB 0x91000000 minor: 0x2235 type: 0x5 - RG_DISK\n"},
+        {"raid_iots", "", "RAID GROUP DB 0x91000000 minor: 0x2235 type: 0x5 - RG_DISK\n"},
+        {"raid_disk_rgdb", "", "RAID GROUP DB 0x91000000\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string shown = run(c.command, c.args);
+        ASSERT_NE(shown.find(c.head), std::string::npos);
+        EXPECT_EQ(shown.find(c.head, shown.find(c.head) + 1), std::string::npos) << "shown once";
+        EXPECT_NE(shown.find(again), std::string::npos);
+        EXPECT_EQ(shown.find(again), shown.size() - again.size()) << "the last minor's line ends the walk";
+    }
+}
+
 TEST_F(RaidViewsTest, RaidThreeAndTypeNames) {
     const struct {
         std::uint32_t type, attributes;

@@ -163,5 +163,28 @@ TEST_F(DrtFruSigs, ASmallerSignatureLeavesNoEarlierEntryBehind)
     EXPECT_NE(host.output.find("cm_fru_sig_cache[1].fru_sig.zeroed_stamp: 0x0\n"), std::string::npos);
 }
 
+// A signature type smaller than the layout holds fewer partition slots: only the slots that lie
+// whole within it are shown, not slots that were never read.
+TEST_F(DrtFruSigs, ASmallerSignatureShowsTheSlotsItHolds)
+{
+    struct Case {
+        std::uint32_t size;
+        std::int32_t slots;
+    };
+    for (const Case& c : {Case{256, 20}, Case{12 + 12 * 100 + 11, 100}, Case{12, 0}, Case{kSignatureSize, 272}}) {
+        SCOPED_TRACE(c.size);
+        drt_forget_target();
+        recorded(0, 3, {}, true);
+        table.types["FRU_SIGNATURE"].size = c.size;
+        std::string shown = dump(-1, -1, 0, 0);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5 + 3 * c.slots);
+        const std::string last = "partition_table[" + std::to_string(c.slots - 1) + "].timestamp";
+        const std::string past = "partition_table[" + std::to_string(c.slots) + "]";
+        if (c.slots > 0)
+            EXPECT_NE(shown.find(last), std::string::npos);
+        EXPECT_EQ(shown.find(past), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace drt_fru_sigs_test

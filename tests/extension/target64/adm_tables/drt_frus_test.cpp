@@ -201,5 +201,20 @@ TEST_F(DrtFrus, FailuresOfTheSection)
     }
 }
 
+// A FRU type smaller than the layout holds fewer partition slots: the slots past its end were
+// never read, so they are neither recorded nor shown (not as partitions of unit 0).
+TEST_F(DrtFrus, ASmallerFruTypeHoldsOnlyItsSlots)
+{
+    fru(0, 3, 4, {12, 13, 14, 15, 16});
+    table.types["FRU"].size = kPartitions + 8 * 3;
+    const std::string shown = dump(-1, -1, 0, 0, 1);
+    EXPECT_NE(shown.find("fru_tbl[0].partition_table[2].lun = 14 (0xE)\n"), std::string::npos);
+    EXPECT_EQ(shown.find("partition_table[3]"), std::string::npos);
+    EXPECT_TRUE(drt_fru_holds_lun(0, 14));
+    EXPECT_FALSE(drt_fru_holds_lun(0, 15));
+    EXPECT_EQ(drt_fru_lun_list[0][3], -1);
+    EXPECT_EQ(drt_fru_lun_list[0][kDrtFruSlots - 1], -1);
+}
+
 }  // namespace
 }  // namespace drt_frus_test
