@@ -13,7 +13,6 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/target.h"
-#include "framework/time_fields.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,9 +27,6 @@ const HelpRecord kHelp[] = {
     {"!cmlccspstats [bus]\n  Display sp port error statistics for the specified bus\n", kNewerSourceLevel},
 };
 const HelpRegistration registerHelp(kHelp);
-
-// Room for a sample time's text: a date of the calendar or a raw 64-bit value.
-constexpr std::size_t kSampleTimeRoom = 32;
 
 // The granularity sizes the history reads; a value beyond this is not believed.
 constexpr std::uint32_t kMaxGranularity = 1024;
@@ -70,22 +66,6 @@ std::int64_t sampleTime(const std::vector<std::uint8_t>& times, std::uint32_t j)
     std::int64_t recorded = 0;
     std::memcpy(&recorded, times.data() + 8 * std::size_t{j}, sizeof recorded);
     return recorded;
-}
-
-// A recorded sample time five hours earlier as "%02d/%02d/%02d %02d:%02d:%02d"; one that falls
-// outside the calendar (a damaged record) as the raw value read, "0x%016I64X".
-std::string sampleTimeText(std::int64_t recorded) {
-    std::int64_t shifted = 0;
-    getlog_shift_time(&recorded, &shifted);
-    char text[kSampleTimeRoom];
-    if (!timeInCalendar(shifted)) {
-        std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(recorded));
-        return text;
-    }
-    TimeFields t = timeToTimeFields(shifted);
-    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
-                  t.second);
-    return text;
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include "framework/time_fields.h"
 #include "msfmt/msfmt.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace brendl {
 namespace {
 
 constexpr std::int64_t kFiveHours = 180'000'000'000;
+// Room for a sample time's text: a date of the calendar or a raw 64-bit value.
+constexpr std::size_t kSampleTimeRoom = 32;
 
 }  // namespace
 
@@ -16,6 +19,20 @@ constexpr std::int64_t kFiveHours = 180'000'000'000;
 void getlog_shift_time(const std::int64_t* in, std::int64_t* out) {
     constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
     *out = *in < kEarliest + kFiveHours ? kEarliest : *in - kFiveHours;
+}
+
+std::string sampleTimeText(std::int64_t recorded) {
+    std::int64_t shifted = 0;
+    getlog_shift_time(&recorded, &shifted);
+    char text[kSampleTimeRoom];
+    if (!timeInCalendar(shifted)) {
+        std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(recorded));
+        return text;
+    }
+    TimeFields t = timeToTimeFields(shifted);
+    std::snprintf(text, sizeof text, "%02d/%02d/%02d %02d:%02d:%02d", t.month, t.day, t.year, t.hour, t.minute,
+                  t.second);
+    return text;
 }
 
 void getlog_unpack_time(std::uint32_t packed, UnpackedTime* out) {

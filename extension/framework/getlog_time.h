@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace brendl {
 
@@ -22,6 +23,11 @@ struct UnpackedTime {
 
 // out = in - five hours (100-ns units), held at the smallest 64-bit value rather than wrapping.
 void getlog_shift_time(const std::int64_t* in, std::int64_t* out);
+
+// A recorded 64-bit sample time (100-ns units since 1601) five hours earlier as
+// "%02d/%02d/%02d %02d:%02d:%02d"; one that falls outside the calendar (a damaged record) as the
+// raw value read, "0x%016I64X".
+std::string sampleTimeText(std::int64_t recorded);
 
 // The packed time five hours earlier, carried across days, months and years; all zero for
 // kNoLogTime.

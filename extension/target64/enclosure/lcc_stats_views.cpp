@@ -8,7 +8,6 @@
 #include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
-#include "framework/time_fields.h"
 #include "target64/enclosure/environ64.h"
 #include "target64/enclosure/typed_lines.h"
 #include "target64/enclosure/xpe64.h"
@@ -61,11 +60,8 @@ bool readEntry(std::uint64_t history, std::uint32_t j, const char* type, const c
     return readBytes(history + std::uint64_t{j} * width, field, value, read);
 }
 
-TimeFields sampleTime(std::uint64_t stamp) {
-    std::int64_t recorded = static_cast<std::int64_t>(stamp), shifted = 0;
-    getlog_shift_time(&recorded, &shifted);
-    return timeToTimeFields(shifted);
-}
+// A time stamp as read, shown as the 32-bit targets' views show it.
+std::string sampleText(std::uint64_t stamp) { return sampleTimeText(static_cast<std::int64_t>(stamp)); }
 
 const char* const kElementHistories[] = {"timestamp_history", "lcv_error_count_history", "crc_error_count_history",
                                          "lip_count_history"};
@@ -110,9 +106,8 @@ void enclosureStats(std::uint32_t encl) {
             for (std::size_t c = 0; c < 3; ++c)
                 if (!readEntry(histories[c + 1], j, "UINT_16", kElementHistories[c + 1], &counts[c]))
                     return;
-            TimeFields t = sampleTime(stamp);
-            out("%d\t%d\t%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\n", bus, slot, p, t.month, t.day, t.year,
-                t.hour, t.minute, t.second, static_cast<std::uint16_t>(counts[0]),
+            out("%d\t%d\t%d\t%s\t%d\t\t%d\t\t%d\n", bus, slot, p, sampleText(stamp).c_str(),
+                static_cast<std::uint16_t>(counts[0]),
                 static_cast<std::uint16_t>(counts[1]), static_cast<std::uint16_t>(counts[2]));
         }
         if (!startRecord(element, kElementType)) {
@@ -164,10 +159,8 @@ void portStats(std::uint32_t element) {
         for (std::size_t c = 0; c < kPortCounts; ++c)
             if (!readEntry(histories[c], j, "UINT_32", kPortHistories[c], &counts[c]))
                 return;
-        TimeFields t = sampleTime(stamp);
-        out("%d\t%02d/%02d/%02d %02d:%02d:%02d\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", element, t.month, t.day, t.year,
-            t.hour, t.minute, t.second, low32(counts[0]), low32(counts[1]), low32(counts[2]), low32(counts[3]),
-            low32(counts[4]), low32(counts[5]));
+        out("%d\t%s\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", element, sampleText(stamp).c_str(), low32(counts[0]),
+            low32(counts[1]), low32(counts[2]), low32(counts[3]), low32(counts[4]), low32(counts[5]));
     }
     std::uint32_t sum = 0;
     if (!fieldOffset(kPortStatsType, "sum", &sum))

@@ -98,6 +98,28 @@ const char* const kPortHistories[] = {"link_failure_count_history",      "loss_o
 const char* const kPortSums[] = {"link_failure_count",   "loss_of_sync_count",      "loss_of_signal_count",
                                  "prim_seq_error_count", "invalid_xmit_word_count", "invalid_crc_count"};
 
+// A damaged sample time before the calendar's start (high word 0x80000000, near the most negative
+// value) shows as the raw value read, in both views; the next sample still shows its date.
+TEST_F(StatsViews, ASampleTimeOutsideTheCalendarShowsItsRawValue)
+{
+    setHistory();
+    setEnclosure9();
+    setGranularity(1);
+    history().set("times[0]", 0x8000000012345678ull);
+    const std::string enclosure = testkit::run("cmlccenclstats", "9");
+    EXPECT_NE(enclosure.find("1\t1\t0\t0x8000000012345678\t1\t\t65535\t\t0\n1\t1\t0\t12/31/2008 20:00:00\t2\t\t65535\t\t1\n"),
+              std::string::npos)
+        << enclosure;
+    const std::string e = "xpe_encl_environ.xpe_port_stats[1].";
+    for (std::uint32_t c = 0; c < 6; ++c)
+        buses[0].set(e + kPortHistories[c], history().at("counts[" + std::to_string(c) + "]"));
+    buses[0].set(e + "timestamp_history", history().at("times"));
+    const std::string processor = testkit::run("cmlccspstats", "1");
+    EXPECT_NE(processor.find("1\t0x8000000012345678\t0\t\t10\t\t20\t\t30\t\t40\t\t\t50\n1\t12/31/2008 20:00:00\t"),
+              std::string::npos)
+        << processor;
+}
+
 TEST_F(StatsViews, PortStatisticsOfAnElementOfBus0)
 {
     setHistory();
