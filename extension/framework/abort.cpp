@@ -21,9 +21,6 @@ bool abortRequested() {
     return false;
 }
 
-void clearAbort() {
-    stickyAbort = 0;
-    refillWalkBudget();
-}
+void clearAbort() { stickyAbort = 0; }
 
 }  // namespace brendl

@@ -13,8 +13,8 @@ extern std::uint32_t stickyAbort;
 // when it reports a break or the flag is already set, and then the flag is set.
 bool abortRequested();
 
-// What a command (or a half of one) does as it starts: the flag cleared and a fresh walk budget
-// (framework/walk.h).
+// The flag cleared, as most commands do as they start. The walk budget is not refilled: only a
+// new command and a half of a two-half command (startWalkHalf, framework/walk.h) refill it.
 void clearAbort();
 
 }  // namespace brendl

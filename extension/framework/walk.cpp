@@ -10,25 +10,42 @@ namespace brendl {
 namespace {
 constexpr std::uint32_t kDefaultWalkStepLimit = 100000;
 std::uint32_t stepsLeft = kDefaultWalkStepLimit;
+bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
     stepsLeft = kDefaultWalkStepLimit;
+    budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
 });
+
+// Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
+std::size_t slotOf(std::uint64_t element, std::size_t mask) {
+    return static_cast<std::size_t>((element * 0x9E3779B97F4A7C15ull) >> 20) & mask;
+}
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
 
-void refillWalkBudget() { stepsLeft = walkStepLimit; }
+void refillWalkBudget() {
+    stepsLeft = walkStepLimit;
+    budgetSpent = false;
+}
 
 void startCommandWalks() {
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
 }
+
+void startWalkHalf() {
+    stickyAbort = 0;
+    refillWalkBudget();
+}
+
+bool walkBudgetSpent() { return budgetSpent; }
 
 std::uint32_t boundTargetCount(std::uint32_t count, std::uint32_t most) {
     if (count <= most)
@@ -40,13 +57,63 @@ std::uint32_t boundTargetCount(std::uint32_t count, std::uint32_t most) {
     return most;
 }
 
+bool VisitedSet::insert(std::uint64_t element) {
+    if (element == 0) {
+        bool fresh = !hasZero_;
+        hasZero_ = true;
+        return fresh;
+    }
+    if ((count_ + 1) * 2 > slots_.size())
+        grow();
+    std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = slotOf(element, mask);; i = (i + 1) & mask) {
+        if (slots_[i] == element)
+            return false;
+        if (slots_[i] == 0) {
+            slots_[i] = element;
+            ++count_;
+            return true;
+        }
+    }
+}
+
+void VisitedSet::grow() {
+    std::vector<std::uint64_t> old;
+    old.swap(slots_);
+    slots_.assign(old.empty() ? 64 : old.size() * 2, 0);
+    std::size_t mask = slots_.size() - 1;
+    for (std::uint64_t element : old) {
+        if (element == 0)
+            continue;
+        std::size_t i = slotOf(element, mask);
+        while (slots_[i] != 0)
+            i = (i + 1) & mask;
+        slots_[i] = element;
+    }
+}
+
+ChainBound::ChainBound(std::uint32_t pageCount, std::uint32_t most) : budget_(pageCount > most), left_(pageCount) {
+    if (budget_)
+        boundTargetCount(pageCount, most);
+}
+
 bool WalkGuard::next() {
-    if (stopped_ || abortRequested())
+    if (stop_ != WalkStop::none)
         return false;
+    if (abortRequested())
+        return ended(WalkStop::brk);
+    if (budgetSpent)
+        return ended(WalkStop::budget);
     if (ownBound_) {
         if (tableLeft_ == 0)
-            return false;
+            return ended(WalkStop::bound);
         --tableLeft_;
+        return true;
+    }
+    if (chains_ && !chains_->budget_) {
+        if (chains_->left_ == 0)
+            return ended(WalkStop::bound);
+        --chains_->left_;
         return true;
     }
     return takeBudgetStep();
@@ -54,29 +121,43 @@ bool WalkGuard::next() {
 
 bool WalkGuard::takeBudgetStep() {
     if (stepsLeft == 0) {
-        stopped_ = true;
+        budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
-        return false;
+        return ended(WalkStop::budget);
     }
     --stepsLeft;
     return true;
 }
 
-bool WalkGuard::next(std::uint64_t element) {
+bool WalkGuard::visit(std::uint64_t element) {
     if (!next() || (ownBound_ && !takeBudgetStep()))
         return false;
-    if (visited_.insert(element).second)
+    if (visited_.insert(element))
         return true;
-    stopped_ = true;
-    cycled_ = true;
-    // "%p" is read in the table form's pointer width.
-    if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
-        out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
-    else
-        out("List walk stopped: 0x%p was already visited.\n", element);
+    return ended(WalkStop::cycle);
+}
+
+bool WalkGuard::next(std::uint64_t element) {
+    if (visit(element))
+        return true;
+    if (stop_ == WalkStop::cycle) {
+        // "%p" is read in the table form's pointer width.
+        if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
+            out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
+        else
+            out("List walk stopped: 0x%p was already visited.\n", element);
+    }
+    return false;
+}
+
+bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
+    if (visit(number))
+        return true;
+    if (stop_ == WalkStop::cycle)
+        out("List walk stopped: %s %u was already visited.\n", what, number);
     return false;
 }
 

@@ -35,7 +35,10 @@ TEST_F(ExtensionTest, NestedWalksShareTheCommandsBudget) {
     brendl::WalkGuard later;
     EXPECT_FALSE(later.next()) << "the spent budget holds for the rest of the command";
     brendl::clearAbort();
-    EXPECT_TRUE(brendl::WalkGuard().next()) << "a half that clears the abort flag walks again";
+    EXPECT_FALSE(brendl::WalkGuard().next()) << "clearing the abort flag alone does not refill the budget";
+    EXPECT_TRUE(brendl::walkBudgetSpent());
+    brendl::startWalkHalf();
+    EXPECT_TRUE(brendl::WalkGuard().next()) << "a half of a two-half command walks again";
 }
 
 TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
@@ -51,7 +54,7 @@ TEST_F(ExtensionTest, TheBudgetsStopLineIsPrintedOncePerCommand) {
     brendl::walkStepLimit = 1;
     brendl::clearAbort();
     for (int half = 0; half < 3; ++half) {
-        brendl::clearAbort();  // each half of a command walks again on a fresh budget
+        brendl::startWalkHalf();  // each half of a command walks again on a fresh budget
         brendl::WalkGuard walk;
         while (walk.next()) {
         }
@@ -109,13 +112,89 @@ TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
     EXPECT_EQ(visited, 2u);
     EXPECT_FALSE(pages.cycled());
     EXPECT_EQ(host.output, "List walk stopped after 2 elements.\n");
+    EXPECT_TRUE(pages.commandOver());
     host.clearLogs();
-    brendl::clearAbort();
+    brendl::startWalkHalf();
     brendl::WalkGuard ring(5);
     EXPECT_TRUE(ring.next(0x1000));
     EXPECT_FALSE(ring.next(0x1000));
     EXPECT_TRUE(ring.cycled());
+    EXPECT_TRUE(ring.walkOver());
     EXPECT_EQ(host.output, "List walk stopped: 0x00001000 was already visited.\n");
+}
+
+// Why a walk ended, as a caller reads it: a cycle and a chain's own bound end only that walk, and
+// the next walk of the command starts; a spent budget ends every later walk, tables included.
+TEST_F(ExtensionTest, ACycleEndsItsWalkAndTheBudgetEndsTheCommand) {
+    brendl::walkStepLimit = 4;
+    brendl::clearAbort();
+    brendl::WalkGuard ring;
+    EXPECT_TRUE(ring.next(0x10));
+    EXPECT_FALSE(ring.next(0x10));
+    EXPECT_EQ(ring.stop(), brendl::WalkStop::cycle);
+    EXPECT_TRUE(ring.walkOver());
+    EXPECT_FALSE(ring.commandOver());
+    EXPECT_EQ(brendl::stickyAbort, 0u) << "a cycle is no break";
+    brendl::WalkGuard counted(1);
+    EXPECT_TRUE(counted.next(0x20));
+    EXPECT_FALSE(counted.next(0x30));
+    EXPECT_EQ(counted.stop(), brendl::WalkStop::bound);
+    EXPECT_TRUE(counted.walkOver());
+    brendl::WalkGuard rest;
+    unsigned taken = 0;
+    for (std::uint64_t at = 0x100; rest.next(at); at += 8)
+        ++taken;
+    EXPECT_EQ(taken, 1u) << "the cycle's and the bound's elements were drawn from the budget";
+    EXPECT_EQ(rest.stop(), brendl::WalkStop::budget);
+    EXPECT_TRUE(rest.commandOver());
+    brendl::WalkGuard table(10);
+    EXPECT_FALSE(table.next()) << "no walk starts after the budget is spent";
+    EXPECT_EQ(table.stop(), brendl::WalkStop::budget);
+    EXPECT_EQ(host.output,
+              "List walk stopped: 0x00000010 was already visited.\n"
+              "List walk stopped after 4 elements.\n");
+}
+
+// A chain of numbers names the number met again, not an address.
+TEST_F(ExtensionTest, ANumberChainNamesTheNumberItMeetsAgain) {
+    brendl::clearAbort();
+    brendl::WalkGuard units;
+    EXPECT_TRUE(units.nextNumber(94, "unit"));
+    EXPECT_TRUE(units.nextNumber(0, "unit"));
+    EXPECT_FALSE(units.nextNumber(94, "unit"));
+    EXPECT_TRUE(units.cycled());
+    EXPECT_EQ(host.output, "List walk stopped: unit 94 was already visited.\n");
+}
+
+// The page chains of one cache table share its page count, off the command's budget: a sound
+// table of any size is walked whole, and damaged chains together take no more than its pages.
+TEST_F(ExtensionTest, ThePageChainsOfOneTableShareItsPageCount) {
+    brendl::walkStepLimit = 3;
+    brendl::clearAbort();
+    brendl::ChainBound pages(250000, 48806446);
+    unsigned taken = 0;
+    {
+        brendl::WalkGuard lru(pages);
+        for (std::uint64_t at = 0x10000000; lru.next(at); at += 88)
+            ++taken;
+        EXPECT_EQ(lru.stop(), brendl::WalkStop::bound);
+    }
+    EXPECT_EQ(taken, 250000u);
+    brendl::WalkGuard chain(pages);
+    EXPECT_FALSE(chain.next(0x20000000)) << "the table's pages are spent for every chain of it";
+    EXPECT_EQ(host.output, "");
+    EXPECT_FALSE(brendl::walkBudgetSpent());
+    EXPECT_TRUE(brendl::WalkGuard().next()) << "the budget is whole";
+
+    brendl::ChainBound beyond(0xFFFFFFFF, 48806446);
+    brendl::WalkGuard onBudget(beyond);
+    taken = 0;
+    for (std::uint64_t at = 0x1000; onBudget.next(at); at += 88)
+        ++taken;
+    EXPECT_EQ(taken, 2u) << "a count beyond the table puts its chains on the budget";
+    EXPECT_EQ(host.output,
+              "Count 4294967295 read from the target is more than the 48806446 this table holds; walking 48806446.\n"
+              "List walk stopped after 3 elements.\n");
 }
 
 // A count from the target beyond what its table holds is told once per command and bounded.
