@@ -21,9 +21,9 @@ build-san: deps
 # the target fails at the end if either did.
 test: build build-san
 	@plain=0; sanitized=0; \
-	(cd build && ctest -j $(JOBS) --output-on-failure) || plain=1; \
+	(cd build && ctest -j $(JOBS) --timeout 1200 --output-on-failure) || plain=1; \
 	(cd build-san && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest -j $(JOBS) --output-on-failure) || sanitized=1; \
+		ctest -j $(JOBS) --timeout 1200 --output-on-failure) || sanitized=1; \
 	if [ $$plain != 0 ]; then echo "make test: the plain build has failing tests (listed above)"; fi; \
 	if [ $$sanitized != 0 ]; then echo "make test: the sanitized build has failing tests (listed above)"; fi; \
 	[ $$plain = 0 ] && [ $$sanitized = 0 ]

@@ -37,6 +37,10 @@ option(SUITE_TEST_UNITY "Compile each test program's sources as one" ON)
 # test time starting the sanitizer runtime. A failing case is named in the test's output.
 set(SUITE_TEST_SHARDS 4 CACHE STRING "CTest tests per test program")
 
+# A test that hangs without polling fails with its name after this many seconds instead of holding
+# up the whole run; generous, so that a loaded machine never hits it.
+set(SUITE_TEST_TIMEOUT 1200 CACHE STRING "Seconds a CTest test may run")
+
 # suite_test(NAME [SEPARATE_SOURCES] SOURCES a.cpp ... [LIBS lib ...] [ENV VAR=value ...])
 # A GoogleTest executable run as SUITE_TEST_SHARDS CTest tests NAME.1 ...; every case runs with
 # TZ=UTC.
@@ -55,6 +59,7 @@ function(suite_test name)
     math(EXPR index "${shard} - 1")
     add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name}.${shard} PROPERTIES
-      ENVIRONMENT "TZ=UTC;${T_ENV};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}")
+      ENVIRONMENT "TZ=UTC;${T_ENV};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT ${SUITE_TEST_TIMEOUT})
   endforeach()
 endfunction()
