@@ -9,13 +9,14 @@ namespace brendl {
 
 namespace {
 constexpr std::uint32_t kDefaultWalkStepLimit = 100000;
-std::uint32_t stepsLeft = kDefaultWalkStepLimit;
+// Counted up, so that a limit lowered by a test holds at once.
+std::uint32_t stepsTaken = 0;
 bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
-    stepsLeft = kDefaultWalkStepLimit;
+    stepsTaken = 0;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
@@ -30,7 +31,7 @@ std::size_t slotOf(std::uint64_t element, std::size_t mask) {
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
 
 void refillWalkBudget() {
-    stepsLeft = walkStepLimit;
+    stepsTaken = 0;
     budgetSpent = false;
 }
 
@@ -120,7 +121,7 @@ bool WalkGuard::next() {
 }
 
 bool WalkGuard::takeBudgetStep() {
-    if (stepsLeft == 0) {
+    if (stepsTaken >= walkStepLimit) {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
@@ -128,7 +129,7 @@ bool WalkGuard::takeBudgetStep() {
         }
         return ended(WalkStop::budget);
     }
-    --stepsLeft;
+    ++stepsTaken;
     return true;
 }
 
@@ -141,9 +142,10 @@ bool WalkGuard::visit(std::uint64_t element) {
 }
 
 bool WalkGuard::next(std::uint64_t element) {
+    bool walking = stop_ == WalkStop::none;
     if (visit(element))
         return true;
-    if (stop_ == WalkStop::cycle) {
+    if (walking && stop_ == WalkStop::cycle) {
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -154,9 +156,10 @@ bool WalkGuard::next(std::uint64_t element) {
 }
 
 bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
+    bool walking = stop_ == WalkStop::none;
     if (visit(number))
         return true;
-    if (stop_ == WalkStop::cycle)
+    if (walking && stop_ == WalkStop::cycle)
         out("List walk stopped: %s %u was already visited.\n", what, number);
     return false;
 }

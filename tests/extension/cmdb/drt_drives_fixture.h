@@ -14,6 +14,7 @@
 #include "cmdb/drt_sections.h"
 #include "cmdb_fixture.h"
 #include "framework/abort.h"
+#include "framework/walk.h"
 #include "lu_raid_records.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,7 @@ public:
         CmdbTest::SetUp();
         brendl::drt_reset_selection();
         brendl::clearAbort();
+        brendl::startCommandWalks();
         host.resolve("VERIDADOR!adm_data_ptr", kAdmPointer);
         host.memory.put32(kAdmPointer, kAdm);
         host.resolve("VERIDADOR!dd_dev_info", kDevInfo);

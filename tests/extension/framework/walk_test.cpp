@@ -27,7 +27,7 @@ unsigned nestedWalk() {
 
 TEST_F(ExtensionTest, NestedWalksShareTheCommandsBudget) {
     brendl::walkStepLimit = 5;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     EXPECT_EQ(nestedWalk(), 5u);
     EXPECT_EQ(host.output, "List walk stopped after 5 elements.\n")
         << "the budget's stop is told once, not by every walk it stops";
@@ -43,7 +43,7 @@ TEST_F(ExtensionTest, NestedWalksShareTheCommandsBudget) {
 
 TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
     brendl::walkStepLimit = 3;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     nestedWalk();
     host.clearLogs();
     testkit::run("help", "-l");  // a command of its own
@@ -52,7 +52,7 @@ TEST_F(ExtensionTest, EachCommandStartsWithAFullBudget) {
 
 TEST_F(ExtensionTest, TheBudgetsStopLineIsPrintedOncePerCommand) {
     brendl::walkStepLimit = 1;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     for (int half = 0; half < 3; ++half) {
         brendl::startWalkHalf();  // each half of a command walks again on a fresh budget
         brendl::WalkGuard walk;
@@ -90,7 +90,7 @@ TEST_F(ExtensionTest, AListWalkStopsAtAnElementItAlreadyVisited) {
 // A table walk visits its whole table, beyond a spent budget, and leaves the budget alone.
 TEST_F(ExtensionTest, ATableWalkHasItsOwnBound) {
     brendl::walkStepLimit = 2;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     unsigned visited = 0;
     brendl::WalkGuard pages(5);
     while (pages.next())
@@ -104,7 +104,7 @@ TEST_F(ExtensionTest, ATableWalkHasItsOwnBound) {
 // budget, whichever comes first, and knows when it stopped at a cycle.
 TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
     brendl::walkStepLimit = 2;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     brendl::WalkGuard pages(5);
     unsigned visited = 0;
     for (std::uint64_t at = 0x1000; pages.next(at); at += 0x100)
@@ -127,7 +127,7 @@ TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
 // the next walk of the command starts; a spent budget ends every later walk, tables included.
 TEST_F(ExtensionTest, ACycleEndsItsWalkAndTheBudgetEndsTheCommand) {
     brendl::walkStepLimit = 4;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     brendl::WalkGuard ring;
     EXPECT_TRUE(ring.next(0x10));
     EXPECT_FALSE(ring.next(0x10));
@@ -170,7 +170,7 @@ TEST_F(ExtensionTest, ANumberChainNamesTheNumberItMeetsAgain) {
 // table of any size is walked whole, and damaged chains together take no more than its pages.
 TEST_F(ExtensionTest, ThePageChainsOfOneTableShareItsPageCount) {
     brendl::walkStepLimit = 3;
-    brendl::clearAbort();
+    brendl::startCommandWalks();
     brendl::ChainBound pages(250000, 48806446);
     unsigned taken = 0;
     {

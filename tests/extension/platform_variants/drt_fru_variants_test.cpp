@@ -7,6 +7,7 @@
 #include "cmdb/fru_names.h"
 #include "cmdb_records.h"
 #include "framework/abort.h"
+#include "framework/walk.h"
 #include "fru_fixture.h"
 #include "variant_fixture.h"
 
@@ -43,6 +44,7 @@ public:
         FruFixture::SetUp();
         brendl::drt_reset_selection();
         brendl::clearAbort();
+        brendl::startCommandWalks();
     }
 
     std::string head(std::uint32_t n) {

@@ -72,6 +72,7 @@ protected:
     {
         host.clearLogs();
         brendl::clearAbort();
+        brendl::startCommandWalks();
         f();
         return host.output;
     }

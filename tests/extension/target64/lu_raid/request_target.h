@@ -63,6 +63,7 @@ protected:
     {
         host.clearLogs();
         brendl::clearAbort();
+        brendl::startCommandWalks();
         f();
         return host.output;
     }
