@@ -237,6 +237,22 @@ void drt_print_rg_status_flags(std::uint32_t flagWord) {
 }
 
 void drt_print_pfsm_state(std::uint32_t value) { drt_print_value_name(kPfsmStates, value, nullptr); }
+
+void drt_print_pfsm_state_bits(std::uint32_t value) {
+    // The 64-bit-target driver's state is a set of bits: DEFINED stands for either of the two
+    // low ones.
+    if (value == 0)
+        out(" PFSM_STATE_REMOVED");
+    if (value & 0x1)
+        out(" PFSM_STATE_FAULTED");
+    if (value & 0x2)
+        out(" PFSM_STATE_POWERING_UP");
+    if (value & 0x3)
+        out(" PFSM_STATE_DEFINED");
+    if (value & 0x4)
+        out(" PFSM_STATE_READY");
+    out("\n");
+}
 void drt_print_fru_flags(std::uint32_t value) { drt_print_set_bits(kFruFlags, value); }
 void drt_print_death_reason(std::uint32_t value) { drt_print_value_name(kDeathReasons, value, nullptr); }
 void drt_print_partition_flags(std::uint32_t value) { drt_print_set_bits(kPartitionFlags, value); }
