@@ -69,10 +69,8 @@ Options readOptions(const char* args) {
         case 'p': o.path = true; break;
         case 'n': o.table = true; break;
         case 'x': o.vault = true; break;
-        case '?':
-            // An unknown switch (or a lone "-") ends the switches, and nothing after it is read.
-            return o;
         default:
+            // An unknown switch or a lone "-" is passed over; the scan goes on.
             break;
         }
     }

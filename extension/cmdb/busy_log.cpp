@@ -70,9 +70,9 @@ Arguments scan(const char* text) {
             a.group = static_cast<std::int32_t>(getArgN(text, a.linesGiven ? 3 : 2));
             continue;
         }
+        // The usage once for every rejected switch; the scan goes on, the ring is not shown.
         printUsage(kCommand);
         a.group = kBadOption;
-        break;
     }
     return a;
 }

@@ -28,6 +28,12 @@ const NameRow kPfsmStates[] = {{0, " PFSM_STATE_REMOVED"},
                                {3, " PFSM_STATE_DEFINED"},
                                {4, " PFSM_STATE_READY"}};
 
+// The 64-bit-target driver keeps the state as a set of bits: DEFINED stands for either low one.
+const NameRow kPfsmStateBits[] = {{0x1, " PFSM_STATE_FAULTED"},
+                                  {0x2, " PFSM_STATE_POWERING_UP"},
+                                  {0x3, " PFSM_STATE_DEFINED"},
+                                  {0x4, " PFSM_STATE_READY"}};
+
 // Tested in this order, which is not the bits' order.
 const NameRow kFruFlags[] = {{0x1, " FRU_INITIALIZED"},
                              {0x2, " FRU_BASE_SIGNATURE_OK"},
@@ -237,6 +243,12 @@ void drt_print_rg_status_flags(std::uint32_t flagWord) {
 }
 
 void drt_print_pfsm_state(std::uint32_t value) { drt_print_value_name(kPfsmStates, value, nullptr); }
+
+void drt_print_pfsm_state_bits(std::uint32_t value) {
+    if (value == 0)
+        out(" PFSM_STATE_REMOVED");
+    drt_print_set_bits(kPfsmStateBits, value);
+}
 void drt_print_fru_flags(std::uint32_t value) { drt_print_set_bits(kFruFlags, value); }
 void drt_print_death_reason(std::uint32_t value) { drt_print_value_name(kDeathReasons, value, nullptr); }
 void drt_print_partition_flags(std::uint32_t value) { drt_print_set_bits(kPartitionFlags, value); }

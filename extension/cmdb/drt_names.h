@@ -16,6 +16,8 @@ void drt_print_rg_status_flags(std::uint32_t flagWord);
 // FRU words: the power state 0-4, the flag bits in table order, the death reason 0-21 (its name
 // without a blank: the line already ends in one) and the partition bits lowest first.
 void drt_print_pfsm_state(std::uint32_t value);
+// The same state read as bits, as the 64-bit-target driver keeps it; the bits above 0x4 have no name.
+void drt_print_pfsm_state_bits(std::uint32_t value);
 void drt_print_fru_flags(std::uint32_t value);
 void drt_print_death_reason(std::uint32_t value);
 void drt_print_partition_flags(std::uint32_t value);

@@ -181,11 +181,9 @@ void iopb(const Call& call) {
             irpFilter = 0xFFFFFFFF;
             break;
         default:
+            // An unknown switch, a missing value or a lone "-" is passed over.
             break;
         }
-        // An unknown switch (or a lone "-") ends the switches.
-        if (option == '?')
-            break;
     }
     if (iopb_terse)
         out("%10s  %10s  %10s  %4s %4s  %16s  %8s  %4s\n", "IOPB", "HIQE", "Irp", "Cmd", "LUN", "Lda", "Count", "Age");

@@ -7,7 +7,7 @@
 namespace brendl {
 
 // Reads the switches after the address, with a break test for each one; false after a break.
-// take(letter) gets each result; an unknown switch or a lone "-" ends the switches.
+// take(letter) gets each result, an unknown switch and a lone "-" too (take passes them over).
 template <typename Take>
 bool readDmSwitches(const char* args, const char* letters, Take take)
 {
@@ -17,8 +17,6 @@ bool readDmSwitches(const char* args, const char* letters, Take take)
             return true;
         if (abortRequested())
             return false;
-        if (result == '?')
-            return true;
         take(result);
     }
 }

@@ -23,32 +23,32 @@ void takeDecimal(std::int32_t* value) {
 
 }  // namespace
 
-bool rl_parse_options(const char* text, std::int32_t* fru, std::int32_t* lun) {
+void rl_parse_options(const char* text, std::int32_t* fru, std::int32_t* lun) {
     if (!text || text[0] == '\0')
-        return true;
+        return;
     while (true) {
         int c = strOpt(text, "f:l:");
         switch (c) {
         case -1:
-            return true;
+            return;
         case 'f':
             if (*fru != kNotGiven) {
                 out("-f specified more than once.\n");
-                return false;
+                return;
             }
             takeDecimal(fru);
             break;
         case 'l':
             if (*lun != kNotGiven) {
                 out("-l specified more than once.\n");
-                return false;
+                return;
             }
             takeDecimal(lun);
             break;
         case ':':
         case '?':
             reportSwitch(c, "rl_log_ts");
-            return false;
+            return;
         default:
             out("Unexpected return value from strOpt() 0x%08X\n", static_cast<unsigned>(c));
             break;

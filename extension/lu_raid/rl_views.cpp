@@ -266,8 +266,8 @@ void rl_log_ts(const Call& call) {
     if (!loadGlobal(list))
         return;
     std::int32_t fru = kNone, lun = kNone;
-    if (!rl_parse_options(call.args, &fru, &lun))
-        return;
+    // An option error is told; the command goes on with the filters taken before it.
+    rl_parse_options(call.args, &fru, &lun);
     const RebuildLogLayouts& R = layouts();
     bool fruMatched = false, lunMatched = false, stopped = false;
     bool whole = walkProbList(list, [&](std::uint32_t, const Record& prob) {
@@ -321,8 +321,8 @@ void rl_log(const Call& call) {
         return;
     clearAbort();
     std::int32_t fru = kNone, lun = kNone;
-    if (!rl_parse_options(call.args, &fru, &lun))
-        return;
+    // An option error is told; the command goes on with the filters taken before it.
+    rl_parse_options(call.args, &fru, &lun);
     const Table slotTable{0, 4, R.logSlots};
     bool found = false;
     Record log(R.logSize);

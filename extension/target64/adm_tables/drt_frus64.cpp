@@ -80,7 +80,7 @@ void printPartition(std::int32_t n, std::int32_t p, const View& slot)
 void printFru(std::int32_t n, const View& f, const char* serial)
 {
     const DrtEntry e{kTable, n};
-    drt_line_decoded(e, ".state: ", f.word(state), drt_print_pfsm_state);
+    drt_line_decoded(e, ".state: ", f.word(state), drt_print_pfsm_state_bits);
     drt_line_decoded(e, ".fru_flags: ", f.word(fru_flags), drt_print_fru_flags);
     drt_line_dec(e, ".enclosure: ", signedWord(f, enclosure));
     drt_line_hex(e, ".slot_mask: ", f.word(slot_mask));

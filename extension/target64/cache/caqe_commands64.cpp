@@ -72,10 +72,8 @@ Options readOptions(const char* args) {
         case 'p': o.path = true; break;
         case 'n': o.table = true; break;
         case 'x': o.vault = true; break;
-        case '?':
-            // A bad switch (a lone "-" too) ends the scan, and nothing after it is read.
-            return o;
         default:
+            // An unknown switch or a lone "-" is passed over; the scan goes on.
             break;
         }
     }

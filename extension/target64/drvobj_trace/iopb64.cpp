@@ -177,8 +177,8 @@ void iopb(const Call& call) {
     std::uint32_t unitFilter = 0xFFFFFFFF;
     // Only the first token can be an address; -a and -i ask for the list instead.
     std::uint64_t single = t64::getArgN64(call.args, 1);
-    // A bad switch ends the scan as the first non-switch does.
-    for (int option; (option = strOpt(call.args, "ai:tu:v")) != -1 && option != '?';) {
+    // An unknown switch, a missing value or a lone "-" is passed over; the scan goes on.
+    for (int option; (option = strOpt(call.args, "ai:tu:v")) != -1;) {
         switch (option) {
         case 'a':
             showAll = true;

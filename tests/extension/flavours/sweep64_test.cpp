@@ -2,6 +2,7 @@
 // and field name: every type is known and every field lies somewhere in its record, so that
 // hostile memory reaches every walk.
 #include "sweep_kit.h"
+#include "typed_everything.h"
 
 #include "extapi/extapi.h"
 #include "extension_kit.h"
@@ -22,8 +23,6 @@
 namespace {
 
 constexpr std::uint64_t kBase = 0xFFFFF80000100000;
-constexpr std::uint32_t kTypeSize = 0x100;
-constexpr std::uint32_t kFieldRoom = 0x40;  // the most a field copies
 
 // One flag word printed with a line per set bit.
 constexpr std::size_t kFlagLines = 32;
@@ -49,55 +48,6 @@ const sweep::LineLimits kWholeTableLimits = {
                 brendl::t64::kMaxPlatformFruCount * (16 + 3 * brendl::t64::kDrtFruSlots + kSignatureLines)},
 };
 
-// A field's place in its record, the same for the same name.
-std::uint32_t fieldOffset(const char* name) {
-    return static_cast<std::uint32_t>(std::hash<std::string>{}(name ? name : "") % (kTypeSize - kFieldRoom)) & ~7u;
-}
-
-// Typed reads that know every type and every field; field values come from the fake host's memory.
-std::uint32_t answerEverything(std::uint16_t code, void* data, std::uint32_t size) {
-    testkit::FakeHost& host = testkit::fakeHost();
-    if (code == extapi::IG_IS_PTR64) {
-        std::uint32_t yes = 1;
-        std::memcpy(data, &yes, std::min<std::uint32_t>(size, sizeof yes));
-        return 1;
-    }
-    if (code == extapi::IG_GET_TYPE_SIZE)
-        return kTypeSize;
-    if (code != extapi::IG_DUMP_SYMBOL_INFO || size < sizeof(extapi::SymDumpParam))
-        return testkit::FakeHost::kNoTypeInformation;
-    auto* param = static_cast<extapi::SymDumpParam*>(data);
-    bool physical = (param->Options & extapi::DBG_DUMP_READ_PHYSICAL) != 0;
-    const testkit::SparseMemory& space = physical ? host.physical : host.memory;
-    if (param->nFields == 0 || !param->Fields) {
-        // As the console host: a record that cannot be read does not open (a view that takes it
-        // anyway would show memory that is not there); address 0 only asks whether the type is known.
-        std::uint8_t first = 0;
-        return param->addr == 0 || space.read(param->addr, &first, 1) ? 0 : testkit::FakeHost::kNoTypeInformation;
-    }
-    extapi::FieldInfo* field = param->Fields;
-    std::uint64_t at = param->addr + fieldOffset(field->fName);
-    field->address = at;
-    switch (field->fOptions) {
-    case extapi::kFieldOffsetOptions:
-        field->size = 8;
-        return 0;
-    case extapi::kFieldDataOptions: {
-        field->size = std::min(field->BufferSize, kFieldRoom);
-        if (!field->pBuffer)
-            return testkit::FakeHost::kNoTypeInformation;
-        return space.read(at, field->pBuffer, field->size) ? 0 : testkit::FakeHost::kNoTypeInformation;
-    }
-    default: {
-        std::uint64_t value = 0;
-        if (!space.read(at, &value, sizeof value))
-            return testkit::FakeHost::kNoTypeInformation;
-        field->address = value;
-        field->size = 8;
-        return 0;
-    }
-    }
-}
 
 // One test per memory kind and half of the export list (every other command), so that ctest's
 // shards share the work evenly.
@@ -119,7 +69,7 @@ TEST_P(Sweep64, EveryExportEndsQuietlyOnHostileMemory) {
         for (const std::string& arg : sweep::hostileArguments())
             sweep::sweepOne<std::uint64_t>(
                 kBase, kind, kWholeTableLimits, commands[i], arg,
-                [] { testkit::fakeHost().typedReads = answerEverything; },
+                [] { testkit::fakeHost().typedReads = sweep::answerEverything; },
                 [] { testkit::loadWith(sweep::guardedTable(testkit::fakeHost().table64())); },
                 [](const std::string& c, const std::string& a) { return testkit::run(c, a); });
 }

@@ -3,6 +3,7 @@
 // the lookups that end the section.
 #include "drt_target.h"
 
+#include "cmdb/drt_names.h"
 #include "framework/record_image.h"
 #include "target64/adm_tables/drt_frus64.h"
 
@@ -102,6 +103,29 @@ TEST_F(DrtFrus, AWholeEntryWithItsPartitions)
     EXPECT_EQ(drt_fru_rg_map[5], -1);
     EXPECT_EQ(drt_fru_lun_list[5][3], 9999);
     EXPECT_EQ(marked(), std::vector<std::int32_t>{5}) << "an obituary passes every filter";
+}
+
+TEST_F(DrtFrus, ThePowerStateIsNamedByItsBits)
+{
+    // DEFINED stands for either low bit; 0 alone is REMOVED; bits above 0x4 have no name.
+    const struct {
+        std::uint32_t state;
+        const char* names;
+    } kStates[] = {
+        {0, " PFSM_STATE_REMOVED\n"},
+        {1, " PFSM_STATE_FAULTED PFSM_STATE_DEFINED\n"},
+        {2, " PFSM_STATE_POWERING_UP PFSM_STATE_DEFINED\n"},
+        {3, " PFSM_STATE_FAULTED PFSM_STATE_POWERING_UP PFSM_STATE_DEFINED\n"},
+        {4, " PFSM_STATE_READY\n"},
+        {0xD, " PFSM_STATE_FAULTED PFSM_STATE_DEFINED PFSM_STATE_READY\n"},
+        {0x8, "\n"},
+    };
+    for (const auto& c : kStates) {
+        SCOPED_TRACE(c.state);
+        host.clearLogs();
+        brendl::drt_print_pfsm_state_bits(c.state);
+        EXPECT_EQ(host.output, c.names);
+    }
 }
 
 TEST_F(DrtFrus, SelectionMarksAndRecords)

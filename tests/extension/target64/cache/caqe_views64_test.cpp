@@ -178,16 +178,15 @@ TEST_F(CaqeViews, OneElementInFullByItsAddress)
     EXPECT_EQ(testkit::run("caqe", fmt("0x%llx", ull(ho(0)))), host0());
 }
 
-// A bad switch, a lone "-" among them, ends the switches: those before it are taken, nothing after
-// it is read.
-TEST_F(CaqeViews, ABadSwitchEndsTheSwitches)
+// An unknown switch, a lone "-" among them, is passed over and the scan goes on.
+TEST_F(CaqeViews, AnUnknownSwitchIsPassedOver)
 {
     scene();
     const std::string all = testkit::run("ca_caqe", "");
     EXPECT_THAT(all, testing::StartsWith("In use \"Internal\" CAQEs (3):\n"));
     EXPECT_EQ(testkit::run("ca_caqe", "-"), all);
-    EXPECT_EQ(testkit::run("ca_caqe", "-z -x"), all);
-    EXPECT_EQ(testkit::run("ca_caqe", fmt("- 0x%llx", ull(ho(0)))), all);
+    EXPECT_EQ(testkit::run("ca_caqe", "-z -x"), testkit::run("ca_caqe", "-x"));
+    EXPECT_EQ(testkit::run("ca_caqe", "- -x"), testkit::run("ca_caqe", "-x"));
     EXPECT_EQ(testkit::run("ca_caqe", "-x -z"), testkit::run("ca_caqe", "-x"));
     EXPECT_EQ(testkit::run("ca_caqe", "-x -"), testkit::run("ca_caqe", "-x"));
 }

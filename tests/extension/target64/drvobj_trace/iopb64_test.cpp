@@ -170,9 +170,8 @@ TEST_F(Iopb64, OnlyTheFirstTokenIsAnAddress)
     EXPECT_EQ(testkit::run("iopb", "-t " + address), kTerseHeader + row(0, iopbs[0], "Read") + "   1 IOPBs (1 shown)\n");
 }
 
-// A bad switch, a lone "-" among them, ends the switches: those before it are taken, the rest of
-// the text is not read as switches.
-TEST_F(Iopb64, ABadSwitchEndsTheSwitches)
+// An unknown switch, a lone "-" among them, is passed over and the scan goes on.
+TEST_F(Iopb64, AnUnknownSwitchIsPassedOver)
 {
     const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2}};
     list(iopbs);
@@ -180,9 +179,11 @@ TEST_F(Iopb64, ABadSwitchEndsTheSwitches)
     const std::string fieldForm = testkit::run("iopb", "");
     EXPECT_THAT(fieldForm, testing::EndsWith("   2 IOPBs (1 shown)\n"));
     EXPECT_EQ(testkit::run("iopb", "-t -"), terse);
-    EXPECT_EQ(testkit::run("iopb", "-t -x -u 2"), terse);
+    EXPECT_EQ(testkit::run("iopb", "-t -x -u 2"), testkit::run("iopb", "-t -u 2"));
+    EXPECT_NE(testkit::run("iopb", "-t -u 2"), terse);
     EXPECT_EQ(testkit::run("iopb", "-"), fieldForm);
-    EXPECT_EQ(testkit::run("iopb", "- -t"), fieldForm);
+    EXPECT_EQ(testkit::run("iopb", "- -t"), terse);
+    EXPECT_EQ(testkit::run("iopb", "-x -t"), terse);
 }
 
 TEST_F(Iopb64, AllIopbsWithTheFreePoolCounts)
