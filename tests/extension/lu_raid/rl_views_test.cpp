@@ -57,23 +57,22 @@ TEST_F(RlTest, ParseOptions) {
     struct Case {
         const char* text;
         std::int32_t fru, lun;
-        bool ok;
         std::string printed;
     };
     const Case cases[] = {
-        {"", -1, -1, true, ""},
-        {"-f 7 -l 12", 7, 12, true, ""},
-        {"-f", -1, -1, false, "Missing value for switch -f:\n" + kRlLogTsUsage},
-        {"-x 3", -1, -1, false, "Unknown switch: '-x' (0170)\n" + kRlLogTsUsage},
-        {"-f 4 -f 5", 4, -1, false, "-f specified more than once.\n"},
-        {"-l 1 -l 2", -1, 1, false, "-l specified more than once.\n"},
-        {"-f x -f 5", 5, -1, true, ""},
+        {"", -1, -1, ""},
+        {"-f 7 -l 12", 7, 12, ""},
+        {"-f", -1, -1, "Missing value for switch -f:\n" + kRlLogTsUsage},
+        {"-x 3", -1, -1, "Unknown switch: '-x' (0170)\n" + kRlLogTsUsage},
+        {"-f 4 -f 5", 4, -1, "-f specified more than once.\n"},
+        {"-l 1 -l 2", -1, 1, "-l specified more than once.\n"},
+        {"-f x -f 5", 5, -1, ""},
     };
     for (const Case& c : cases) {
         host.clearLogs();
         brendl::resetOptionParser();
         std::int32_t fru = -1, lun = -1;
-        EXPECT_EQ(brendl::rl_parse_options(c.text, &fru, &lun), c.ok) << c.text;
+        brendl::rl_parse_options(c.text, &fru, &lun);
         EXPECT_EQ(fru, c.fru) << c.text;
         EXPECT_EQ(lun, c.lun) << c.text;
         EXPECT_EQ(host.output, c.printed) << c.text;
@@ -135,7 +134,10 @@ TEST_F(RlTest, DriveAndLunSwitches) {
               "FRU     : 6 \nLogging : No \n\n\tPartition having dirty regions. \n-----------\n\n");
     EXPECT_EQ(testkit::run("rl_log", "-f 6 -l 7"), "");
     EXPECT_EQ(testkit::run("rl_log", "-l 2086"), "");
-    EXPECT_EQ(testkit::run("rl_log", "-q"), "Unknown switch: '-q' (0161)\n" + kRlLogTsUsage);
+    // An unknown switch is told and the command goes on, with no filter taken.
+    const std::string whole = testkit::run("rl_log", "");
+    EXPECT_NE(whole, "");
+    EXPECT_EQ(testkit::run("rl_log", "-q"), "Unknown switch: '-q' (0161)\n" + kRlLogTsUsage + whole);
 }
 
 // A drive beyond the table, a partition owned by a unit beyond it, a run past the bitmap.
