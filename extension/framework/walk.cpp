@@ -14,12 +14,21 @@ bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
+    walkRowOpen = false;
     walkStepLimit = kDefaultWalkStepLimit;
     stepsLeft = kDefaultWalkStepLimit;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
 });
+
+// A stop line starts a line of its own.
+void endOpenRow() {
+    if (!walkRowOpen)
+        return;
+    walkRowOpen = false;
+    out("\n");
+}
 
 // Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
 std::size_t slotOf(std::uint64_t element, std::size_t mask) {
@@ -28,6 +37,7 @@ std::size_t slotOf(std::uint64_t element, std::size_t mask) {
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
+bool walkRowOpen = false;
 
 void refillWalkBudget() {
     stepsLeft = walkStepLimit;
@@ -35,6 +45,7 @@ void refillWalkBudget() {
 }
 
 void startCommandWalks() {
+    walkRowOpen = false;
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
@@ -124,6 +135,7 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
+            endOpenRow();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
@@ -144,6 +156,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (stop_ == WalkStop::cycle) {
+        endOpenRow();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -156,8 +169,10 @@ bool WalkGuard::next(std::uint64_t element) {
 bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     if (visit(number))
         return true;
-    if (stop_ == WalkStop::cycle)
+    if (stop_ == WalkStop::cycle) {
+        endOpenRow();
         out("List walk stopped: %s %u was already visited.\n", what, number);
+    }
     return false;
 }
 

@@ -292,8 +292,12 @@ TEST_F(SfeTest, CyclicQueueStopsWhereItComesBack) {
     queued(0, 0, 990, hiqeAt(0));
     queueOf(5, D.itlq.cmdqHead, hiqeAt(0));
     const std::string line = "    0x87000000 (SFE_WRITE_OPCODE, 1.0) Lba: 0x123 Blks: 0x8 Irp: 0x0\n";
+    // The queue ends at its cycle with its blank line; the scan goes on over the 1022 empty units
+    // after unit 5 and closes.
     EXPECT_EQ(run("sfecmdq"), "HIQEs on SFE command queue for initiator 0 and LU 5:\n" + line +
-                                  "List walk stopped: 0x87000000 was already visited.\n");
+                                  "List walk stopped: 0x87000000 was already visited.\n\n" +
+                                  "Searching for non-empty SFE command queue.\n" + repeat(".", 58) + ".\n" +
+                                  repeat(".", 42) + "\n");
 }
 
 TEST_F(SfeTest, LunInfoByUnitAndByAddress) {

@@ -103,9 +103,10 @@ TEST_F(NlmlockqTest, AnUnreadableRequestEndsItsQueueOnly) {
 }
 
 TEST_F(NlmlockqTest, AQueueThatNeverReturnsStopsWhereItComesBack) {
+    // The open line is ended before the stop line; the wait queues follow.
     queue(kWriteQ, 0, 0, 2, lock(0));
-    std::string want = std::string(kRead) + kWrite + "    LU 0\n" + "        " + addresses(0, 2) + ", " +
-                       f("List walk stopped: 0x%08X was already visited.\n", lock(0));
+    std::string want = std::string(kRead) + kWrite + "    LU 0\n" + "        " + addresses(0, 2) + ", \n" +
+                       f("List walk stopped: 0x%08X was already visited.\n", lock(0)) + kWait;
     EXPECT_EQ(run("nlmlockq"), want);
 }
 

@@ -171,8 +171,8 @@ TEST_F(NtbeTest, BreaksFailuresAndLoops) {
     std::string one = f("context.PScb = %x \n", scbAt(0)) + brief(0, "N");
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                                f("contextPtr = %x  i = 0 \n", contextAt(0)) + one +
-                                               f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)));
-    brendl::walkStepLimit = 100000;
+                                               f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)) +
+                                               f("contextPtr = %x  i = 1 \n", 0) + "Active NTBE Context/SCBs:\n\n");
     pending(0, contextAt(9), 0);
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                                f("contextPtr = %x  i = 0 \n", contextAt(9)) +
