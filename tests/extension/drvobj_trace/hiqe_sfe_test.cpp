@@ -135,14 +135,17 @@ TEST_F(HiqeTest, SixtyFreeHiqesWithTwoProgressLinesAndTheUnitFilter) {
     }
 }
 
-TEST_F(HiqeTest, BreakAndCycleEndTheListsWithoutSummary) {
+// A break ends a list without its summary; a cycle ends it with the summary of the HIQEs taken.
+TEST_F(HiqeTest, BreakAndCycleEndTheLists) {
     list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(1), simple(2)});
     host.breakAfterPolls(1);
     EXPECT_EQ(run("freehiqe"), "Iterate over all the FREELIST Hiqes for Target: -1 \n" + simpleText(hiqeAt(0), 1));
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kAllHiqes, H.allLink, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.allLink.offset, hiqeAt(0));
-    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
+    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) +
+                               f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)) +
+                               "**** Searched for all ACTIVE HIQES 2 checked, 2 printed\n");
 }
 
 TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
@@ -152,7 +155,9 @@ TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.sfeNextHiqe.offset, hiqeAt(0));
-    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \n" + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
+    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \n" +
+                                        f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)) +
+                                        "**** Searched ALL HIQES ON FREELIST: 2 found, 0 printed\n");
 }
 
 class AepTest : public HiqeTest {};
