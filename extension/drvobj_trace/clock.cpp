@@ -60,13 +60,13 @@ void print_clk_event(std::uint32_t address) {
         print_clk_event_copy(event);
 }
 
-// The head line, then the events up to the head again; a list that never comes back to its head
-// stops at the walk bound.
-void walk_clk_list(std::uint32_t head, bool print) {
+// The head line, then the events up to the head again; a list that closes into a cycle without
+// passing its head ends there with its count. False when a spent budget ends the command.
+bool walk_clk_list(std::uint32_t head, bool print) {
     const ClockLayouts& C = layouts();
     Record list(C.headSize);
     if (!list.readOnce(head, "CLK_LIST_HEAD"))
-        return;
+        return true;
     out("0x%x, next = %x, last %x\n", head, list.word(C.headNext), list.word(C.headLast));
     Record event(C.eventSize);
     std::int32_t count = 0;
@@ -77,8 +77,12 @@ void walk_clk_list(std::uint32_t head, bool print) {
                 out("next_clk_event NULL\n");
             break;
         }
-        if (!walk.next(at))
-            return;
+        if (!walk.next(at)) {
+            // A break ends this list without its count; the later lists see the flag.
+            if (walk.commandOver())
+                return !walkBudgetSpent();
+            break;
+        }
         if (!read_clk_event(at, event))
             break;
         if (print)
@@ -87,6 +91,7 @@ void walk_clk_list(std::uint32_t head, bool print) {
     }
     if (count != 0)
         out("Num clk events %d\n", count);
+    return true;
 }
 
 // A symbol's address as it comes: 0 when it does not resolve.
@@ -109,7 +114,8 @@ void clk(const Call&) {
         return;
     out("the_clock 0x%x\n", clk_snapshot.tick);
     out("Long = ");
-    walk_clk_list(symbolAddress("VERIDADOR!long_timeout_list_head"), true);
+    if (!walk_clk_list(symbolAddress("VERIDADOR!long_timeout_list_head"), true))
+        return;
     std::uint32_t heads = symbolAddress("VERIDADOR!short_timeout_list_heads");
     out("\nCur-Short %d heads 0x%x\n", clk_snapshot.slot, heads);
     Record head(C.headSize);
@@ -123,12 +129,15 @@ void clk(const Call&) {
             continue;
         out("Short[%d] = ", i);
         clk_snapshot.walkedSlot = i;
-        walk_clk_list(at, true);
+        if (!walk_clk_list(at, true))
+            return;
     }
     out("\nDaemon = ");
-    walk_clk_list(symbolAddress("VERIDADOR!daemon_list_head"), true);
+    if (!walk_clk_list(symbolAddress("VERIDADOR!daemon_list_head"), true))
+        return;
     out("\nProcessed = ");
-    walk_clk_list(symbolAddress("VERIDADOR!processed_list_head"), true);
+    if (!walk_clk_list(symbolAddress("VERIDADOR!processed_list_head"), true))
+        return;
     out("\nFree List = ");
     walk_clk_list(symbolAddress("VERIDADOR!free_list_head"), false);
 }

@@ -66,8 +66,13 @@ void ed_event_q(const Call&) {
     WalkGuard walk;
     std::uint32_t at = queue.word(M.edHead);
     for (std::int32_t n = 1; n <= count; ++n, at = internal.word(M.internalNext)) {
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         // A chain shorter than its count leads to address 0, whose read fails and ends the command.
-        if (!walk.next(at) || !internal.readOnce(at, "INTERNAL_MSG"))
+        if (!internal.readOnce(at, "INTERNAL_MSG"))
             return;
         View message = internal.view().part(M.internalMessage, M.messageSize);
         out(" %2d | ", n);

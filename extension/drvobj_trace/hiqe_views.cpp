@@ -90,8 +90,14 @@ void hiqe(const Call& call) {
     std::int32_t checked = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
+        // A list that closes into a cycle ends there, with its totals.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         // A HIQE that cannot be read has no link to follow: the walk ends there.
-        if (!walk.next(at) || !hiqe_read(at, record))
+        if (!hiqe_read(at, record))
             return;
         ++checked;
         if ((record.word(L.sfeFlags) & kSfeHiqeInvalid) == 0) {
@@ -115,8 +121,14 @@ void freehiqe(const Call& call) {
     std::int32_t found = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
+        // A list that closes into a cycle ends there, with its totals of the HIQEs taken.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         ++found;
-        if (!walk.next(at) || !hiqe_read(at, record))
+        if (!hiqe_read(at, record))
             return;
         if (unit == 0xFFFFFFFF || (record.word(L.luNum) == unit && record.word(L.statusIopbPtr) != 0)) {
             ++printed;

@@ -57,7 +57,8 @@ bool inUse(const Record& iopb) {
     return iopb.word(L.allocTime) != 0 || iopb.word(L.iopbFlags) != 0;
 }
 
-// Counts one free pool; false when the command ends (failed head or IOPB read, break, bound).
+// Counts one free pool; false when the command ends (failed head or IOPB read, break, spent
+// budget). A pool that closes into a cycle is counted up to there.
 bool countFreePool(const FreePoolRow& pool) {
     std::uint32_t at = 0;
     if (!listHead(pool.symbol, pool.name, at))
@@ -66,7 +67,12 @@ bool countFreePool(const FreePoolRow& pool) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next(at) || !iopb_read(at, iopb))
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return false;
+            break;
+        }
+        if (!iopb_read(at, iopb))
             return false;
         at = iopb.word(drvObjLayouts().iopb.freeLink);
     }
@@ -200,8 +206,13 @@ void iopb(const Call& call) {
     std::int32_t count = 0, shown = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         // A failed read leaves nothing to show and no link to follow: the command ends.
-        if (!walk.next(at) || !iopb_read(at, record))
+        if (!iopb_read(at, record))
             return;
         bool matches = irpFilter == 0 || irpFilter == record.word(L.irp) ||
                        unitFilter == static_cast<std::int32_t>(record.word(L.lun));

@@ -20,7 +20,8 @@ const HelpRecord kHelp[] = {
 const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kListedRings = 8;
-// A ring the driver writes faster than the sleep is given up after this many looks.
+// A ring the driver writes faster than the sleep is given up after this many looks (the reads
+// succeed but the stamps never settle): at most nine sleeps a ring.
 constexpr int kWriteRetries = 10;
 
 void jtstats_print_stamp_time(std::int64_t stamp) {
@@ -63,11 +64,14 @@ void jtstats(const Call&) {
             if (abortRequested())
                 return;
             TraceRingState now = b.ringState(ring);
-            b.recordStamp(ring, now.slot, newest);
-            b.recordStamp(ring, traceNextSlot(now.size, now.slot), after);
-            if (newest > after || tries + 1 >= kWriteRetries)
+            bool newestRead = b.recordStamp(ring, now.slot, newest);
+            bool afterRead = b.recordStamp(ring, traceNextSlot(now.size, now.slot), after);
+            // A record that cannot be read does not come right by waiting: the line is printed
+            // from what was read.
+            if (!newestRead || !afterRead || newest > after || tries + 1 >= kWriteRetries)
                 break;
-            // The newest slot moved on between the two reads.
+            // The newest slot moved on between the two reads. A failed look at the information
+            // leaves the copy as it was, and the ring is read again.
             if (!traceSleep(viewSettings.sleep))
                 return;
             b.findInfo();

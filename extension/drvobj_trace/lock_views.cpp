@@ -16,16 +16,27 @@ const LockLayouts& layouts() { return drvObjLayouts().lock; }
 
 constexpr std::uint32_t kPerLine = 4;
 
-// The requests of one unit's queue, four to a line; false when a break or the walk bound ends the
-// command. A request that cannot be read ends its queue: its link is unknown.
+// The requests of one unit's queue, four to a line; false when a break or the spent budget ends
+// the command. A request that cannot be read ends its queue: its link is unknown. A queue that
+// closes into a cycle ends there.
 bool nlmlockq_print_queue(std::uint32_t header, std::uint32_t first) {
     const LockLayouts& L = layouts();
     Record request(L.requestSize);
     WalkGuard walk;
     std::uint32_t printed = 0;
     for (std::uint32_t at = first; at != header && at != 0;) {
-        if (!walk.next(at))
-            return false;
+        // The line is open here: at least its indent is out.
+        walkRowOpen = true;
+        bool took = walk.next(at);
+        bool lineEnded = !walkRowOpen;
+        walkRowOpen = false;
+        if (!took) {
+            if (walk.commandOver())
+                return false;
+            if (lineEnded)
+                printed = 0;
+            break;
+        }
         out("0x%x", at);
         if (!lock_request_read(at, request))
             return true;

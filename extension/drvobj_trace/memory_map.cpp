@@ -25,7 +25,8 @@ void emem_heading() {
 }
 
 // The elements of the list whose first node is at first, each with name; false when a failed
-// read or a break ends the command.
+// read, a break or the spent budget ends the command. A list that closes into a cycle ends there,
+// and the region goes on.
 bool emem_walk(std::uint32_t first, const char* name) {
     const MemMapLayouts& L = layouts();
     Record node(L.linksSize);
@@ -34,7 +35,9 @@ bool emem_walk(std::uint32_t first, const char* name) {
         return false;
     WalkGuard walk;
     while (std::uint32_t element = node.word(L.linkElement)) {
-        if (!walk.next(element) || !memory.readOnce(element, "MEMORY"))
+        if (!walk.next(element))
+            return walk.walkOver();
+        if (!memory.readOnce(element, "MEMORY"))
             return false;
         out(" 0x%08x 0x%08x 0x%08x %9d %s\n", element, memory.word(L.start), memory.word(L.end),
             memory.word(L.size), name);

@@ -99,7 +99,8 @@ bool ntbeDeconstructScb(std::uint32_t address) {
 void setBriefMode(const Call& call) { briefMode = std::strcmp(call.args, "-t") == 0; }
 
 // The contexts from first along link; each context read whole, or a long one in pieces with the
-// break test. False when a break, the walk bound or a failed read ends the command.
+// break test. False when a break, a spent budget or a failed read ends the command; a list that
+// closes into a cycle ends there, and the command goes on.
 template <class Visit>
 bool ntbe_walk_contexts(std::uint32_t first, Field link, Visit visit) {
     const NtbeLayouts& L = ntbeLayouts();
@@ -107,7 +108,7 @@ bool ntbe_walk_contexts(std::uint32_t first, Field link, Visit visit) {
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = context.word(link)) {
         if (!walk.next(at))
-            return false;
+            return walk.walkOver();
         if (!(L.contextOneRead ? context.readOnce(at, "Context") : context.readBlock(at, "Context")))
             return false;
         visit(context);
@@ -179,8 +180,11 @@ void ntbedonescbs(const Call& call) {
     for (std::uint32_t i = 0; i < 2; ++i) {
         WalkGuard walk;
         for (std::uint32_t scbAt = dual.word(L.dualHead[i]); scbAt != 0; scbAt = scb.word(S.queueNext)) {
-            if (!walk.next(scbAt))
-                return;
+            if (!walk.next(scbAt)) {
+                if (walk.commandOver())
+                    return;
+                break;
+            }
             ntbeDeconstructScb(scbAt);
             // The link comes from a read of its own; an SCB that cannot be read ends its queue.
             if (!scb_read(scbAt, scb))

@@ -33,14 +33,6 @@ const QueueRow kCommandQueue = {&SfeItlqLayout::cmdqHead, "Searching for non-emp
 const QueueRow kExecuteQueue = {&SfeItlqLayout::execqHead, "Searching for non-empty SFE execute queue.\n",
                                 "HIQEs on SFE execute queue for initiator %d and LU %d:\n", "\n"};
 
-// The next element of a walk, at address at; a spent budget or a cycle ends the command's scans
-// as a break does.
-bool nextElement(WalkGuard& walk, std::uint32_t at) {
-    if (walk.next(at))
-        return true;
-    stickyAbort = 1;
-    return false;
-}
 
 // The units the full scans visit, in order: those before the gap and those after it.
 template <class Visit>
@@ -70,7 +62,8 @@ void printQueues(const Call& call, const QueueRow& row) {
             return;
         if (std::uint32_t head = entry.word(Q.*row.head))
             sfe_print_hiqe_queue(head);
-        out("%s", row.afterSingle);
+        if (!walkBudgetSpent())
+            out("%s", row.afterSingle);
         return;
     }
     if (abortRequested())
@@ -92,7 +85,7 @@ void printQueues(const Call& call, const QueueRow& row) {
         complete = unit + 1 == drvObjLayouts().units;
         return true;
     });
-    if (complete)
+    if (complete && !walkBudgetSpent())
         out("\n");
 }
 
@@ -120,8 +113,13 @@ bool scanExecuteQueues(bool search, std::uint32_t irp) {
         }
         WalkGuard walk;
         for (std::uint32_t at = entry.word(D.itlq.execqHead); at != 0; at = hiqe.word(H.sfeNextHiqe)) {
-            if (!nextElement(walk, at))
+            if (!walk.next(at)) {
+                if (walk.walkOver())
+                    break;
+                // The spent budget stops the search as a break does.
+                stickyAbort = 1;
                 return false;
+            }
             if (!hiqe.readBlock(at, "HI_QUEUE_ELEMENT")) {
                 out("    failed to read sfe_itlq_db [%d][%d] execq hiqe at 0x%X\n", 0, i, at);
                 return false;
@@ -166,9 +164,13 @@ void sfe_print_hiqe_queue(std::uint32_t first_hiqe) {
     Record irp(D.irp.size);
     WalkGuard walk;
     for (std::uint32_t at = first_hiqe; at != 0; at = hiqe.word(H.sfeNextHiqe)) {
-        // One HIQE is a single piece, which the block reader does not poll for: the walk does.
-        if (!nextElement(walk, at))
-            return;
+        // One HIQE is a single piece, which the block reader does not poll for: the walk does. A
+        // queue that closes into a cycle ends there; a break or the spent budget ends the scan.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         if (!hiqe.readBlock(at, "HI_QUEUE_ELEMENT")) {
             stickyAbort = 1;
             return;

@@ -15,12 +15,21 @@ bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
+    walkRowOpen = false;
     walkStepLimit = kDefaultWalkStepLimit;
     stepsTaken = 0;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
 });
+
+// A stop line starts a line of its own.
+void endOpenRow() {
+    if (!walkRowOpen)
+        return;
+    walkRowOpen = false;
+    out("\n");
+}
 
 // Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
 std::size_t slotOf(std::uint64_t element, std::size_t mask) {
@@ -29,6 +38,7 @@ std::size_t slotOf(std::uint64_t element, std::size_t mask) {
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
+bool walkRowOpen = false;
 
 void refillWalkBudget() {
     stepsTaken = 0;
@@ -36,6 +46,7 @@ void refillWalkBudget() {
 }
 
 void startCommandWalks() {
+    walkRowOpen = false;
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
@@ -125,6 +136,7 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
+            endOpenRow();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
@@ -146,6 +158,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (walking && stop_ == WalkStop::cycle) {
+        endOpenRow();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -159,8 +172,10 @@ bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     bool walking = stop_ == WalkStop::none;
     if (visit(number))
         return true;
-    if (walking && stop_ == WalkStop::cycle)
+    if (walking && stop_ == WalkStop::cycle) {
+        endOpenRow();
         out("List walk stopped: %s %u was already visited.\n", what, number);
+    }
     return false;
 }
 

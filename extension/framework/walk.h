@@ -34,6 +34,11 @@ void startWalkHalf();
 // True once the command's budget is spent: the command ends, and no later walk starts.
 bool walkBudgetSpent();
 
+// A listing that puts several elements on one line sets this while its line is open around the
+// guard's next(); a stop line then first ends that line ("\n") and clears the flag, which tells
+// the listing that its line was ended for it (its column count starts again).
+extern bool walkRowOpen;
+
 // A count read from the target (pages of a cache table, a queue's length) bounded by the most its
 // table holds on this flavour. A larger count is told once per command with
 // "Count %u read from the target is more than the %u this table holds; walking %u.\n"

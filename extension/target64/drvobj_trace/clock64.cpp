@@ -101,25 +101,31 @@ void clk_event_print(std::uint64_t event) {
     out("CLK 0x%I64X ID 0x%x time 0x%x %s\n", event, id, time, name);
 }
 
-void clk_list_print(std::uint64_t head, bool verbose) {
+// The head line, then the events up to the head again; a list that closes into a cycle without
+// passing its head ends there with its count. False when a spent budget ends the command.
+bool clk_list_print(std::uint64_t head, bool verbose) {
     std::uint64_t next = 0;
     std::uint64_t last = 0;
     if (!field(head, kHeadType, "next_clk_event", sizeof next, &next) ||
         !field(head, kHeadType, "last_clk_event", sizeof last, &last))
-        return;
+        return true;
     out("0x%I64X, next = %I64X, last %I64X\n", head, next, last);
     if (next == 0)
-        return;
+        return true;
     std::int32_t count = 0;
     WalkGuard walk;
     for (std::uint64_t at = next; at != head;) {
-        if (!walk.next(at))
-            return;
+        if (!walk.next(at)) {
+            // A break ends this list without its count; the later lists see the flag.
+            if (walk.commandOver())
+                return !walkBudgetSpent();
+            break;
+        }
         if (verbose)
             clk_event_print(at);
         ++count;
         if (!field(at, kHeadType, "next_clk_event", sizeof at, &at))
-            return;
+            return true;
         if (at == 0) {
             if (verbose)
                 out("next_clk_event NULL\n");
@@ -128,6 +134,7 @@ void clk_list_print(std::uint64_t head, bool verbose) {
     }
     if (count != 0)
         out("Num clk events %d\n", count);
+    return true;
 }
 
 // A 32-bit word at the symbol into value; false after the lookup or read failure text.
@@ -142,7 +149,8 @@ void showClock() {
         return;
     out("the_clock 0x%x\n", snapshot.clock);
     out("Long = ");
-    clk_list_print(host::getExpression("VERIDADOR!long_timeout_list_head"), true);
+    if (!clk_list_print(host::getExpression("VERIDADOR!long_timeout_list_head"), true))
+        return;
     std::uint64_t buckets = host::getExpression("VERIDADOR!short_timeout_list_heads");
     out("\nCur-Short %d heads 0x%I64X\n", snapshot.shortIndex, buckets);
     std::uint32_t headSize = GetTypeSize(kHeadType);
@@ -157,12 +165,15 @@ void showClock() {
             continue;
         out("Short[%d] = ", i);
         snapshot.bucket = i;
-        clk_list_print(bucket, true);
+        if (!clk_list_print(bucket, true))
+            return;
     }
     out("\nDaemon = ");
-    clk_list_print(host::getExpression("VERIDADOR!daemon_list_head"), true);
+    if (!clk_list_print(host::getExpression("VERIDADOR!daemon_list_head"), true))
+        return;
     out("\nProcessed = ");
-    clk_list_print(host::getExpression("VERIDADOR!processed_list_head"), true);
+    if (!clk_list_print(host::getExpression("VERIDADOR!processed_list_head"), true))
+        return;
     out("\nFree List = ");
     const char* freeSymbol = "VERIDADOR!free_list_head";
     std::uint64_t firstFree = 0;

@@ -123,12 +123,17 @@ void ed_event_q(const Call&) {
         return;
     out("\nnum |       sender      |     request id     |                    type                    |      receiver     |\n");
     out("----|-------------------|--------------------|--------------------------------------------|-------------------|\n");
-    // The rows end at the count, at a null link, at a break or at the walk budget.
+    // The rows end at the count, at a null link or where the chain closes into a cycle; a break
+    // or the spent budget ends the command.
     WalkGuard walk;
     std::uint64_t at = head;
     for (std::uint64_t n = 1; n <= count && at != 0; ++n) {
-        if (!walk.next(at) || !printRow(static_cast<std::int32_t>(n), at) ||
-            !readFieldBytes(at, "INTERNAL_MSG", "next", 8, at))
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
+        if (!printRow(static_cast<std::int32_t>(n), at) || !readFieldBytes(at, "INTERNAL_MSG", "next", 8, at))
             return;
     }
     out("\n");

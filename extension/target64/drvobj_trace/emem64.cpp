@@ -90,12 +90,13 @@ int queueStart(std::uint64_t queue, const char* countType, QueueStart& q) {
     return kEmemDone;
 }
 
-// The descriptors from q's first node until a node without one, each row ending with rowEnd.
+// The descriptors from q's first node until a node without one, each row ending with rowEnd. A
+// queue that closes into a cycle short of its own node ends there, and the region goes on.
 int emem_walk(const QueueStart& q, const char* rowEnd) {
     WalkGuard walk;
     for (std::uint64_t node = q.node, element = q.element; element != 0;) {
         if (!walk.next(node))
-            return kEmemStopped;
+            return walk.walkOver() ? kEmemDone : kEmemStopped;
         std::uint64_t start = 0, end = 0;
         std::uint32_t size = 0;
         if (!readFieldReported(element, kMemory, "start_p", start) ||

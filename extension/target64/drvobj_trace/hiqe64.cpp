@@ -113,7 +113,13 @@ void hiqe(const Call& call) {
     std::int32_t checked = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next(at) || !t64::openElement(at))
+        // A list that closes into a cycle ends there, with its totals.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
+        if (!t64::openElement(at))
             return;
         ++checked;
         bool inUse = (t64::low32(t64::fieldValue("sfe_flags")) & kSfeHiqeInvalid) == 0;
@@ -137,7 +143,13 @@ void freehiqe(const Call& call) {
     std::int32_t found = 0, printed = 0;
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next(at) || !t64::openElement(at))
+        // A list that closes into a cycle ends there, with its totals.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
+        if (!t64::openElement(at))
             return;
         ++found;
         bool selected = unit == t64::kAllUnits ||

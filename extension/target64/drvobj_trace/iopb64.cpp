@@ -138,7 +138,8 @@ void printFields(std::uint64_t iopb) {
     out("\n");
 }
 
-// Counts one free pool; false when the command ends (failed head or IOPB read, break, bound).
+// Counts one free pool; false when the command ends (failed head or IOPB read, break, spent
+// budget). A pool that closes into a cycle is counted up to there.
 bool countFreePool(const FreePoolRow& pool) {
     std::uint64_t at = 0;
     if (!listHead(pool.symbol, at))
@@ -146,7 +147,12 @@ bool countFreePool(const FreePoolRow& pool) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next(at) || !openIopb(at))
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return false;
+            break;
+        }
+        if (!openIopb(at))
             return false;
         at = fieldValue("p_ptr");
     }
@@ -214,7 +220,12 @@ void iopb(const Call& call) {
     std::int32_t count = 0, shown = 0;
     WalkGuard walk;
     for (; at != 0; ++count) {
-        if (!walk.next(at) || !t64::openIopb(at))
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
+        if (!t64::openIopb(at))
             return;
         std::uint64_t irp = t64::fieldValue("irp_p");
         bool matches = irpFilter == 0 || irp == irpFilter || t64::fieldValue("lun") == unitFilter;

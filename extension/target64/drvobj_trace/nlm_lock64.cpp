@@ -35,13 +35,18 @@ const BoundRow kBounds[] = {
 };
 
 // The requests of the queue whose header is at header, four to a line. A link of 0 ends the
-// queue as its header does; false when a break or the walk bound ends the command.
+// queue as its header does, and so does a cycle; false when a break or the spent budget ends the
+// command.
 bool nlmlockq_print_queue(std::uint64_t header, std::uint64_t first, std::uint64_t linkOffset) {
     WalkGuard walk;
     std::uint32_t count = 0;
     for (std::uint64_t at = first;;) {
-        if (!walk.next(at))
-            return false;
+        // The line is open here (at least its indent is out): a stop line ends it first.
+        walkRowOpen = true;
+        bool took = walk.next(at);
+        walkRowOpen = false;
+        if (!took)
+            return !walk.commandOver();
         out("0x%I64x", at);
         ++count;
         std::uint64_t next = readTargetPointer(at + linkOffset, kQueueHeader);

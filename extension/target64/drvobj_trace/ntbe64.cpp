@@ -173,12 +173,13 @@ bool listHeads(std::uint64_t list, const char* listType, const char* endType, st
 }
 
 // The contexts of one pending list end from head along Link, each context's SCB printed; false
-// when a break, the walk bound or a failed read ends the command.
+// when a break, a spent budget or a failed read ends the command. A list that closes into a
+// cycle ends there, and the command goes on.
 bool walkPendingContexts(std::uint64_t head) {
     WalkGuard walk;
     for (std::uint64_t context = head; context != 0;) {
         if (!walk.next(context))
-            return false;
+            return walk.walkOver();
         std::uint64_t scb = 0;
         if (!readFieldReported(context, kContext, "PScb", scb))
             return false;
@@ -215,8 +216,11 @@ void printAllContexts() {
         return;
     WalkGuard walk;
     while (context != 0) {
-        if (!walk.next(context))
-            return;
+        if (!walk.next(context)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         std::uint32_t state = 0;
         std::uint64_t scb = 0;
         if (!readFieldReported(context, kContext, "State", state) || !readFieldReported(context, kContext, "PScb", scb))
@@ -271,8 +275,11 @@ void ntbedonescbs(const Call& call) {
     for (std::uint64_t head : heads) {
         WalkGuard walk;
         for (std::uint64_t scb = head; scb != 0;) {
-            if (!walk.next(scb))
-                return;
+            if (!walk.next(scb)) {
+                if (walk.commandOver())
+                    return;
+                break;
+            }
             t64::ntbeDeconstructScb(scb);
             if (!t64::readFieldReported(scb, t64::kScb, "NtbeLink", scb))
                 return;

@@ -82,7 +82,8 @@ void printQueues(const Call& call, const QueueRow& row) {
             return;
         if (first != 0)
             sfe_print_hiqe_queue(first);
-        out("%s", row.afterSingle);
+        if (!walkBudgetSpent())
+            out("%s", row.afterSingle);
         return;
     }
     if (abortRequested())
@@ -103,16 +104,22 @@ void printQueues(const Call& call, const QueueRow& row) {
             out(row.titleLu, unit);
         sfe_print_hiqe_queue(first);
     }
-    out("\n");
+    if (!walkBudgetSpent())
+        out("\n");
 }
 
 }  // namespace
 
+// A queue that closes into a cycle ends there with its closing line; a break or the spent budget
+// ends the scan.
 void sfe_print_hiqe_queue(std::uint64_t first) {
     WalkGuard walk;
     for (std::uint64_t at = first; at != 0;) {
-        if (!walk.next(at))
-            return;
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         if (!startRecord(at, kHiqeTag)) {
             out("Read %s @ 0x%p failed.\n", kHiqeTag, at);
             return;

@@ -38,16 +38,7 @@ std::uint64_t readSized(std::uint64_t address, std::uint32_t size) {
     return value;
 }
 
-// A walk that the budget stops, or that comes back to an element it took, ends the search as a
-// break does.
-bool nextElement(WalkGuard& walk, std::uint64_t element) {
-    if (walk.next(element))
-        return true;
-    stickyAbort = 1;
-    return false;
-}
-
-// The flag is set by a break and otherwise cleared, with a fresh walk budget for the next search.
+// The flag is set by a break and otherwise cleared.
 void pollAbort() {
     if (!abortRequested())
         clearAbort();
@@ -80,8 +71,14 @@ bool sfe_find_irp_hiqe(std::uint64_t irp) {
         WalkGuard walk;
         for (std::uint64_t at = readSized(entry + offsets[kExecq] + offsets[kHead], wordSize); at != 0;
              at = readSized(at + offsets[kNext], wordSize)) {
-            if (!nextElement(walk, at))
+            if (!walk.next(at)) {
+                // A queue that closes into a cycle ends there; the spent budget stops the search
+                // as a break does.
+                if (walk.walkOver())
+                    break;
+                stickyAbort = 1;
                 return false;
+            }
             if (listing) {
                 print_hiqe(at);
                 ++count;

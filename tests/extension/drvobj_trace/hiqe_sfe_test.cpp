@@ -135,14 +135,17 @@ TEST_F(HiqeTest, SixtyFreeHiqesWithTwoProgressLinesAndTheUnitFilter) {
     }
 }
 
-TEST_F(HiqeTest, BreakAndCycleEndTheListsWithoutSummary) {
+// A break ends a list without its summary; a cycle ends it with the summary of the HIQEs taken.
+TEST_F(HiqeTest, BreakAndCycleEndTheLists) {
     list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(1), simple(2)});
     host.breakAfterPolls(1);
     EXPECT_EQ(run("freehiqe"), "Iterate over all the FREELIST Hiqes for Target: -1 \n" + simpleText(hiqeAt(0), 1));
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kAllHiqes, H.allLink, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.allLink.offset, hiqeAt(0));
-    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
+    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + simpleText(hiqeAt(1), 2) +
+                               f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)) +
+                               "**** Searched for all ACTIVE HIQES 2 checked, 2 printed\n");
 }
 
 TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
@@ -152,7 +155,9 @@ TEST_F(HiqeTest, BreakInTheInUseListAndCycleInTheFreeList) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
     list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(1), simple(2)});
     host.memory.put32(hiqeAt(1) + H.sfeNextHiqe.offset, hiqeAt(0));
-    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \n" + f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
+    EXPECT_EQ(run("freehiqe", "7"), "Iterate over all the FREELIST Hiqes for Target: 7 \n" +
+                                        f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)) +
+                                        "**** Searched ALL HIQES ON FREELIST: 2 found, 0 printed\n");
 }
 
 class AepTest : public HiqeTest {};
@@ -292,8 +297,12 @@ TEST_F(SfeTest, CyclicQueueStopsWhereItComesBack) {
     queued(0, 0, 990, hiqeAt(0));
     queueOf(5, D.itlq.cmdqHead, hiqeAt(0));
     const std::string line = "    0x87000000 (SFE_WRITE_OPCODE, 1.0) Lba: 0x123 Blks: 0x8 Irp: 0x0\n";
+    // The queue ends at its cycle with its blank line; the scan goes on over the 1022 empty units
+    // after unit 5 and closes.
     EXPECT_EQ(run("sfecmdq"), "HIQEs on SFE command queue for initiator 0 and LU 5:\n" + line +
-                                  "List walk stopped: 0x87000000 was already visited.\n");
+                                  "List walk stopped: 0x87000000 was already visited.\n\n" +
+                                  "Searching for non-empty SFE command queue.\n" + repeat(".", 58) + ".\n" +
+                                  repeat(".", 42) + "\n");
 }
 
 TEST_F(SfeTest, LunInfoByUnitAndByAddress) {

@@ -263,7 +263,8 @@ TEST_F(IopbTest, BreakAndCycleStopTheWalk) {
     // The second links back to the first.
     host.memory.put32(at(1) + D.iopb.allLink.offset, at(0));
     EXPECT_EQ(run("iopb", "-t"), header() + terse(0, 1, kIrp, "Read", 10) + terse(1, 2, kIrp, "Read", 10) +
-                                     f("List walk stopped: 0x%08X was already visited.\n", at(0)));
+                                     f("List walk stopped: 0x%08X was already visited.\n", at(0)) +
+                                     "   2 IOPBs (2 shown)\n");
 }
 
 TEST_F(IopbTest, BreakAndCycleInAFreePool) {
@@ -272,7 +273,8 @@ TEST_F(IopbTest, BreakAndCycleInAFreePool) {
     EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\n");
     EXPECT_EQ(brendl::stickyAbort, 1u);
     host.memory.put32(at(11) + D.iopb.freeLink.offset, at(10));
-    EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\n" + f("List walk stopped: 0x%08X was already visited.\n", at(10)));
+    EXPECT_EQ(run("iopb", "-a"), "   0 IOPBs (0 shown)\n" + f("List walk stopped: 0x%08X was already visited.\n", at(10)) +
+                                     "   2 HighPriority Free IOPBs\n   0 Free IOPBs\n");
 }
 
 }  // namespace

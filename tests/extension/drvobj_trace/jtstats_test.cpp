@@ -79,6 +79,56 @@ TEST_F(JtstatsTest, ARingBeingWrittenIsReadAgain) {
     EXPECT_NE(out.find("   start no contents\n"), std::string::npos);
 }
 
+TEST_F(JtstatsTest, RingsWhoseRecordsCannotBeReadAreNotWaitedFor) {
+    // The wait a display run leaves: each look would sleep five slices of 100 ms.
+    trace::viewSettings.sleep = 500;
+    for (std::uint32_t r = 0; r < 8; ++r) {
+        makeRing(r, 4, 1);
+        host.memory.failReads(ringAddress(r), 32 * 4);
+    }
+    std::string out = testkit::run("jtstats");
+    EXPECT_EQ(sleeps, 0) << "a record that cannot be read does not settle by waiting";
+    ASSERT_EQ(out.substr(0, kHead.size()), kHead);
+    std::size_t from = kHead.size();
+    for (const char* name : {"std", "start", "io", "user", "traffic", "hcfg", "redir", "eventlog"}) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%8s %5d %5d ", name, 1, 4);
+        std::size_t at = out.find(line, from);
+        ASSERT_NE(at, std::string::npos) << name << " in\n" << out;
+        from = at + 1;
+    }
+    EXPECT_EQ(out.back(), '\n');
+}
+
+TEST_F(JtstatsTest, AnUnreadableNewestRecordIsNotWaitedFor) {
+    trace::viewSettings.sleep = 500;
+    // Readable, the pair would look like a ring being written.
+    stamps(0, 4, 1, {1 * kSecond, 2 * kSecond, 9 * kSecond, 0});
+    host.memory.failReads(recordAddress(0, 1), 32);
+    std::string out = testkit::run("jtstats");
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_NE(out.find("   start no contents\n"), std::string::npos) << out;
+}
+
+TEST_F(JtstatsTest, AFailedLookAtTheInformationDoesNotEndTheWait) {
+    stamps(0, 4, 1, {1 * kSecond, 2 * kSecond, 9 * kSecond, 0});
+    onSleep = [&](int n) {
+        if (n == 1)
+            host.resolve("JTRACE!Jtrace_info", 0);
+        if (n == 2) {
+            host.resolve("JTRACE!Jtrace_info", kJtrace);
+            ring(0).set(trace::kJtraceInfo.ring.slot, 2);
+            place();
+        }
+    };
+    std::string out = testkit::run("jtstats");
+    EXPECT_EQ(sleeps, 2);
+    EXPECT_NE(out.find("     std     1     4 Please type: !reload jtrace.sys  or check symbols path\n"
+                       "03/05 12:00:01 03/05 12:00:09   0:00:08\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(JtstatsTest, ACounterWithoutFrequencyShowsNoTimes) {
     typical();
     setClock(0);

@@ -103,9 +103,19 @@ TEST_F(NlmlockqTest, AnUnreadableRequestEndsItsQueueOnly) {
 }
 
 TEST_F(NlmlockqTest, AQueueThatNeverReturnsStopsWhereItComesBack) {
+    // The open line is ended before the stop line; the wait queues follow.
     queue(kWriteQ, 0, 0, 2, lock(0));
-    std::string want = std::string(kRead) + kWrite + "    LU 0\n" + "        " + addresses(0, 2) + ", " +
-                       f("List walk stopped: 0x%08X was already visited.\n", lock(0));
+    std::string want = std::string(kRead) + kWrite + "    LU 0\n" + "        " + addresses(0, 2) + ", \n" +
+                       f("List walk stopped: 0x%08X was already visited.\n", lock(0)) + kWait;
+    EXPECT_EQ(run("nlmlockq"), want);
+}
+
+TEST_F(NlmlockqTest, TheWaitQueueFollowsACyclicReadQueue) {
+    queue(kReadQ, 1, 0, 5, lock(1));  // the fifth leads back to the second
+    queue(kWaitQ, 3, 10, 1, header(kWaitQ, 3));
+    std::string want = std::string(kRead) + "    LU 1\n" + "        " + addresses(0, 4) + ", \n" + "        " +
+                       addresses(4, 1) + ", \n" + f("List walk stopped: 0x%08X was already visited.\n", lock(1)) +
+                       kWrite + kWait + "    LU 3\n" + "        " + addresses(10, 1) + "\n";
     EXPECT_EQ(run("nlmlockq"), want);
 }
 

@@ -112,6 +112,22 @@ TEST_F(EmemTest, FailuresAndALoopEndTheCommand) {
     EXPECT_EQ(run("emem", "3"), bounds() + plain(3) + readFailed("MEMORY", kElements));
 }
 
+TEST_F(EmemTest, ACyclicAllocatedListEndsOnlyItself) {
+    RecordImage region = data.element(MM.regions, 1);
+    region.set(MM.totalAllocations, 2).set(MM.allocatedFirst, kNodes);
+    region.set(MM.freeSpaceChunks, 1).set(MM.freeSpaceFirst, kNodes + 0x100);
+    data.place(host.memory, kMemData);
+    list(kNodes, 2);
+    list(kNodes + 0x100, 1);
+    // The second node leads back to the first.
+    host.memory.put32(kNodes + 0x10 + MM.linkNext.offset, kNodes);
+    EXPECT_EQ(run("emem", "1"), bounds() + plain(1) + "\nAllocated space\n---------------\nTotal allocations: 2\n" +
+                                    heading() + lines(kNodes, 2, "NULL") +
+                                    f("List walk stopped: 0x%08X was already visited.\n", kElements) +
+                                    "\n\nFree space\n----------\nTotal free chunks: 1\n" + heading() +
+                                    lines(kNodes + 0x100, 1, "Free Space") + freeRegion(1));
+}
+
 TEST_F(EmemTest, ABreakEndsTheListWalk) {
     data.element(MM.regions, 4).set(MM.allocatedFirst, kNodes);
     data.place(host.memory, kMemData);

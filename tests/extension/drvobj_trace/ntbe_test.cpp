@@ -157,6 +157,17 @@ TEST_F(NtbeTest, DoneScbsOnBothQueues) {
     EXPECT_EQ(run("ntbescb", f("0x%x", scbAt(1))).substr(0, 9), "NTBE SCB ");
 }
 
+TEST_F(NtbeTest, ACyclicDoneQueueEndsOnlyItself) {
+    // Queue 0 comes back to its first SCB; queue 1 and the closing line follow.
+    scb(0, 0, 0, scbAt(1));
+    scb(1, 2, 0, scbAt(0));
+    scb(2, 0xFFFFFFFF, 0);
+    testkit::dualQueueImage().set(NT.dualHead[0], scbAt(0)).set(NT.dualHead[1], scbAt(2)).place(host.memory, kDone);
+    EXPECT_EQ(run("ntbedonescbs", "-t"), "Pending Completion NTBE SCBs:\n" + brief(0, "N") + brief(1, "?") +
+                                             f("List walk stopped: 0x%08X was already visited.\n", scbAt(0)) +
+                                             brief(2, "W") + "\n");
+}
+
 TEST_F(NtbeTest, AnUnreadableDoneScbEndsItsQueueOnly) {
     scb(2, 0, 0);
     testkit::dualQueueImage().set(NT.dualHead[0], scbAt(5)).set(NT.dualHead[1], scbAt(2)).place(host.memory, kDone);
@@ -171,8 +182,8 @@ TEST_F(NtbeTest, BreaksFailuresAndLoops) {
     std::string one = f("context.PScb = %x \n", scbAt(0)) + brief(0, "N");
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                                f("contextPtr = %x  i = 0 \n", contextAt(0)) + one +
-                                               f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)));
-    brendl::walkStepLimit = 100000;
+                                               f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)) +
+                                               f("contextPtr = %x  i = 1 \n", 0) + "Active NTBE Context/SCBs:\n\n");
     pending(0, contextAt(9), 0);
     EXPECT_EQ(run("ntbeactivescbs", "-t"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                                f("contextPtr = %x  i = 0 \n", contextAt(9)) +

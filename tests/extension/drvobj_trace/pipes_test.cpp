@@ -213,7 +213,7 @@ TEST_F(EdQueueTest, ShortChainsFailedDevicesAndBounds) {
     placeMessage(0x80C81000, 0x80C81000, 1, 0x43, 1);
     queue(0x7FFFFFFF, 0x80C81000);
     EXPECT_EQ(run("ed_event_q"), lines(0x7FFFFFFF, 0x80C81000) + tableHead() + row(1, "dev_one", "MS_VD_ACK", "dev_one") +
-                                     "List walk stopped: 0x80C81000 was already visited.\n");
+                                     "List walk stopped: 0x80C81000 was already visited.\n" + "\n");
     host.breakAfterPolls(0);
     EXPECT_EQ(run("ed_event_q"), lines(0x7FFFFFFF, 0x80C81000) + tableHead());
     host.reset();

@@ -273,7 +273,7 @@ TEST_F(ClockTest, ARingNotThroughItsHeadStopsWhereItComesBack) {
                               headLine(kDaemon, kDaemon, kDaemon) + "\nProcessed = " +
                               headLine(kProcessed, event(0), event(1)) + shown(0, 1) + shown(1, 2) +
                               f("List walk stopped: 0x%08X was already visited.\n", event(0)) +
-                              "\nFree List = " + headLine(kFree, kFree, kFree));
+                              "Num clk events 2\n" + "\nFree List = " + headLine(kFree, kFree, kFree));
 }
 
 TEST_F(ClockTest, ABreakInTheShortListsEndsTheCommand) {

@@ -147,9 +147,9 @@ TEST_F(ScbContextVariantTest, ACyclicContextChainStopsWhereItComesBack) {
         EXPECT_EQ(run("ntbeactivescbs"), f("Pending NTBE SCBs for bus = %x pointer = %x \n", 0, kPending) +
                                              f("contextPtr = %x  i = 0 \n", contextAt(0)) +
                                              "context.PScb = 0 \ncontext.PScb = 0 \n" +
-                                             f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)))
+                                             f("List walk stopped: 0x%08X was already visited.\n", contextAt(0)) +
+                                             "contextPtr = 0  i = 1 \n" + "Active NTBE Context/SCBs:\n\n")
             << r.profile->name;
-        brendl::walkStepLimit = 100000;
     }
 }
 

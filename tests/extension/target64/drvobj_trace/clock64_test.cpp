@@ -104,15 +104,15 @@ TEST_F(ClockViews64, ClkEventWithoutArgumentReportsTheOwnerField)
     EXPECT_EQ(testkit::run("clkevent"), "Err reading CLK_EVENT field:psptbl at 0\n");
 }
 
-TEST_F(ClockViews64, LoopingListStopsAtTheWalkBound)
+TEST_F(ClockViews64, ALoopingListStopsWhereItComesBackWithItsCount)
 {
     clockWords(1, 0);
     std::uint64_t longHead = symbol("VERIDADOR!long_timeout_list_head");
     chain(longHead, 0, 2, event(0));  // never comes back to its head
     std::string out = testkit::run("clk");
     EXPECT_THAT(out, HasSubstr(eventLine(1, 0x101) +
-                               printfText("List walk stopped: 0x%llx was already visited.\n", ull(event(0)))));
-    EXPECT_EQ(out.find("Num clk events"), std::string::npos);
+                               printfText("List walk stopped: 0x%llx was already visited.\n", ull(event(0))) +
+                               "Num clk events 2\n\nCur-Short "));
 }
 
 TEST_F(ClockViews64, CcrVariablesPrintsNineteenWordsInLabelOrder)

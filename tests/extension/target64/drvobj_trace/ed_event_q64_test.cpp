@@ -139,7 +139,7 @@ TEST_F(EdEventQueue64, WalkEndsAtANullLinkTheBudgetOrABreak)
     EXPECT_EQ(testkit::run("ed_event_q"), opening(5, wrapper(0)) + heading() + first + second + "\n");
     // A chain that loops back stops where it comes back, or at the walk budget, whatever the count.
     placeQueue(0xFFFFFFFF, {{1, 60, 1}, {1, 62, 1}}, wrapper(0));
-    EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first + second + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))));
+    EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first + second + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))) + "\n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("ed_event_q"),
               opening(0xFFFFFFFF, wrapper(0)) + heading() + first + "List walk stopped after 1 elements.\n");

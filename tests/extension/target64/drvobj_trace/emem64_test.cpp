@@ -235,10 +235,12 @@ TEST_F(MemoryMap64, CyclicQueueAndBreak)
     const std::string first = printfText("%08llx  ", ull(kDescriptors));
     const std::size_t rows = full.find(first);
     const std::string rowText = full.substr(rows, full.find(second) - rows);
-    const std::string secondRow = full.substr(full.find(second), full.find("\n", full.find(second)) + 1 - full.find(second));
+    const std::size_t afterSecond = full.find("\n", full.find(second)) + 1;
+    // The cycle ends the allocated list only: the free lists follow as on the sound map.
     EXPECT_EQ(testkit::run("emem", "3"),
-              full.substr(0, rows) + rowText + secondRow +
-                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(kDescriptors + linksOffset())));
+              full.substr(0, afterSecond) +
+                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(kDescriptors + linksOffset())) +
+                  full.substr(afterSecond));
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("emem", "3"), full.substr(0, rows) + rowText + "List walk stopped after 1 elements.\n");
 }

@@ -179,12 +179,14 @@ TEST_F(Hiqe64, EveryCyclicWalkStopsWhereItComesBackOrAtTheBudget)
     chain("sfeAllHiqesLink", 2, h, true);
     listHead("VERIDADOR!sfeAllHiqes", hiqeAt(0));
     std::string out = testkit::run("hiqe");
-    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0)))));
+    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))) +
+                                       "**** Searched for all ACTIVE HIQES 2 checked, 2 printed\n"));
 
     chain("sfe_next_hiqe", 3, h, true);
     listHead("VERIDADOR!sfeFreeHiqes", hiqeAt(0));
     out = testkit::run("freehiqe");
-    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(2), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0)))));
+    EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(2), h) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))) +
+                                       "**** Searched ALL HIQES ON FREELIST: 3 found, 3 printed\n"));
     brendl::walkStepLimit = 2;
     out = testkit::run("freehiqe");
     EXPECT_THAT(out, testing::EndsWith(text(hiqeAt(1), h) + "List walk stopped after 2 elements.\n"));

@@ -203,14 +203,17 @@ TEST_F(Iopb64, EveryCyclicWalkStopsWhereItComesBackOrAtTheBudget)
     brendl::walkStepLimit = 4;
     const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2, .allocTime = 900}};
     list(iopbs, true);
+    // A cycle ends only its walk: the count line and the pools follow.
     EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + row(1, iopbs[1], "Read") +
-                                              printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(0))));
+                                              printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(0))) +
+                                              "   2 IOPBs (2 shown)\n");
 
     list({{.lun = 1}});
     rec("FED_IOPB", iopbAt(10)).set("p_ptr", iopbAt(10));
     target->global("VERIDADOR!fedHighPriFreeIopbPool", "LIFOListOfFED_IOPB").set("LIFOhead", iopbAt(10));
     EXPECT_EQ(testkit::run("iopb", "-a -t"), kTerseHeader + row(0, {.lun = 1}, "Read") + "   1 IOPBs (1 shown)\n" +
-                                                 printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(10))));
+                                                 printfText("List walk stopped: 0x%llx was already visited.\n", ull(iopbAt(10))) +
+                                                 "   1 HighPriority Free IOPBs\n   0 Free IOPBs\n");
     brendl::walkStepLimit = 1;
     list(iopbs);
     EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + "List walk stopped after 1 elements.\n");

@@ -109,4 +109,25 @@ TEST_F(Jdefault64, JtstatsOverTheseRings)
     EXPECT_EQ(testkit::run("jtstats", ""), want);
 }
 
+// After a display run the wait between looks is 500 ms; rings whose records cannot be read are
+// printed at once instead of being looked at ten times each.
+TEST_F(Jdefault64, JtstatsDoesNotWaitOnRingsThatCannotBeRead)
+{
+    for (std::uint32_t r = 0; r < 8; ++r) {
+        makeRing(r, 8, 2);
+        host.memory.failReads(ringAddress(r), 56 * 8);
+    }
+    testkit::run("jtrace", "");
+    sleeps = 0;
+    std::string out = testkit::run("jtstats", "");
+    EXPECT_EQ(sleeps, 0);
+    std::size_t from = 0;
+    for (std::uint32_t r = 0; r < 8; ++r) {
+        std::size_t at = out.find(printfText("%8s %5d %5d ", kStoredNames[r], 2, 8), from);
+        ASSERT_NE(at, std::string::npos) << kStoredNames[r] << " in\n" << out;
+        from = at + 1;
+    }
+    EXPECT_EQ(out.back(), '\n');
+}
+
 }  // namespace

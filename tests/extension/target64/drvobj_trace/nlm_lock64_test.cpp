@@ -176,17 +176,19 @@ TEST_F(LockViews64, UnreadableLinkEndsTheQueue)
                   "NLM Write Lock Queue: \nNLM Wait Lock Queue: \n");
 }
 
-// A queue that never comes back to its header stops at the walk bound and ends the command.
+// A queue that never comes back to its header ends where it comes back (the line ended first)
+// and the later queues follow; the spent budget ends the command.
 TEST_F(LockViews64, CyclicQueueStops)
 {
     idle();
     queue(0, 4, requests(0, 2), request(0));
     EXPECT_EQ(testkit::run("nlmlockq", ""),
-              "NLM Read Lock Queue: \n    LU 4\n" + printfText("        0x%llx, 0x%llx, ", ull(request(0)), ull(request(1))) +
-                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(request(0))));
+              "NLM Read Lock Queue: \n    LU 4\n" + printfText("        0x%llx, 0x%llx, \n", ull(request(0)), ull(request(1))) +
+                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(request(0))) +
+                  "NLM Write Lock Queue: \nNLM Wait Lock Queue: \n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("nlmlockq", ""), "NLM Read Lock Queue: \n    LU 4\n" +
-                                                printfText("        0x%llx, ", ull(request(0))) +
+                                                printfText("        0x%llx, \n", ull(request(0))) +
                                                 "List walk stopped after 1 elements.\n");
 }
 

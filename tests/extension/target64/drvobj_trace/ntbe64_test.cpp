@@ -310,8 +310,9 @@ TEST_F(NtbeViews64, PortMap)
                   printfText("Read VERIDADOR!ntbeScsiPortToDravelBus @ 0x%llx failed.\n", ull(map + 8 * 5)));
 }
 
-// Every list in a circle: each walk stops at the bound, without the closing line.
-TEST_F(NtbeViews64, CyclicListsStopAtTheBound)
+// Every list in a circle: each walk ends where it comes back and the command goes on with its
+// next list and its closing line; the spent budget ends the command.
+TEST_F(NtbeViews64, CyclicListsStopWhereTheyComeBack)
 {
     placeScb(scb(0), {}, scb(1));
     placeScb(scb(1), {}, scb(0));
@@ -322,16 +323,17 @@ TEST_F(NtbeViews64, CyclicListsStopAtTheBound)
     const std::string done = printfText("pNTBEDoneScbs: %llx\n", ull(symbol("VERIDADOR!NTBEDoneScbs"))) +
                              "Pending Completion NTBE SCBs:\n";
     rec("InterlockedListOfSCB", symbol("VERIDADOR!NTBEDoneScbs")).set("shared.head", scb(0));
-    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"), done + two + cameBack(scb(0)));
+    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"), done + two + cameBack(scb(0)) + "\n");
 
     rec("ListOfAllNTBE_IO_CONTEXT", symbol("VERIDADOR!NTBEAllDmrbs")).set("head", context(0));
     auto going = [&](std::uint32_t i) {
         return printfText("Going into ntbeDeconstructScb with %llx \n", ull(scb(i))) + brief(scb(i));
     };
-    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), "Active NTBE Context/SCBs:\n" + going(0) + going(1) + cameBack(context(0)));
+    const std::string active = "Active NTBE Context/SCBs:\n" + going(0) + going(1) + cameBack(context(0)) + "\n";
+    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), active);
 
     pending(26, 0, context(0));
-    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), two + cameBack(context(0)));
+    EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), two + cameBack(context(0)) + active);
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("ntbeactivescbs", "-t"), brief(scb(0)) + "List walk stopped after 1 elements.\n");
 }

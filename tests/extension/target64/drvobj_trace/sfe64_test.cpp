@@ -142,7 +142,8 @@ TEST_F(Sfe64, ACyclicQueueStopsAtTheBudgetAndABreakEndsTheScan)
     queued(0, hiqeAt(1));
     queued(1, hiqeAt(0));
     setQueue(2, "cmdq", hiqeAt(0));
-    EXPECT_EQ(testkit::run("sfecmdq", "0 2"), line(0, 0, 0) + line(1, 0, 0) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))));
+    EXPECT_EQ(testkit::run("sfecmdq", "0 2"), line(0, 0, 0) + line(1, 0, 0) +
+                                                  printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))) + "\n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("sfecmdq", "0 2"), line(0, 0, 0) + "List walk stopped after 1 elements.\n");
 
@@ -278,15 +279,18 @@ TEST_F(B264, AnIrpOnNoQueueAndAMissingTable)
                   printfText("  Irp 0x%llx not found in Dravel.\n", ull(irp)) + "End brendl_b264 command.\n");
 }
 
-TEST_F(B264, ACyclicQueueOrABreakStopsTheSearch)
+TEST_F(B264, ACyclicQueueEndsItsUnitAndABreakStopsTheSearch)
 {
     const std::uint64_t irp = irpAt(7), other = irpAt(8);
     queued(0, hiqeAt(1));
     queued(1, hiqeAt(0));
     setQueue(2, "execq", hiqeAt(0));
-    const std::string stopped = "Begin brendl_b264 command.\n" + looking(irp) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0))) +
-                                "  command stopped.\n" + "End brendl_b264 command.\n";
-    EXPECT_EQ(testkit::run("brendl_b264", printfText("%llx %llx", ull(irp), ull(other))), stopped);
+    // Every reachable element was visited: each IRP is not found.
+    const std::string cycle = printfText("List walk stopped: 0x%llx was already visited.\n", ull(hiqeAt(0)));
+    EXPECT_EQ(testkit::run("brendl_b264", printfText("%llx %llx", ull(irp), ull(other))),
+              "Begin brendl_b264 command.\n" + looking(irp) + cycle +
+                  printfText("  Irp 0x%llx not found in Dravel.\n", ull(irp)) + looking(other) + cycle +
+                  printfText("  Irp 0x%llx not found in Dravel.\n", ull(other)) + "End brendl_b264 command.\n");
 
     brendl::walkStepLimit = 100000;
     queued(1, 0);
