@@ -124,12 +124,19 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
+            closeRow();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
     }
     --stepsLeft;
     return true;
+}
+
+void WalkGuard::closeRow() {
+    if (rowOpen_)
+        out("\n");
+    rowOpen_ = false;
 }
 
 bool WalkGuard::visit(std::uint64_t element) {
@@ -144,6 +151,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (stop_ == WalkStop::cycle) {
+        closeRow();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -156,8 +164,10 @@ bool WalkGuard::next(std::uint64_t element) {
 bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     if (visit(number))
         return true;
-    if (stop_ == WalkStop::cycle)
+    if (stop_ == WalkStop::cycle) {
+        closeRow();
         out("List walk stopped: %s %u was already visited.\n", what, number);
+    }
     return false;
 }
 

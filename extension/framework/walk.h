@@ -113,6 +113,11 @@ public:
     // True once the walk stopped at an element it had visited.
     bool cycled() const { return stop_ == WalkStop::cycle; }
 
+    // A row of columns the walk prints is open (no line end yet): a stop line closes it first and
+    // rowOpen() then answers false, so that the caller's own closing line end is not printed twice.
+    void setRowOpen(bool open) { rowOpen_ = open; }
+    bool rowOpen() const { return rowOpen_; }
+
 private:
     bool ended(WalkStop why) {
         stop_ = why;
@@ -120,9 +125,11 @@ private:
     }
     bool takeBudgetStep();
     bool visit(std::uint64_t element);
+    void closeRow();
 
     WalkStop stop_ = WalkStop::none;
     bool ownBound_ = false;
+    bool rowOpen_ = false;
     std::uint32_t tableLeft_ = 0;
     ChainBound* chains_ = nullptr;
     VisitedSet visited_;
