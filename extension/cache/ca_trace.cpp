@@ -80,7 +80,8 @@ void ca_trace(const Call& call) {
     std::uint32_t remaining = o.count;
     std::int64_t previous = 0;
     bool seenEmpty = false;
-    WalkGuard guard;
+    // At most the ring's slots: off the command's budget.
+    WalkGuard guard(kTraceSlots);
     Record entry(L.entrySize);
     for (; remaining > 0; --remaining) {
         slot = slot + 1 >= kTraceSlots ? 0 : slot + 1;

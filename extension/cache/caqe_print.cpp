@@ -64,7 +64,7 @@ bool caqe_list_sg_elements(std::uint32_t at, bool withPhysical) {
         if (element.word(L.elementAddress) == 0)
             return true;
         if (!guard.next())
-            return !stickyAbort;
+            return false;  // a break or the budget ends the print
         if (withPhysical) {
             out("        cnt: 0x%X  Address: 0x%X", element.word(L.elementCount), element.word(L.elementAddress));
             physicalText(element.get(L.elementPhysical));
@@ -88,7 +88,7 @@ bool listImageElements(std::uint32_t at) {
         if (address == 0 || counter >= kImageListEnd)
             return true;
         if (!guard.next())
-            return !stickyAbort;
+            return false;  // a break or the budget ends the print
         out("   %03d> cnt: 0x%06X", counter, element.word(L.elementCount));
         if (address == 0xFFFFFFFBu)
             out("  USE_PHYSICAL_ADDRESS");
@@ -109,7 +109,7 @@ bool listBlobElements(std::uint32_t at) {
         if (address == 0 || counter >= kImageListEnd)
             return true;
         if (!guard.next())
-            return !stickyAbort;
+            return false;  // a break or the budget ends the print
         out("   %03d> length: 0x%06X", counter, element.word(L.cmiLength));
         std::uint32_t hi = high(address), lo = low(address);
         if (hi == 0x10000000 && lo == 0) {
@@ -305,7 +305,7 @@ void walkUnitQueues(const char* title, const char* symbol, int linkIndex) {
     std::uint64_t base = host::getExpression(symbol);
     Record header(L.queueHeader.size);
     for (std::uint32_t i = 0; i < L.units; ++i) {
-        if (abortRequested())
+        if (abortRequested() || walkBudgetSpent())
             return;
         if (!readQueueHeader(base + std::uint64_t{L.queueHeader.size} * i, header))
             return;
@@ -367,9 +367,9 @@ void ca_walk_caqe_chain(std::uint32_t first, int linkIndex) {
     WalkGuard guard;
     for (std::uint32_t at = first;;) {
         if (!guard.next(at)) {
-            if (stickyAbort)
+            if (guard.commandOver())
                 return;
-            break;
+            break;  // a cycle: the summary of what was taken
         }
         if (!ca_read_caqe(at, caqe)) {
             out("Error in reading caqe %X \n", at);
@@ -392,15 +392,16 @@ bool caqe_on_freeze_queue(std::uint32_t address) {
     std::int32_t length = static_cast<std::int32_t>(header.word(L.queueHeader.queueLength));
     if (length <= 0)
         return false;
-    // No more elements than exist can wait on the queue.
+    // No more elements than exist can wait on the queue: the walk, made once for every CAQE
+    // listed, stays off the command's budget and prints nothing, so a cycle ends it silently.
     std::uint32_t bound = L.internalCaqes + L.hostCaqes;
     CaqeBuffer caqe = caqeBuffer();
-    WalkGuard guard;
+    VisitedSet taken;
     std::uint32_t at = header.word(L.queueHeader.first);
     for (std::uint32_t seen = 0; at != 0 && seen < bound; ++seen) {
         if (at == address)
             return true;
-        if (!guard.next(at) || !ca_read_caqe(at, caqe))
+        if (!taken.insert(at) || !ca_read_caqe(at, caqe))
             return false;
         at = caqe.word(L.caqe.nextWaiter);
     }

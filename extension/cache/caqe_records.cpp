@@ -40,7 +40,8 @@ const ResetHook resetCaqeState([] {
     allHiqes = {};
 });
 
-// Walks one free pool, marking its elements free. False after a break.
+// Walks one free pool, marking its elements free. False after a break or the budget; a cycle
+// ends only the pool's walk.
 bool walkFreePool(const char* poolSymbol, std::uint32_t base, std::uint32_t elements, std::vector<std::uint8_t>& inUse,
                   std::uint32_t& count) {
     std::uint32_t element = 0;
@@ -54,7 +55,7 @@ bool walkFreePool(const char* poolSymbol, std::uint32_t base, std::uint32_t elem
         if (index >= 0 && !inUse[index])
             break;
         if (!guard.next(element))
-            return !stickyAbort;
+            return !guard.commandOver();
         if (index >= 0) {
             inUse[index] = 0;
             --count;
@@ -204,7 +205,7 @@ bool hiqe_in_all_pool(std::uint32_t address) {
             bool broken = false;
             while (hiqe != 0 && allHiqes.addresses.size() < L.allHiqes) {
                 if (!guard.next(hiqe)) {
-                    broken = stickyAbort != 0;
+                    broken = guard.commandOver();
                     break;
                 }
                 allHiqes.addresses.push_back(hiqe);

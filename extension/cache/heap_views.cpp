@@ -81,7 +81,8 @@ void nextColumn(std::uint32_t& column, bool more) {
     }
 }
 
-// Prints one heap chain; the sum of its free sizes. stopped: a break ended it.
+// Prints one heap chain; the sum of its free sizes. stopped: a break or the budget ended it (and
+// the command); a cycle ends only the chain, whose totals follow.
 std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     const CacheSgLayouts& L = cacheLayouts().sg;
     out("CA HEAP: 0x%x\n", address);
@@ -90,9 +91,12 @@ std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     WalkGuard guard;
     stopped = false;
     while (address != 0) {
+        guard.setRowOpen(column != 0);
         if (!guard.next(address)) {
-            if ((stopped = stickyAbort != 0))
+            if ((stopped = guard.commandOver()))
                 return total;
+            if (!guard.rowOpen())
+                column = 0;
             break;
         }
         if (!heap.readOnce(address, "CA_HEAP"))
@@ -111,7 +115,7 @@ std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     return total;
 }
 
-// One SGL wait queue; false after a break.
+// One SGL wait queue; false after a break or the budget (the command ends).
 bool ca_print_sgl_wait_queue(std::uint32_t address) {
     const CacheLayouts& L = cacheLayouts();
     out("CA SGL Wait Queue: 0x%x\n", address);
@@ -122,12 +126,15 @@ bool ca_print_sgl_wait_queue(std::uint32_t address) {
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;
     for (std::uint32_t at = header.word(L.queueHeader.first); at != 0;) {
-        ++count;
+        guard.setRowOpen(column != 0);
         if (!guard.next(at)) {
-            if (stickyAbort)
+            if (guard.commandOver())
                 return false;
+            if (!guard.rowOpen())
+                column = 0;
             break;
         }
+        ++count;
         if (!ca_read_caqe(at, caqe))
             break;
         std::uint32_t size = ca_sg_alloc_size(caqe.word(L.caqe.sgLen));

@@ -48,7 +48,8 @@ bool hostcmds_print_hiqe(std::uint32_t address, Record& hiqe) {
     return true;
 }
 
-// Ct/Max and the first HIQEs of one queue; false when the command ends (failed read or break).
+// Ct/Max and the first HIQEs of one queue; false when the command ends (failed read, break or the
+// budget). A cycle ends only this queue's walk.
 bool printQueue(const char* heading, const View& entry, Field head, Field length, Field most) {
     std::uint32_t n = entry.word(length);
     out(heading, n, entry.word(most));
@@ -60,7 +61,9 @@ bool printQueue(const char* heading, const View& entry, Field head, Field length
     WalkGuard walk;
     std::uint32_t at = entry.word(head);
     for (std::uint32_t i = 0; i < n && at != 0; ++i, at = hiqe.word(cacheLayouts().hiqe.sfeNextHiqe)) {
-        if (!walk.next(at) || !hostcmds_print_hiqe(at, hiqe))
+        if (!walk.next(at))
+            return !walk.commandOver();
+        if (!hostcmds_print_hiqe(at, hiqe))
             return false;
     }
     return true;

@@ -80,9 +80,9 @@ void ca_edmsg(const Call& call) {
     WalkGuard guard;
     for (std::uint32_t at = queue.word(M.edHead); at != 0 || visited < count; ++visited) {
         if (!guard.next(at)) {
-            if (stickyAbort)
+            if (guard.commandOver())
                 return;
-            break;
+            break;  // a cycle: the count of what was taken
         }
         // A chain shorter than its count leads to address 0, whose read fails and ends the command.
         if (!internal.readOnce(at, "INTERNAL_MSG"))

@@ -4,6 +4,7 @@
 #include "cache/caqe_records.h"
 #include "cache/page_lock_names.h"
 #include "framework/abort.h"
+#include "framework/host.h"
 #include "framework/output.h"
 #include "framework/profile.h"
 #include "framework/target.h"
@@ -66,6 +67,33 @@ TableLoad ca_load_peer_write_table(std::uint32_t* address) {
 View lruAt(const View& copy, std::uint32_t offset) { return copy.part(offset, cachePageLayouts().lru.size); }
 
 View unitTable(const View& writeCopy, std::uint32_t u) { return writeCopy.element(cachePageLayouts().writeTable.units, u); }
+
+namespace {
+Field totalPagesOf(bool write) {
+    const CachePageLayouts& P = cachePageLayouts();
+    return write ? P.writeTable.totalPages : P.readTable.totalPages;
+}
+}  // namespace
+
+ChainBound ca_copy_chains(const View& copy, bool write) {
+    return ChainBound(copy.word(totalPagesOf(write)), cachePageLayouts().mostPages);
+}
+
+ChainBound ca_table_chains(std::uint32_t table, bool write) {
+    std::uint32_t count = 0, got = 0;
+    if (table == 0 || !host::readMemory(table + totalPagesOf(write).offset, &count, sizeof count, &got) ||
+        got != sizeof count)
+        return ChainBound::onBudget();
+    return ChainBound(count, cachePageLayouts().mostPages);
+}
+
+ChainBound ca_symbol_table_chains(const char* symbol, bool write) {
+    std::uint32_t table = 0, got = 0;
+    std::uint64_t address = host::getExpression(symbol);
+    if (address == 0 || !host::readMemory(address, &table, sizeof table, &got) || got != sizeof table)
+        return ChainBound::onBudget();
+    return ca_table_chains(table, write);
+}
 
 std::uint32_t ca_cache_hash_index(std::uint32_t lun, std::uint64_t lda, std::uint32_t shift) {
     std::uint32_t s = shift & 0xFF;

@@ -5,6 +5,7 @@
 
 #include "cache/page_layouts.h"
 #include "framework/record.h"
+#include "framework/walk.h"
 
 #include <cstdint>
 
@@ -46,6 +47,15 @@ TableLoad ca_load_peer_write_table(std::uint32_t* address = nullptr);
 View lruAt(const View& copy, std::uint32_t offset);
 // Unit u's CA_UNIT_TABLE in a write-table copy (empty outside the table).
 View unitTable(const View& writeCopy, std::uint32_t u);
+
+// The page chains of one table walked in one command (hash chains, the LRUs, a page queue):
+// bounded together by the table's page count as the copy holds it, or as the table at address
+// holds it in the target (read without a message; a table that cannot be read, or an address of
+// 0, puts the chains on the command's budget).
+ChainBound ca_copy_chains(const View& copy, bool write);
+ChainBound ca_table_chains(std::uint32_t table, bool write);
+// The same for the table whose address symbol holds.
+ChainBound ca_symbol_table_chains(const char* symbol, bool write);
 
 // ((lda >> shift) XOR (lun << 13)) AND 0x1FFFF, on 32 bits after a 64-bit shift by the low byte.
 std::uint32_t ca_cache_hash_index(std::uint32_t lun, std::uint64_t lda, std::uint32_t shift);

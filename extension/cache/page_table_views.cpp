@@ -134,39 +134,38 @@ std::uint32_t usableHashSize(std::uint32_t size, const Table& slots) {
     return size;
 }
 
-void ca_walk_wcache_bucket(std::uint32_t bucket) {
+// One hash chain from the bucket head of a copy, each page by printLine; its pages are counted
+// against the table's bound shared by every chain of the command. False when the command ends (a
+// break, a failed page read, the budget); a cycle or the spent page count ends only this chain.
+bool walkBucket(const View& t, const Table& hash, std::uint32_t bucket, ChainBound& pages,
+                void (*printLine)(std::uint32_t)) {
     const CachePageLayout& P = cachePageLayouts().page;
-    View t = writeCopy();
-    std::uint32_t head = t.element(W().hashTable, bucket).word(u32(0));
+    std::uint32_t head = t.element(hash, bucket).word(u32(0));
     Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(t.word(W().totalPages), cachePageLayouts().mostPages));
+    WalkGuard walk(pages);
     for (std::uint32_t current = head; current != 0;) {
-        if (!walk.next(current) || !ca_read_page(current, page))
-            return;
-        ca_print_page_line(current);
+        if (!walk.next(current))
+            return !walk.commandOver();
+        if (!ca_read_page(current, page))
+            return false;
+        printLine(current);
         current = page.word(P.nextInSet);
         if (current == head)
-            return;
+            break;
     }
+    return true;
 }
 
-void ca_walk_rcache_bucket(std::uint32_t bucket) {
-    const CachePageLayout& P = cachePageLayouts().page;
+bool ca_walk_wcache_bucket(std::uint32_t bucket, ChainBound& pages) {
+    return walkBucket(writeCopy(), W().hashTable, bucket, pages, ca_print_page_line);
+}
+
+bool ca_walk_rcache_bucket(std::uint32_t bucket, ChainBound& pages) {
     View t = readCopy();
-    std::uint32_t head = t.element(R().hashTable, bucket).word(u32(0));
-    if (head == 0)
-        return;
+    if (t.element(R().hashTable, bucket).word(u32(0)) == 0)
+        return true;
     out("Rd-Cache[%d]:\n", bucket);
-    Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(t.word(R().totalPages), cachePageLayouts().mostPages));
-    for (std::uint32_t current = head; current != 0;) {
-        if (!walk.next(current) || !ca_read_page(current, page))
-            return;
-        ca_print_rcache_page_line(current);
-        current = page.word(P.nextInSet);
-        if (current == head)
-            return;
-    }
+    return walkBucket(t, R().hashTable, bucket, pages, ca_print_rcache_page_line);
 }
 
 bool pageShift(std::uint32_t& size, std::uint32_t& shift) {
@@ -320,7 +319,8 @@ void ca_unasscache(const Call& call) {
     }
     std::uint32_t start = getArgN(call.args, 2), end = getArgN(call.args, 3);
     Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(t.word(W().totalPages), cachePageLayouts().mostPages));
+    ChainBound pages = ca_copy_chains(t, true);
+    WalkGuard walk(pages);
     while (current != 0) {
         if (!walk.next(current) || !ca_read_page(current, page))
             return;
@@ -345,7 +345,8 @@ void ca_wcache(const Call& call) {
     std::uint32_t bucket = ((lda >> shift) ^ (lun << 13)) % hashSize;
     out("LUN %d LDA 0x%x\n", lun, lda);
     out("Wr-Cache[%d]: cache pg %d sectors\n", bucket, size);
-    ca_walk_wcache_bucket(bucket);
+    ChainBound pages = ca_copy_chains(writeCopy(), true);
+    ca_walk_wcache_bucket(bucket, pages);
 }
 
 void ca_wcacheall(const Call&) {
@@ -356,11 +357,14 @@ void ca_wcacheall(const Call&) {
         return;
     std::uint32_t size = writeCopy().word(W().hashTableSize);
     std::uint32_t buckets = size < W().hashTable.count ? size : W().hashTable.count;
+    ChainBound pages = ca_copy_chains(writeCopy(), true);
+    WalkGuard slots(buckets);
     for (std::uint32_t b = 0; b < buckets; ++b) {
-        if (abortRequested())
+        if (!slots.next())
             return;
         out("Wr-Cache[%d]:\n", b);
-        ca_walk_wcache_bucket(b);
+        if (!ca_walk_wcache_bucket(b, pages))
+            return;
     }
 }
 
@@ -379,7 +383,8 @@ void ca_rcache(const Call& call) {
     out("Rd-Cache[%d]: cache pg %d sectors\n", bucket, size);
     if (!ca_symbol_word(kReadTableSymbol, table))
         return;
-    ca_walk_rcache_bucket(bucket);
+    ChainBound pages = ca_copy_chains(readCopy(), false);
+    ca_walk_rcache_bucket(bucket, pages);
 }
 
 void ca_rcacheall(const Call&) {
@@ -389,10 +394,11 @@ void ca_rcacheall(const Call&) {
         return;
     std::uint32_t size = readCopy().word(R().hashTableSize);
     std::uint32_t buckets = size < R().hashTable.count ? size : R().hashTable.count;
+    ChainBound pages = ca_copy_chains(readCopy(), false);
+    WalkGuard slots(buckets);
     for (std::uint32_t b = 0; b < buckets; ++b) {
-        if (abortRequested())
+        if (!slots.next() || !ca_walk_rcache_bucket(b, pages))
             return;
-        ca_walk_rcache_bucket(b);
     }
 }
 

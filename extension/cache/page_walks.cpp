@@ -85,11 +85,11 @@ void breakBlock(const char* format, std::uint32_t page, std::uint32_t has, std::
 enum class Step { go, broken, leave, end };
 
 // One page of an LRU walk: read it and check its owner and its link back. broken (a bad link; the
-// page still counts as the first or last) and leave: the walk ends and the summary follows; end:
-// the command ends (a break or a failed read).
+// page still counts as the first or last) and leave (also a cycle or the table's page count):
+// the walk ends and the summary follows; end: the command ends (a break, a failed read, the budget).
 Step lruStep(WalkGuard& walk, std::uint32_t at, Record& x, Field back, std::uint32_t expected, const char* format) {
     if (!walk.next(at))
-        return stickyAbort ? Step::end : Step::leave;
+        return walk.commandOver() ? Step::end : Step::leave;
     if (!ca_read_page(at, x))
         return Step::end;
     if (ownerOf(x) == Owner::none) {
@@ -126,7 +126,11 @@ void walkLru(const char* args, LruLinks links) {
     if (!list)
         count(s);
     Record x = cachePageRecord();
-    WalkGuard walk;
+    // Each pass takes a page at most once: each is bounded by the page count of the page's table.
+    ChainBound backPages = ca_symbol_table_chains(
+        s.word(Pg().flags) & Pg().writePage ? kWriteTableSymbol : kReadTableSymbol, s.word(Pg().flags) & Pg().writePage);
+    ChainBound forwardPages = backPages;
+    WalkGuard walk(backPages);
     // Backward from the start page.
     for (std::uint32_t expected = start, at = s.word(links.prev); at != 0;) {
         Step step = lruStep(walk, at, x, links.next, expected, "PAGE: 0x%08x, hasNEXT = 0x%08x, actualNext = 0x%08x\n");
@@ -151,7 +155,7 @@ void walkLru(const char* args, LruLinks links) {
         expected = 0;
     }
     // The forward walk takes again the pages the backward one took in list mode: a guard of its own.
-    WalkGuard forward;
+    WalkGuard forward(forwardPages);
     while (at != 0) {
         Step step = lruStep(forward, at, x, links.prev, expected, "PAGE: 0x%08x, hasPREV = 0x%08x, actualPREV = 0x%08x\n");
         if (step == Step::end)
@@ -183,7 +187,8 @@ void chainLine(std::uint32_t i, std::uint32_t page, const Record& header) {
 
 // The bucket word of bucket b at the table whose address symbol holds; false when the half ends
 // (a failure, or a table address of 0).
-bool bucketWord(const char* symbol, std::uint32_t hashOffset, std::uint32_t b, std::uint32_t& head) {
+bool bucketWord(const char* symbol, std::uint32_t hashOffset, std::uint32_t b, std::uint32_t& head,
+                std::uint32_t* tableAddress = nullptr) {
     std::uint32_t table = 0;
     if (!ca_symbol_word(symbol, table) || table == 0)
         return false;
@@ -191,13 +196,15 @@ bool bucketWord(const char* symbol, std::uint32_t hashOffset, std::uint32_t b, s
     if (!readTargetRecord(table + hashOffset + 4 * b, "Hash Table Loc", &word, sizeof word))
         return false;
     head = word;
+    if (tableAddress != nullptr)
+        *tableAddress = table;
     return true;
 }
 
-// Prints every page of a hash chain from head, a bound of pages (0: the command's budget).
-void setChain(std::uint32_t head, std::uint32_t pages) {
+// Prints every page of a hash chain from head, bounded by its table's page count.
+void setChain(std::uint32_t head, ChainBound pages) {
     Record page = cachePageRecord();
-    WalkGuard walk = pages ? WalkGuard(pages) : WalkGuard();
+    WalkGuard walk(pages);
     std::uint32_t i = 0;
     for (std::uint32_t at = head; at != 0; ++i) {
         if (!walk.next(at) || !ca_read_page(at, page))
@@ -229,19 +236,16 @@ bool loadHalf(const Half& h) {
 }
 
 View halfCopy(const Half& h) { return tableCopy(h.write ? TableCopy::write : TableCopy::read).view(); }
-std::uint32_t halfPages(const Half& h) {
-    const CachePageLayouts& P = cachePageLayouts();
-    return boundTargetCount(halfCopy(h).word(h.write ? P.writeTable.totalPages : P.readTable.totalPages), P.mostPages);
-}
+ChainBound halfPages(const Half& h) { return ca_copy_chains(halfCopy(h), h.write); }
 
 void walkkeyHalf(const Half& h, std::uint32_t k) {
-    clearAbort();
+    startWalkHalf();
     out(h.write ? "Finding Hash Index 0x%x in Write Cache...\n" : "Finding Hash Index 0x%x in Read Cache...\n", k);
-    std::uint32_t head = 0;
-    if (!bucketWord(h.symbol, hashOffset(h), k, head))
+    std::uint32_t head = 0, table = 0;
+    if (!bucketWord(h.symbol, hashOffset(h), k, head, &table))
         return;
     out("ppage addr = 0x%x\n", head);
-    setChain(head, 0);
+    setChain(head, ca_table_chains(table, h.write));
 }
 
 void findingLine(const Half& h, std::uint32_t lun, std::uint32_t lda) {
@@ -251,7 +255,7 @@ void findingLine(const Half& h, std::uint32_t lun, std::uint32_t lda) {
 
 // Steps shared by the set walk and the finder: the table load and the bucket; false when the half ends.
 bool bucketOf(const Half& h, std::uint32_t lun, std::uint32_t lda, std::uint32_t& b) {
-    clearAbort();
+    startWalkHalf();
     findingLine(h, lun, lda);
     if (!loadHalf(h))
         return false;
@@ -291,7 +295,8 @@ void cfindHalf(const Half& h, std::uint32_t lun, std::uint32_t lda) {
         return;
     }
     Record page = cachePageRecord();
-    WalkGuard walk(halfPages(h));
+    ChainBound pages = halfPages(h);
+    WalkGuard walk(pages);
     for (std::uint32_t at = head; at != 0;) {
         if (!walk.next(at) || !ca_read_page(at, page))
             return;
@@ -313,7 +318,7 @@ View unitLru(const Half& h, std::uint32_t u) {
 }
 
 void cfindallHalf(const Half& h, std::uint32_t u) {
-    clearAbort();
+    startWalkHalf();
     out(h.write ? "Finding all pages for LUN 0x%x in Write Cache...\n" : "Finding all pages for LUN 0x%x in Read Cache...\n",
         u);
     if (!loadHalf(h))
@@ -322,7 +327,8 @@ void cfindallHalf(const Half& h, std::uint32_t u) {
     View lru = unitLru(h, u);
     out(h.write ? "Found %d pages in the Write Cache.\n" : "Found %d pages in the Read Cache.\n", lru.word(Q.queueLength));
     Record page = cachePageRecord();
-    WalkGuard walk(halfPages(h));
+    ChainBound pages = halfPages(h);
+    WalkGuard walk(pages);
     for (std::uint32_t at = lru.word(Q.first); at != 0;) {
         if (!walk.next(at) || !ca_read_page(at, page))
             return;
@@ -358,7 +364,8 @@ void ca_rwalklru(const Call&) {
     out("Cache LRU for the read cache table:\n (Q length: %d, Max Q length: %d)\n", lru.word(P.lru.queueLength),
         lru.word(P.lru.maxQueueLength));
     Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(copy.word(P.readTable.totalPages), P.mostPages));
+    ChainBound pages = ca_copy_chains(copy, false);
+    WalkGuard walk(pages);
     std::uint32_t i = 0;
     for (std::uint32_t at = lru.word(P.lru.first); at != 0; ++i) {
         if (!walk.next(at) || !ca_read_page(at, page))
@@ -427,7 +434,8 @@ void ca_findpeer(const Call& call) {
     const CachePageLayouts& P = cachePageLayouts();
     View lru = lruAt(unitTable(copy.view(), lun), P.unit.unitLru);
     Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(copy.view().word(P.writeTable.totalPages), P.mostPages));
+    ChainBound pages = ca_copy_chains(copy.view(), true);
+    WalkGuard walk(pages);
     for (std::uint32_t at = lru.word(P.lru.first); at != 0;) {
         if (!walk.next(at) || !ca_read_page(at, page))
             return;

@@ -71,12 +71,17 @@ void ca_pgq_walk(const View& lru, std::uint32_t verbose, std::uint32_t link) {
     std::uint32_t wanted = wantSpb ? P.page.ownerB : P.page.ownerA;
     std::uint32_t at = lru.word(P.lru.first), scanned = 0, found = 0;
     Record page = cachePageRecord();
-    WalkGuard walk(boundTargetCount(length, P.mostPages));
+    // The walk ends at queue_length pages: the queue's page chain is bounded by it, off the budget.
+    ChainBound pages(length, P.mostPages);
+    WalkGuard walk(pages);
     if (length != 0) {
         while (at != 0) {
             if (!walk.next(at)) {
-                out("Interrupt, scanned %d\n", scanned);
-                return;
+                if (walk.stop() == WalkStop::brk)
+                    out("Interrupt, scanned %d\n", scanned);
+                if (walk.commandOver())
+                    return;
+                break;  // a cycle: the queue ends before its length
             }
             if (!ca_read_page(at, page))
                 return;

@@ -15,21 +15,12 @@ bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
 const ResetHook resetWalkLimit([] {
-    walkRowOpen = false;
     walkStepLimit = kDefaultWalkStepLimit;
     stepsTaken = 0;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
 });
-
-// A stop line starts a line of its own.
-void endOpenRow() {
-    if (!walkRowOpen)
-        return;
-    walkRowOpen = false;
-    out("\n");
-}
 
 // Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
 std::size_t slotOf(std::uint64_t element, std::size_t mask) {
@@ -38,7 +29,6 @@ std::size_t slotOf(std::uint64_t element, std::size_t mask) {
 }  // namespace
 
 std::uint32_t walkStepLimit = kDefaultWalkStepLimit;
-bool walkRowOpen = false;
 
 void refillWalkBudget() {
     stepsTaken = 0;
@@ -46,7 +36,6 @@ void refillWalkBudget() {
 }
 
 void startCommandWalks() {
-    walkRowOpen = false;
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
@@ -136,13 +125,19 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
-            endOpenRow();
+            closeRow();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
     }
     ++stepsTaken;
     return true;
+}
+
+void WalkGuard::closeRow() {
+    if (rowOpen_)
+        out("\n");
+    rowOpen_ = false;
 }
 
 bool WalkGuard::visit(std::uint64_t element) {
@@ -158,7 +153,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (walking && stop_ == WalkStop::cycle) {
-        endOpenRow();
+        closeRow();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -173,7 +168,7 @@ bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     if (visit(number))
         return true;
     if (walking && stop_ == WalkStop::cycle) {
-        endOpenRow();
+        closeRow();
         out("List walk stopped: %s %u was already visited.\n", what, number);
     }
     return false;

@@ -34,11 +34,6 @@ void startWalkHalf();
 // True once the command's budget is spent: the command ends, and no later walk starts.
 bool walkBudgetSpent();
 
-// A listing that puts several elements on one line sets this while its line is open around the
-// guard's next(); a stop line then first ends that line ("\n") and clears the flag, which tells
-// the listing that its line was ended for it (its column count starts again).
-extern bool walkRowOpen;
-
 // A count read from the target (pages of a cache table, a queue's length) bounded by the most its
 // table holds on this flavour. A larger count is told once per command with
 // "Count %u read from the target is more than the %u this table holds; walking %u.\n"
@@ -46,7 +41,8 @@ extern bool walkRowOpen;
 std::uint32_t boundTargetCount(std::uint32_t count, std::uint32_t most);
 
 // The elements a walk took, to tell where a damaged list comes back to one of them: an open
-// hash of addresses, 16 bytes an element at the most (8 at a full table).
+// hash of addresses kept at most half full, 16 to 32 bytes an element (4 MiB for a chain of
+// 250,000 pages).
 class VisitedSet {
 public:
     // True when `element` was not in the set (it is now).
@@ -118,6 +114,11 @@ public:
     // True once the walk stopped at an element it had visited.
     bool cycled() const { return stop_ == WalkStop::cycle; }
 
+    // A row of columns the walk prints is open (no line end yet): a stop line closes it first and
+    // rowOpen() then answers false, so that the caller's own closing line end is not printed twice.
+    void setRowOpen(bool open) { rowOpen_ = open; }
+    bool rowOpen() const { return rowOpen_; }
+
 private:
     bool ended(WalkStop why) {
         stop_ = why;
@@ -125,9 +126,11 @@ private:
     }
     bool takeBudgetStep();
     bool visit(std::uint64_t element);
+    void closeRow();
 
     WalkStop stop_ = WalkStop::none;
     bool ownBound_ = false;
+    bool rowOpen_ = false;
     std::uint32_t tableLeft_ = 0;
     ChainBound* chains_ = nullptr;
     VisitedSet visited_;

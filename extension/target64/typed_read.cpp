@@ -182,6 +182,15 @@ std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t*
     return result;
 }
 
+std::uint32_t GetFieldSize(const char* type, const char* field) {
+    extapi::FieldInfo info{};
+    info.fName = field;
+    info.printName = "";
+    info.fOptions = extapi::kFieldOffsetOptions;
+    extapi::SymDumpParam param = dumpParam(type, extapi::DBG_DUMP_NO_PRINT, 0, &info);
+    return dumpSymbolInfo(param) == 0 ? info.size : 0;
+}
+
 namespace {
 
 std::uint32_t fieldData(std::uint64_t address, const char* type, const char* field, std::uint32_t size,

@@ -17,6 +17,9 @@ std::uint32_t GetTypeSize(const char* type);
 
 // 0 on success. offset receives the field's offset inside type, also when the host failed.
 std::uint32_t GetFieldOffset(const char* type, const char* field, std::uint32_t* offset);
+// The field's size in bytes as the type information gives it (an array's whole length); 0 when the
+// host does not know the field.
+std::uint32_t GetFieldSize(const char* type, const char* field);
 
 // The field of the record of type at address, zero-extended into buffer (size bytes, cleared
 // first). 0 on success. Where the host tells the field's place, it is kept for the rest of the

@@ -80,17 +80,28 @@ bool readHashEntry(std::uint64_t table, const char* tableType, std::uint32_t ind
     return true;
 }
 
-WalkGuard pageWalk(const char* tableSymbol, const char* tableType) {
-    std::uint64_t table = 0, pages = 0;
-    std::uint64_t at = host::getExpression(tableSymbol);
-    if (at != 0 && readQuad(at, table) && table != 0 &&
-        GetFieldData(table, tableType, "total_number_of_pages", sizeof pages, &pages) == 0 && pages != 0)
-        // A count past 32 bits is not cut to a small one; the command's budget bounds the walk too.
-        return WalkGuard(static_cast<std::uint32_t>(std::min<std::uint64_t>(pages, 0xFFFFFFFF)));
-    return WalkGuard();
+ChainBound pageChainsAt(std::uint64_t table, const char* tableType) {
+    std::uint64_t pages = 0;
+    if (table == 0 || GetFieldData(table, tableType, "total_number_of_pages", sizeof pages, &pages) != 0 ||
+        pages > 0xFFFFFFFFu)
+        return ChainBound::onBudget();
+    return ChainBound(static_cast<std::uint32_t>(pages), 0xFFFFFFFFu);
 }
 
-WalkGuard writePageWalk() { return pageWalk(kWriteTableSymbol, kWriteTable); }
+ChainBound pageChains(const char* tableSymbol, const char* tableType) {
+    std::uint64_t table = 0;
+    std::uint64_t at = host::getExpression(tableSymbol);
+    if (at == 0 || !readQuad(at, table))
+        return ChainBound::onBudget();
+    return pageChainsAt(table, tableType);
+}
+
+ChainBound writePageChains() { return pageChains(kWriteTableSymbol, kWriteTable); }
+
+std::uint32_t hashSlots(const char* tableType, const char* elementType, std::uint32_t fallback) {
+    std::uint32_t bytes = GetFieldSize(tableType, "hash_table"), element = GetTypeSize(elementType);
+    return bytes != 0 && element != 0 && bytes / element != 0 ? bytes / element : fallback;
+}
 
 bool checkUnit(std::int64_t unit) { return checkNumber("unit", unit, 0, kLastCacheUnit); }
 

@@ -68,10 +68,16 @@ bool readHashEntry(std::uint64_t table, const char* tableType, std::uint32_t ind
 // value >> shift for any count: 0 from 64 on.
 inline std::uint64_t shiftRight64(std::uint64_t value, std::uint32_t shift) { return shift >= 64 ? 0 : value >> shift; }
 
-// The walk of the pages of one cache table: bounded by the table's total_number_of_pages when it
-// can be read (a chain that loops back stops there), else by the command's walk budget.
-WalkGuard pageWalk(const char* tableSymbol, const char* tableType);
-WalkGuard writePageWalk();
+// The page chains of one cache table walked in one command (hash chains, the LRUs, a page queue):
+// bounded together by the table's total_number_of_pages, off the command's budget. A count past
+// 32 bits, or a table that cannot be read, puts them on the budget.
+ChainBound pageChainsAt(std::uint64_t table, const char* tableType);
+ChainBound pageChains(const char* tableSymbol, const char* tableType);
+ChainBound writePageChains();
+
+// The hash chains the table's type has room for: the length of its hash_table array where the type
+// information tells the array's size, else fallback.
+std::uint32_t hashSlots(const char* tableType, const char* elementType, std::uint32_t fallback);
 
 // The unit number of a command, 0 to 4099; false after "Enter a value for %s between %d and %d\n".
 bool checkUnit(std::int64_t unit);

@@ -47,7 +47,7 @@ struct Half {
 constexpr Half kWriteHalf{true, kWriteTableSymbol, kWriteTable, kWriteHeader};
 constexpr Half kReadHalf{false, kReadTableSymbol, kReadTable, kReadHeader};
 
-WalkGuard halfWalk(const Half& h) { return pageWalk(h.symbol, h.tableType); }
+ChainBound halfPages(const Half& h) { return pageChains(h.symbol, h.tableType); }
 
 // The hash index of lun and lda by the driver's LDA shift; false after a symbol failure text.
 bool hashIndex(std::uint32_t lun, std::uint64_t lda, std::uint32_t& index) {
@@ -85,7 +85,7 @@ bool nextInSet(const Half& h, std::uint64_t page, std::uint64_t& next) {
 }
 
 void ca_setwalk_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
-    clearAbort();
+    startWalkHalf();
     out(h.write ? "Finding LUN 0x%x LDA 0x%p in Write Cache...\n" : "Finding LUN 0x%x LDA 0x%p in Read Cache...\n", lun,
         lda);
     std::uint32_t index = 0;
@@ -102,7 +102,8 @@ void ca_setwalk_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
     }
     // A read set is a ring: it ends where it comes back to its first page, as the lookup's does.
     const std::uint64_t first = page;
-    WalkGuard walk = halfWalk(h);
+    ChainBound pages = halfPages(h);
+    WalkGuard walk(pages);
     for (std::uint32_t i = 0; page != 0; ++i) {
         std::uint64_t header = 0, next = 0, prev = 0;
         if (!walk.next(page) || !headerOf(page, header) || !readValue(header, h.headerType, "next_in_set", next) ||
@@ -132,7 +133,7 @@ std::uint64_t alignLda(std::uint64_t lda, std::uint32_t pageSize) {
 }
 
 void ca_cfind_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
-    clearAbort();
+    startWalkHalf();
     out(h.write ? "Finding LUN 0x%x LDA 0x%x in Write Cache...\n" : "Finding LUN 0x%x LDA 0x%x in Read Cache...\n", lun,
         static_cast<std::uint32_t>(lda));
     std::uint32_t index = 0, pageSize = 0;
@@ -150,7 +151,8 @@ void ca_cfind_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
             out("Page address for hash 0x%x: 0x%p\n", index, head);
         return;
     }
-    WalkGuard walk = halfWalk(h);
+    ChainBound pages = halfPages(h);
+    WalkGuard walk(pages);
     for (std::uint64_t page = head; page != 0;) {
         std::uint32_t pageLun = 0;
         std::uint64_t pageLda = 0;
@@ -188,7 +190,7 @@ bool nextInUnit(const Half& h, std::uint64_t page, std::uint64_t& next) {
 }
 
 void ca_cfindall_half(const Half& h, std::uint32_t lun) {
-    clearAbort();
+    startWalkHalf();
     out(h.write ? "Finding all pages for LUN 0x%x in Write Cache...\n" : "Finding all pages for LUN 0x%x in Read Cache...\n",
         lun);
     std::uint64_t table = 0, lru = 0, page = 0;
@@ -197,7 +199,8 @@ void ca_cfindall_half(const Half& h, std::uint32_t lun) {
         !readValue(lru, kLru, "head", page) || !readWord32(lru, kLru, "queue_length", length))
         return;
     out(h.write ? "Found %d pages in the Write Cache.\n" : "Found %d pages in the Read Cache.\n", length);
-    WalkGuard walk = halfWalk(h);
+    ChainBound pages = halfPages(h);
+    WalkGuard walk(pages);
     while (page != 0) {
         if (!walk.next(page) || !ca_print_cache_page(page, 2) || !nextInUnit(h, page, page))
             return;
@@ -220,7 +223,8 @@ void ca_findpeer_walk(std::uint32_t lun, std::uint64_t lda) {
     }
     if (!unitLru(kWriteHalf, table, lun, lru) || !readValue(lru, kLru, "head", page))
         return;
-    WalkGuard walk = pageWalk(kPeerWriteTableSymbol, kWriteTable);
+    ChainBound pages = pageChainsAt(table, kWriteTable);
+    WalkGuard walk(pages);
     while (page != 0) {
         std::uint32_t pageLun = 0;
         std::uint64_t pageLda = 0;

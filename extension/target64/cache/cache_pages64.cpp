@@ -160,7 +160,9 @@ const char* countedOwner(std::uint32_t link, bool localSpb) {
     return link < kPeerCacheLru ? "SP-B" : "SP-A";
 }
 
-void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link, WalkGuard walk) {
+// tablePages: the page count of the table the queue lies in (the option form); the address form's
+// queue is bounded by its own length, at which the walk ends anyway.
+void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link, const ChainBound* tablePages) {
     std::uint32_t spb = 0;
     if (!symbolWord(kSimOddFlagSymbol, spb))
         return;
@@ -176,6 +178,8 @@ void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link,
         return;
     std::uint32_t scanned = 0, found = 0;
     bool shortList = false;
+    ChainBound pages = tablePages ? *tablePages : ChainBound(length, 0xFFFFFFFFu);
+    WalkGuard walk(pages);
     while (scanned < length) {
         if (page == 0) {
             out("Possible queue problem: Linked list NULL before queue length (%d)\n", scanned);
@@ -183,10 +187,13 @@ void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link,
             break;
         }
         if (!walk.next(page)) {
-            if (stickyAbort) {
+            if (walk.stop() == WalkStop::brk)
                 out("Interrupt, scanned %d\n", scanned);
+            if (walk.commandOver())
                 return;
-            }
+            // A cycle or the table's page count: the queue ends before its length.
+            out("Possible queue problem: Linked list NULL before queue length (%d)\n", scanned);
+            shortList = true;
             break;
         }
         std::uint64_t h = 0;
@@ -223,7 +230,7 @@ void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link,
 }
 
 // ca_pgq's option form: the queue the letter names; false when the command ends.
-bool optionQueue(const char* text, std::uint64_t& queue, std::uint32_t& link, WalkGuard& walk) {
+bool optionQueue(const char* text, std::uint64_t& queue, std::uint32_t& link, ChainBound& pages) {
     char letter = text[1];
     std::uint32_t unit = letter != '\0' ? getArgN(text + 2, 1) : 0;
     bool unitForm = letter == 'u' || letter == 'U' || letter == 'R' || letter == 'e';
@@ -235,7 +242,7 @@ bool optionQueue(const char* text, std::uint64_t& queue, std::uint32_t& link, Wa
     std::uint64_t offset = 0, inner = 0;
     link = unitForm ? kUnitLru : kCacheLru;
     bool read = letter == 'r' || letter == 'R' || letter == 'e';
-    walk = read ? pageWalk(kReadTableSymbol, kReadTable) : writePageWalk();
+    pages = read ? pageChainsAt(r, kReadTable) : pageChainsAt(w, kWriteTable);
     switch (letter) {
     case 'f':
         if (!offsetOf(kWriteTable, "freelist", offset))
@@ -316,17 +323,18 @@ void ca_pgq(const Call& call) {
     const char* text = call.args;
     std::uint64_t queue = 0;
     std::uint32_t verbose = 0, link = 0;
-    WalkGuard walk;
+    ChainBound pages = ChainBound::onBudget();
     if (text[0] == '-') {
-        if (!optionQueue(text, queue, link, walk))
+        if (!optionQueue(text, queue, link, pages))
             return;
         verbose = getArgN(text, 2);
-    } else {
-        queue = addressArg(text, 1);
-        verbose = getArgN(text, 2);
-        link = getArgN(text, 3);
+        ca_pgq_walk(queue, verbose, link, &pages);
+        return;
     }
-    ca_pgq_walk(queue, verbose, link, walk);
+    queue = addressArg(text, 1);
+    verbose = getArgN(text, 2);
+    link = getArgN(text, 3);
+    ca_pgq_walk(queue, verbose, link, nullptr);
 }
 
 void ca_ppg(const Call& call) {
@@ -356,7 +364,7 @@ void ca_frag(const Call& call) {
         out("Could not find the first page at 0x%x to walk the fragmentation list.\n", 0u);
         return;
     }
-    WalkGuard walk = writePageWalk();
+    WalkGuard walk;
     for (std::uint32_t i = 0; page != 0; ++i) {
         if (!walk.next(page))
             return;

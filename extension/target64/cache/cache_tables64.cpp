@@ -41,7 +41,8 @@ constexpr std::int32_t kPipelineIoSize = 96;
 constexpr std::uint32_t kAllLdas = 0xFFFFFFFF;  // ca_unasscache's start LDA -1
 constexpr std::uint32_t kUnitFlagBytes = 7;     // CA_UNIT_TABLE flags: byte 1 idle, byte 6 performance
 constexpr std::uint32_t kTableFlagWords = 3;    // CA_WRITE_CACHE_TABLE flags
-// Bucket heads the tables have room for: a hash size read from the target is walked that far only.
+// Bucket heads the tables have room for where the type information does not tell the length of
+// their hash_table arrays: a hash size read from the target is walked that far only.
 constexpr std::uint32_t kWriteBuckets = 131076;
 constexpr std::uint32_t kReadBuckets = 131073;
 
@@ -183,12 +184,14 @@ void ca_print_rpage_line(std::uint64_t p) {
 
 enum class ChainEnd { done, endCommand };
 
-// The pages of a chain from head until a link of 0 or back at the head; a link that cannot be read
-// ends the chain, a break the command.
-ChainEnd walkChain(std::uint64_t head, const char* headerType, WalkGuard walk, void (*line)(std::uint64_t)) {
+// The pages of a chain from head until a link of 0 or back at the head, counted against the
+// table's bound that every chain of the command shares; a link that cannot be read, a cycle or the
+// spent page count ends the chain, a break or the budget the command.
+ChainEnd walkChain(std::uint64_t head, const char* headerType, ChainBound& pages, void (*line)(std::uint64_t)) {
+    WalkGuard walk(pages);
     for (std::uint64_t page = head;;) {
         if (!walk.next(page))
-            return stickyAbort ? ChainEnd::endCommand : ChainEnd::done;
+            return walk.commandOver() ? ChainEnd::endCommand : ChainEnd::done;
         line(page);
         std::uint64_t h = 0, next = 0;
         if (!headerOf(page, h) || !readValue(h, headerType, "next_in_set", next) || next == 0 || next == head)
@@ -197,23 +200,23 @@ ChainEnd walkChain(std::uint64_t head, const char* headerType, WalkGuard walk, v
     }
 }
 
-ChainEnd ca_walk_write_hash_chain(std::uint32_t i) {
+ChainEnd ca_walk_write_hash_chain(std::uint32_t i, ChainBound& pages) {
     std::uint64_t head = 0;
     if (!readHashEntry(ca_wtable_addr, kWriteTable, i, "ULONG_PTR", head))
         return ChainEnd::endCommand;
     if (head == 0)
         return ChainEnd::done;
-    return walkChain(head, kWriteHeader, writePageWalk(), ca_print_wpage_line);
+    return walkChain(head, kWriteHeader, pages, ca_print_wpage_line);
 }
 
-ChainEnd ca_walk_read_hash_chain(std::uint32_t i) {
+ChainEnd ca_walk_read_hash_chain(std::uint32_t i, ChainBound& pages) {
     std::uint64_t table = 0, head = 0;
     if (!symbolQuad(kReadTableSymbol, table) || !readHashEntry(table, kReadTable, i, "ULONG64", head))
         return ChainEnd::endCommand;
     if (head == 0)
         return ChainEnd::done;
     out("Rd-Cache[%d]:\n", i);
-    return walkChain(head, kReadHeader, pageWalk(kReadTableSymbol, kReadTable), ca_print_rpage_line);
+    return walkChain(head, kReadHeader, pages, ca_print_rpage_line);
 }
 
 // The hash table's size; false when it cannot be read, or after a line for a size of 0, by which
@@ -313,7 +316,8 @@ void ca_wcache(const Call& call) {
     out("LUN %d LDA 0x%x\n", lun, lda);
     std::uint32_t index = (static_cast<std::uint32_t>(shiftRight64(lda, shift)) ^ (lun << 13)) % tableSize;
     out("Wr-Cache[%d]: cache pg %d sectors\n", index, size);
-    ca_walk_write_hash_chain(index);
+    ChainBound pages = pageChainsAt(ca_wtable_addr, kWriteTable);
+    ca_walk_write_hash_chain(index, pages);
 }
 
 void ca_wcacheall(const Call&) {
@@ -323,12 +327,14 @@ void ca_wcacheall(const Call&) {
     std::uint32_t tableSize = 0;
     if (stickyAbort || !readWord32(ca_wtable_addr, kWriteTable, "hash_table_size", tableSize))
         return;
-    tableSize = boundTargetCount(tableSize, kWriteBuckets);
+    tableSize = boundTargetCount(tableSize, hashSlots(kWriteTable, "ULONG_PTR", kWriteBuckets));
+    ChainBound pages = pageChainsAt(ca_wtable_addr, kWriteTable);
+    WalkGuard slots(tableSize);
     for (std::uint32_t i = 0; i < tableSize; ++i) {
-        if (abortRequested())
+        if (!slots.next())
             return;
         out("Wr-Cache[%d]:\n", i);
-        if (ca_walk_write_hash_chain(i) == ChainEnd::endCommand)
+        if (ca_walk_write_hash_chain(i, pages) == ChainEnd::endCommand)
             return;
     }
 }
@@ -350,7 +356,8 @@ void ca_rcache(const Call& call) {
     std::uint64_t index = (shiftRight64(lda, shift) ^ std::uint64_t{lun << 13}) % tableSize;
     out("LUN %d LDA 0x%I64x\n", lun, lda);
     out("Rd-Cache[%d]: cache pg %d sectors\n", static_cast<std::uint32_t>(index), size);
-    ca_walk_read_hash_chain(static_cast<std::uint32_t>(index));
+    ChainBound pages = pageChainsAt(table, kReadTable);
+    ca_walk_read_hash_chain(static_cast<std::uint32_t>(index), pages);
 }
 
 void ca_rcacheall(const Call&) {
@@ -363,9 +370,11 @@ void ca_rcacheall(const Call&) {
     if (!readWord32(table, kReadTable, "hash_table_size", tableSize))
         return;
     out("hash_table_size: %d\n", tableSize);
-    tableSize = boundTargetCount(tableSize, kReadBuckets);
+    tableSize = boundTargetCount(tableSize, hashSlots(kReadTable, "ULONG64", kReadBuckets));
+    ChainBound pages = pageChainsAt(table, kReadTable);
+    WalkGuard slots(tableSize);
     for (std::uint32_t i = 0; i < tableSize; ++i) {
-        if (abortRequested() || ca_walk_read_hash_chain(i) == ChainEnd::endCommand)
+        if (!slots.next() || ca_walk_read_hash_chain(i, pages) == ChainEnd::endCommand)
             return;
     }
 }
@@ -397,7 +406,8 @@ void ca_unasscache(const Call& call) {
     std::uint64_t header = 0, rec = 0;
     if (!offsetOf("ca_cache_page_s", "header", header) || !offsetOf("ca_write_cache_page_header", "rec", rec))
         return;
-    WalkGuard walk = writePageWalk();
+    ChainBound pages = pageChainsAt(ca_wtable_addr, kWriteTable);
+    WalkGuard walk(pages);
     while (page != 0) {
         if (!walk.next(page))
             return;

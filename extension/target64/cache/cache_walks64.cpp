@@ -87,12 +87,13 @@ void breakBlock(const char* format, std::uint64_t page, std::uint64_t has, std::
     out("****************************\n");
 }
 
-// One page of a pass: its owner and its link back checked. leave: the pass ends and the command goes
-// on; end: a break or a failed read ends the command.
+// One page of a pass: its owner and its link back checked. leave (also a cycle or the table's page
+// count): the pass ends and the command goes on; end: a break, a failed read or the budget ends the
+// command.
 Step passStep(LruWalk& w, WalkGuard& walk, std::uint64_t page, const char* back, std::uint64_t expected,
               const char* format, std::uint64_t& mark, Owner& owner) {
     if (!walk.next(page))
-        return stickyAbort ? Step::end : Step::leave;
+        return walk.commandOver() ? Step::end : Step::leave;
     std::uint32_t flags = 0;
     if (!w.flags(page, flags))
         return Step::end;
@@ -139,7 +140,8 @@ void walkLru(const char* args, LruLinks links) {
     std::uint64_t expected = start, page = 0;
     if (!w.link(start, links.prev, page))
         return;
-    WalkGuard back = writePageWalk();
+    ChainBound backPages = writePageChains(), forwardPages = backPages;
+    WalkGuard back(backPages);
     while (page != 0) {
         Step step = passStep(w, back, page, links.next, expected, "PAGE: 0x%p, hasNEXT = 0x%p, actualNext = 0x%p\n",
                              w.first, owner);
@@ -164,7 +166,7 @@ void walkLru(const char* args, LruLinks links) {
         if (!w.link(start, links.next, page))
             return;
     }
-    WalkGuard forward = writePageWalk();
+    WalkGuard forward(forwardPages);
     while (page != 0) {
         Step step = passStep(w, forward, page, links.prev, expected, "PAGE: 0x%p, hasPREV = 0x%p, actualPREV = 0x%p\n",
                              w.last, owner);
@@ -195,7 +197,7 @@ void walkLru(const char* args, LruLinks links) {
 }
 
 void walkkeyHalf(bool write, std::uint32_t k) {
-    clearAbort();
+    startWalkHalf();
     out(write ? "Finding Hash Index 0x%x in Write Cache...\n" : "Finding Hash Index 0x%x in Read Cache...\n", k);
     const char* symbol = write ? kWriteTableSymbol : kReadTableSymbol;
     const char* type = write ? kWriteTable : kReadTable;
@@ -209,7 +211,8 @@ void walkkeyHalf(bool write, std::uint32_t k) {
         return;
     // A read chain is a ring: it ends where it comes back to its first page.
     const std::uint64_t first = page;
-    WalkGuard walk = pageWalk(symbol, type);
+    ChainBound pages = pageChainsAt(table, type);
+    WalkGuard walk(pages);
     for (std::uint32_t n = 0; page != 0; ++n) {
         std::uint64_t next = 0, prev = 0;
         if (!walk.next(page) || !readValue(page + header, kWriteHeader, "next_in_set", next) ||

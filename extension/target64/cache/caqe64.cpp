@@ -71,7 +71,7 @@ bool walkFreeChain(std::uint64_t poolSymbol, std::uint64_t first, std::uint32_t 
         if (index >= 0 && !inUse[index])
             break;
         if (!walk.next(element))
-            return stickyAbort == 0;
+            return !walk.commandOver();
         if (index >= 0) {
             inUse[index] = 0;
             --inUseCount;
@@ -228,8 +228,10 @@ void caqe_on_freeze_queue(std::uint64_t element, int& flag) {
     std::uint64_t at = fieldValue("head");
     if (fieldValue("queue_length") == 0)
         return;
-    WalkGuard walk;
-    while (at != 0 && flag == 0 && walk.next(at)) {
+    // Made once for every CAQE listed and printing nothing: off the command's budget, ended
+    // silently where the queue comes back to an element, and at most as long as the elements that exist.
+    VisitedSet taken;
+    for (std::uint32_t n = 0; at != 0 && flag == 0 && n < kInternalCaqeFlags + kHostCaqes && taken.insert(at); ++n) {
         if (at == element) {
             flag = 1;
             break;
@@ -257,7 +259,7 @@ bool hiqe_in_all_pool(std::uint64_t address) {
             // After a break the cache stays unloaded; a list that comes back on itself, or the
             // budget, ends it with the HIQEs taken so far.
             if (!walk.next(hiqe)) {
-                if (stickyAbort)
+                if (walk.commandOver())
                     return false;
                 break;
             }

@@ -164,7 +164,7 @@ void printVault(const Options& o) {
 void walkUnitQueues(const char* symbol, int link) {
     std::uint64_t base = host::getExpression(symbol);
     std::uint64_t size = GetTypeSize(kCaqeHeaderType);
-    for (std::uint32_t unit = 0; unit < kUnitQueues && stickyAbort == 0; ++unit) {
+    for (std::uint32_t unit = 0; unit < kUnitQueues && stickyAbort == 0 && !walkBudgetSpent(); ++unit) {
         std::uint64_t header = base + unit * size;
         if (!startRecord(header, kCaqeHeaderType)) {
             out("Failed to initialize CA_QUEUE_HEADER at %16I64X\n", header);

@@ -211,11 +211,14 @@ std::uint32_t ca_print_heap(std::uint64_t address) {
     if (!fieldOffset("CA_HEAP", "len", &lenOffset))
         return 0;
     std::uint32_t total = 0, largest = 0, blocks = 0;
+    bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     while (address != 0) {
+        walk.setRowOpen(blocks % kColumns != 0);
         if (!walk.next(address)) {
-            if (stickyAbort)
+            if (walk.commandOver())
                 return total;
+            closed = !walk.rowOpen();
             break;
         }
         std::uint32_t length = readWord(address + lenOffset);
@@ -231,7 +234,7 @@ std::uint32_t ca_print_heap(std::uint64_t address) {
         if (++blocks % kColumns == 0)
             out("\n");
     }
-    if (blocks % kColumns != 0)
+    if (blocks % kColumns != 0 && !closed)
         out("\n");
     out("Total Free Size: %d, Max Free Size: %d\n", total, largest);
     return total;
@@ -244,11 +247,14 @@ void ca_print_sgl_wait_queue(std::uint64_t header) {
         return;
     }
     std::uint32_t smallest = 0xFFFFFFFF, largest = 0, count = 0;
+    bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     for (std::uint64_t at = fieldValue("head"); at != 0;) {
+        walk.setRowOpen(count % kColumns != 0);
         if (!walk.next(at)) {
-            if (stickyAbort)
+            if (walk.commandOver())
                 return;
+            closed = !walk.rowOpen();
             break;
         }
         ++count;
@@ -266,7 +272,7 @@ void ca_print_sgl_wait_queue(std::uint64_t header) {
         if (count % kColumns == 0)
             out("\n");
     }
-    if (count % kColumns != 0)
+    if (count % kColumns != 0 && !closed)
         out("\n");
     out("Total CAQE count: %d\n", count);
     out("Min Wait Size: %d, Max Wait Size: %d\n", smallest, largest);
@@ -300,7 +306,7 @@ void ca_heaps(const Call&) {
     for (const PoolRow& row : kPools) {
         out("%s", row.title);
         sums[row.pool] += ca_print_heap(host::getExpression(row.heapSymbol));
-        if (abortRequested())
+        if (abortRequested() || walkBudgetSpent())
             return;
         out(row.total, sums[row.pool], poolBytes(row.pool));
         out("\n");
@@ -327,7 +333,7 @@ void ca_waitsgls(const Call&) {
             return;
         }
         ca_print_sgl_wait_queue(header);
-        if (abortRequested())
+        if (abortRequested() || walkBudgetSpent())
             return;
         out("\n");
     }

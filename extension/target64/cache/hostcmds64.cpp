@@ -95,7 +95,9 @@ bool printQueue(const char* heading, std::uint64_t header, std::uint32_t lengthO
     WalkGuard walk;
     std::uint64_t at = first;
     for (std::uint32_t i = 0; i < shown && at != 0; ++i) {
-        if (!walk.next(at) || !hostcmds_print_hiqe(at) ||
+        if (!walk.next(at))
+            return !walk.commandOver();  // a cycle ends only this queue
+        if (!hostcmds_print_hiqe(at) ||
             !readSized(at + nextOffset, GetTypeSize("ULONG64"), kHiqeType, at))
             return false;
     }

@@ -402,8 +402,11 @@ void ca_edmsg(const Call& call) {
     WalkGuard guard;
     // The queue's own count bounds the walk as well as a null link.
     while (element != 0 && walked < count) {
-        if (!guard.next(element))
-            return;
+        if (!guard.next(element)) {
+            if (guard.commandOver())
+                return;
+            break;  // a cycle: the count of what was taken
+        }
         std::uint64_t messageOffset = 0, tag = 0;
         if (!cache::offsetOf("INTERNAL_MSG", "message", messageOffset) || !cache::offsetOf(kMessage, "m_tag", tag))
             return;

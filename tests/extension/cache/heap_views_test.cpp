@@ -89,8 +89,9 @@ TEST_F(HeapViewsTest, FailedBlockReadEndsTheChainWithTotals) {
 
 TEST_F(HeapViewsTest, ACircularChainStopsWhereItComesBack) {
     block(0x80500000, 0x80500000, 0x20);
-    EXPECT_EQ(run("ca_heap", "80500000"), "CA HEAP: 0x80500000\n0x80500000:    32, "
-                                          "List walk stopped: 0x80500000 was already visited.\n\n"
+    // The open row is closed before the stop line, and only once.
+    EXPECT_EQ(run("ca_heap", "80500000"), "CA HEAP: 0x80500000\n0x80500000:    32, \n"
+                                          "List walk stopped: 0x80500000 was already visited.\n"
                                           "Total Free Size: 32, Max Free Size: 32\n");
 }
 
@@ -131,6 +132,49 @@ TEST_F(HeapViewsTest, WaitQueues) {
     EXPECT_EQ(run("ca_waitsgl", "80410000"), "CA SGL Wait Queue: 0x80410000\n" + empty);
     EXPECT_EQ(run("ca_waitsgl", "80420000"), "CA SGL Wait Queue: 0x80420000\n" +
                                                  readFailed("CA_QUEUE_ELEMENT", 0x80420000));
+}
+
+// The first wait queue closes into a cycle of three CAQEs: its count is the three taken, its open
+// row is closed before the stop line, and the other two queues follow as on sound data.
+TEST_F(HeapViewsTest, ACyclicWaitQueueCountsWhatItTookAndTheOthersFollow) {
+    inUse({}, {});
+    const std::uint32_t a = target().hostCaqe(1), c2 = target().hostCaqe(2), c3 = target().hostCaqe(3);
+    caqe(a, 0, 0, 0, 0, c2);
+    caqe(c2, 0, 2, 0, 0, c3);
+    caqe(c3, 0, 4, 0, 0, a);
+    caqe(target().hostCaqe(5), 0, 1, 0, 0, 0);
+    target().queue(kWaitWrite, a, 3);
+    target().queue(kWaitFlush, target().hostCaqe(5), 1);
+    std::string cyclic = f("0x%08x: %5d, 0x%08x: %5d, 0x%08x: %5d, \n", a, 64, c2, 96, c3, 128) +
+                         f("List walk stopped: 0x%x was already visited.\n", a) +
+                         "Total CAQE count: 3\nMin Wait Size: 64, Max Wait Size: 128\n";
+    EXPECT_EQ(run("ca_waitsgl", "80410000"), "CA SGL Wait Queue: 0x80410000\n" + cyclic);
+    EXPECT_EQ(run("ca_waitsgls"),
+              "Waiting for WRITE SGL queue: CA SGL Wait Queue: 0x80410000\n" + cyclic + "\n" +
+                  "Waiting for READ SGL queue: CA SGL Wait Queue: 0x80410100\n"
+                  "Total CAQE count: 0\nMin Wait Size: -1, Max Wait Size: 0\n\n"
+                  "Waiting for FLUSH SGL queue: CA SGL Wait Queue: 0x80410200\n" +
+                  f("0x%08x: %5d\n", target().hostCaqe(5), 64) +
+                  "Total CAQE count: 1\nMin Wait Size: 64, Max Wait Size: 64\n\n");
+}
+
+// A heap chain of four closing into a cycle at the end of a full row: the row is already closed,
+// so no empty line comes before the stop line; the other pools' heaps and totals follow.
+TEST_F(HeapViewsTest, ACyclicHeapEndsOnlyItsChain) {
+    inUse({}, {});
+    block(kWriteHeap, 0x80480000, 0x100);
+    block(0x80480000, 0x80480010, 0x200);
+    block(0x80480010, 0x80480020, 0x300);
+    block(0x80480020, kWriteHeap, 0x400);
+    std::string out = run("ca_heaps");
+    EXPECT_THAT(out, ::testing::StartsWith(
+                         "Write SG Pool: CA HEAP: 0x80400000\n"
+                         "0x80400000:   256, 0x80480000:   512, 0x80480010:   768, 0x80480020:  1024, \n"
+                         "List walk stopped: 0x80400000 was already visited.\n"
+                         "Total Free Size: 2560, Max Free Size: 1024\n"
+                         "Total Write Size: 2560 out of 3219456\n\n"
+                         "Read SG Pool: CA HEAP: 0x80400010\n"));
+    EXPECT_THAT(out, ::testing::EndsWith("Total UNKNOWN Size: 0\n\n"));
 }
 
 TEST_F(HeapViewsTest, SglsNamePoolsOfTheCaqesInUse) {

@@ -147,10 +147,10 @@ TEST_F(PageTableTest, APageCountBeyondWhatATableHoldsIsToldOnce) {
     setPage(0x87000200, 0, 0x10, 0);
     t().writeTable(table);
     EXPECT_THAT(run("ca_wcacheall"),
-                ::testing::EndsWith("Hash table size = 4\nWr-Cache[0]:\n"
+                ::testing::EndsWith("Hash table size = 4\n"
                                     "Count 4294967295 read from the target is more than the 48806446 this table holds; "
                                     "walking 48806446.\n"
-                                    "Wr-Cache[1]:\n" + line(0x87000000, 0, 8) + "Wr-Cache[2]:\n" +
+                                    "Wr-Cache[0]:\nWr-Cache[1]:\n" + line(0x87000000, 0, 8) + "Wr-Cache[2]:\n" +
                                     line(0x87000200, 0, 0x10) + "Wr-Cache[3]:\n"));
 }
 

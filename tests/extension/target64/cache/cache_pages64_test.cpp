@@ -233,8 +233,8 @@ TEST_F(PageQueues64, ALoopingQueueStopsAtTheTablesPagesAndABreakSaysHowFarItGot)
     t.set("cache_lru.queue_length", 1000).set("cache_lru.head", page(0));
     writePage(0, 0, 1, 0, kSpA).set("header.w.next_in_cache_lru", page(1));
     writePage(1, 1, 1, 0, kSpA).set("header.w.next_in_cache_lru", page(0));
-    EXPECT_EQ(testkit::run("ca_pgq", "-w"),
-              stats(1000, 0) + fmt("Possible queue problem: Linked list %llx queue length (2)\n", static_cast<ull>(page(0))));
+    // The table's two pages taken, the queue ends before its length.
+    EXPECT_EQ(testkit::run("ca_pgq", "-w"), stats(1000, 0) + "Possible queue problem: Linked list NULL before queue length (2)\n");
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("ca_pgq", "-w"), stats(1000, 0) + "Interrupt, scanned 1\n");
 }
@@ -255,9 +255,10 @@ TEST_F(CachePages64, TheFragmentationChainIsFollowedByItsNextLinkAndALoopStops)
                 StartsWith("\nPage 0x0 on the fragmentation list:\n" +
                            headLine(true, 0x20, 4, 0x100, kWritePageFlag | kSpA, "SP-A ")));
     EXPECT_EQ(testkit::run("ca_frag", "0 1"), "Could not find the first page at 0x0 to walk the fragmentation list.\n");
-    // The last page leads back to the first: the walk stops at the table's three pages.
+    // The last page leads back to the first: the walk stops where it comes back.
     rec("CA_CACHE_PAGE", page(2)).set("header.w.next_frag", page(0));
-    EXPECT_EQ(testkit::run("ca_frag", (first + " 0").c_str()), chain);
+    EXPECT_EQ(testkit::run("ca_frag", (first + " 0").c_str()),
+              chain + fmt("List walk stopped: 0x%llx was already visited.\n", static_cast<ull>(page(0))));
 }
 
 }  // namespace

@@ -205,19 +205,20 @@ TEST_F(CacheTables64, ReadLookupHashesTheWholeLdaAndShowsTheIndexTwice)
 }
 
 // A hash size from damaged memory is walked only as far as the table has bucket heads, with one
-// line that says so.
+// line that says so: the module's own tables have room for 65,536 heads, as their type tells.
 TEST_F(CacheTables64, AHashSizePastTheTablesRoomIsWalkedToItsRoom)
 {
     geometry(16, 4);
     readTable(16, 0xFFFFFFFF);
     writeTable(kWriteTable, 3, 0xFFFFFFFF);
     std::string read = testkit::run("ca_rcacheall", "");
-    EXPECT_THAT(read, HasSubstr("hash_table_size: -1\nCount 4294967295 read from the target is more than the 131073 "
-                                "this table holds; walking 131073.\n"));
+    EXPECT_THAT(read, HasSubstr("hash_table_size: -1\nCount 4294967295 read from the target is more than the 65536 "
+                                "this table holds; walking 65536.\n"));
     std::string write = testkit::run("ca_wcacheall", "");
-    EXPECT_THAT(write, HasSubstr("Count 4294967295 read from the target is more than the 131076 this table holds; "
-                                 "walking 131076.\n"));
-    EXPECT_LE(std::count(write.begin(), write.end(), '\n'), 131076 + 20);
+    EXPECT_THAT(write, HasSubstr("Count 4294967295 read from the target is more than the 65536 this table holds; "
+                                 "walking 65536.\n"));
+    EXPECT_THAT(write, testing::EndsWith("Wr-Cache[65535]:\n"));
+    EXPECT_LE(std::count(write.begin(), write.end(), '\n'), 65536 + 20);
 }
 
 TEST_F(CacheTables64, EveryWriteChainIsListedAndALoopStopsAtTheTablesPageCount)

@@ -156,3 +156,148 @@ TEST_F(HashKeys64, BothTablesChainsOfOneIndex)
 
 }  // namespace
 }  // namespace cache_walks64_test
+
+namespace cache_walks64_test {
+namespace {
+
+// A sound write cache far larger than the command's walk budget: 250,000 pages on the cache LRU in
+// page order and on the hash chains (page i in chain i mod 65,536), every 1000th page held by SP B.
+class LargeCache64 : public CacheViews64 {
+protected:
+    static constexpr std::uint32_t kCount = 250000, kChains = 65536;
+    static constexpr std::uint64_t kBig = 0xFFFFF80050000000ull;
+
+    void SetUp() override
+    {
+        CacheViews64::SetUp();
+        host.logOutputCalls = false;
+        global32("VERIDADOR!SimOddFlag", 0);
+    }
+    std::uint64_t field(const char* path) const
+    {
+        const testkit::Placement p = target->module("veridador").place("CA_CACHE_PAGE", path);
+        EXPECT_TRUE(p.found) << path;
+        return p.offset;
+    }
+    std::uint64_t at(std::uint32_t i) const { return kBig + std::uint64_t{stride} * i; }
+    std::uint32_t owner(std::uint32_t i) const { return i % 1000 == 999 ? kSpB : kSpA; }
+
+    // Written word by word: the record builder is too slow for a quarter million pages.
+    void soundCache(std::uint32_t n, std::uint32_t chains)
+    {
+        stride = typeSize("CA_CACHE_PAGE");
+        host.memory.map(kBig, std::uint64_t{stride} * n);
+        const std::uint64_t wflags = field("header.w.flags"), rflags = field("header.r.flags"),
+                            number = field("header.w.rec.page_number"), rnumber = field("header.r.page_number"),
+                            lda = field("header.w.rec.lda"), next = field("header.w.next_in_cache_lru"),
+                            prev = field("header.w.prev_in_cache_lru"), set = field("header.w.next_in_set");
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const std::uint64_t a = at(i);
+            host.memory.put32(a + wflags, kWritePageFlag | owner(i));
+            host.memory.put32(a + rflags, kWritePageFlag | owner(i));
+            host.memory.put32(a + number, i);
+            host.memory.put32(a + rnumber, i);
+            host.memory.put64(a + lda, std::uint64_t{i} << 3);
+            host.memory.put64(a + next, i + 1 < n ? at(i + 1) : 0);
+            host.memory.put64(a + prev, i > 0 ? at(i - 1) : 0);
+            host.memory.put64(a + set, i + chains < n ? at(i + chains) : 0);
+        }
+        auto t = writeTable(kWriteTable, n, chains);
+        readTable();
+        t.set("cache_lru.queue_length", n).set("cache_lru.head", at(0));
+        const std::uint64_t hash = target->module("veridador").place("CA_WRITE_CACHE_TABLE", "hash_table").offset;
+        for (std::uint32_t c = 0; c < chains && c < n; ++c)
+            host.memory.put64(kWriteTable + hash + 8 * c, at(c));
+    }
+    static std::size_t count(const std::string& text, const std::string& what)
+    {
+        std::size_t n = 0;
+        for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + what.size()))
+            ++n;
+        return n;
+    }
+
+    std::uint32_t stride = 0;
+};
+
+TEST_F(LargeCache64, ASoundCacheIsWalkedWholeByEveryPageWalk)
+{
+    soundCache(kCount, kChains);
+    const std::uint32_t spb = kCount / 1000;
+
+    std::string queue = testkit::run("ca_pgq", "-w");
+    EXPECT_EQ(count(queue, "-> WC "), spb);
+    EXPECT_THAT(queue, testing::EndsWith(fmt("Found %d pages owned by SP-B on the LRU\n", spb)));
+    EXPECT_EQ(queue.find("Possible queue problem"), std::string::npos);
+    EXPECT_EQ(queue.find("Interrupt"), std::string::npos);
+
+    auto summary = [&](std::uint64_t start, std::uint64_t first) {
+        return fmt("Found %d pages in LRU.\nOwned by SPA: %d\nOwned by SPB: %d\n", kCount, kCount - spb, spb) +
+               "Original LRU page: " + hex(start) + "\nFirst LRU page:    " + hex(first) +
+               "\nLast LRU page:     " + hex(at(kCount - 1)) + "\n";
+    };
+    EXPECT_EQ(testkit::run("ca_walk_cache_lru", hex(at(0)).c_str()), summary(at(0), 0));
+    std::string listed = testkit::run("ca_walk_cache_lru", ("-p " + hex(at(kCount / 2))).c_str());
+    EXPECT_EQ(count(listed, ">\tOwner: "), kCount);
+    EXPECT_THAT(listed, testing::StartsWith(fmt("%08d>\tOwner: %s\t Num: 0x%08x Addr: 0x%llx\n", 1, "SP-A", 0,
+                                                static_cast<ull>(at(0)))));
+    EXPECT_THAT(listed, testing::EndsWith(fmt("%08d>\tOwner: %s\t Num: 0x%08x Addr: 0x%llx\n", kCount, "SP-B",
+                                              kCount - 1, static_cast<ull>(at(kCount - 1))) +
+                                          summary(at(kCount / 2), at(0))));
+
+    std::string all = testkit::run("ca_wcacheall", "");
+    EXPECT_EQ(count(all, "Wr-Cache["), kChains);
+    EXPECT_EQ(count(all, "Pg addr: "), kCount);
+    for (const std::string* out : {&queue, &listed, &all})
+        EXPECT_EQ(out->find("List walk stopped"), std::string::npos);
+}
+
+// Every chain leads into the one chain of all pages: no more page lines than the table holds.
+TEST_F(LargeCache64, ChainsThatAllLeadIntoOneChainPrintAtMostASoundListing)
+{
+    constexpr std::uint32_t n = 2000;
+    soundCache(n, n);
+    const std::uint64_t set = field("header.w.next_in_set");
+    for (std::uint32_t i = 0; i < n; ++i)
+        host.memory.put64(at(i) + set, i + 1 < n ? at(i + 1) : 0);
+    std::string all = testkit::run("ca_wcacheall", "");
+    EXPECT_EQ(count(all, "Wr-Cache["), n);
+    EXPECT_EQ(count(all, "Pg addr: "), n);
+    EXPECT_EQ(all.find("List walk stopped"), std::string::npos);
+}
+
+// The first list closes into a cycle, the rest is sound: the stop line, then what the command
+// prints where that list ends.
+TEST_F(LargeCache64, ACyclicFirstListEndsOnlyThatList)
+{
+    soundCache(6, 4);
+    const std::uint64_t set = field("header.w.next_in_set"), next = field("header.w.next_in_cache_lru");
+    // Chain 0: page 0 -> 1 -> 2 -> 1; chains 1 and 2 empty; chain 3 page 3. The cache LRU: 0 -> 1 -> 0.
+    host.memory.put64(at(0) + set, at(1));
+    host.memory.put64(at(1) + set, at(2));
+    host.memory.put64(at(2) + set, at(1));
+    const std::uint64_t hash = target->module("veridador").place("CA_WRITE_CACHE_TABLE", "hash_table").offset;
+    host.memory.put64(kWriteTable + hash + 8, 0);
+    host.memory.put64(kWriteTable + hash + 16, 0);
+    host.memory.put64(at(1) + next, at(0));
+    struct Case {
+        const char* command;
+        const char* args;
+        std::string tail;  // from the stop line on
+    } cases[] = {
+        {"ca_wcacheall", "",
+         "List walk stopped: " + hex(at(1)) + " was already visited.\nWr-Cache[1]:\nWr-Cache[2]:\nWr-Cache[3]:\n" +
+             fmt("Pg addr: 0x%llx Pg#: 0x3 \n", static_cast<ull>(at(3)))},
+        {"ca_pgq", "-w",
+         "List walk stopped: " + hex(at(0)) +
+             " was already visited.\nPossible queue problem: Linked list NULL before queue length (2)\n"},
+    };
+    for (const Case& c : cases) {
+        std::string out = testkit::run(c.command, c.args);
+        EXPECT_NE(out.find(c.tail), std::string::npos) << c.command << "\n" << out;
+        EXPECT_EQ(count(out, "List walk stopped"), 1u) << c.command;
+    }
+}
+
+}  // namespace
+}  // namespace cache_walks64_test

@@ -114,18 +114,19 @@ TEST_F(CaqeModel64, FreezeQueueMembership)
     caqe_on_freeze_queue(c, frozen);
     EXPECT_EQ(frozen, 0);
 
-    // A queue in a circle ends where it comes back, or at the walk bound if that comes first.
+    // The membership test, made once for every element listed, prints nothing: a queue in a circle
+    // ends silently where it comes back, and the command's budget does not cut it.
     records->caqe(b).set("next_waiter", a);
     host.clearLogs();
     caqe_on_freeze_queue(c, frozen);
     EXPECT_EQ(frozen, 0);
-    EXPECT_EQ(host.output, fmt("List walk stopped: 0x%llx was already visited.\n", ull(a)));
+    EXPECT_EQ(host.output, "");
     brendl::walkStepLimit = 1;
     brendl::refillWalkBudget();
-    host.clearLogs();
-    caqe_on_freeze_queue(c, frozen);
-    EXPECT_EQ(frozen, 0);
-    EXPECT_EQ(host.output, "List walk stopped after 1 elements.\n");
+    caqe_on_freeze_queue(b, frozen);
+    EXPECT_EQ(frozen, 1);
+    EXPECT_FALSE(brendl::walkBudgetSpent());
+    EXPECT_EQ(host.output, "");
 }
 
 TEST_F(CaqeModel64, OnlyTheFirst1040HiqesOfTheChainAreKnown)

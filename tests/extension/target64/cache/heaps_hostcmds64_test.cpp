@@ -77,14 +77,14 @@ TEST_F(HeapViews, AHeapInACircleEndsWhereItComesBackOrAtTheWalkBound)
 {
     chain(2, 0);
     EXPECT_THAT(testkit::run("ca_heap", fmt("0x%llx", ull(block(0)))),
-                EndsWith(fmt("0x%llX:    20, List walk stopped: 0x%llx was already visited.\n\n", ull(block(1)),
+                EndsWith(fmt("0x%llX:    20, \nList walk stopped: 0x%llx was already visited.\n", ull(block(1)),
                              ull(block(0))) +
                          "Total Free Size: 30, Max Free Size: 20\n"));
+    // The budget ends the command: the open row closed, no totals for a list not read to its end.
     chain(3, 1);
     brendl::walkStepLimit = 2;
     EXPECT_THAT(testkit::run("ca_heap", fmt("0x%llx", ull(block(0)))),
-                EndsWith(fmt("0x%llX:    20, List walk stopped after 2 elements.\n\n", ull(block(1))) +
-                         "Total Free Size: 30, Max Free Size: 20\n"));
+                EndsWith(fmt("0x%llX:    20, \nList walk stopped after 2 elements.\n", ull(block(1)))));
 }
 
 TEST_F(HeapViews, WaitQueuesWithTheirSizes)

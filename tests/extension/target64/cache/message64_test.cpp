@@ -257,13 +257,14 @@ TEST_F(EdQueue, EmptyShortCyclicAndBroken)
     // A count beyond the chain ends at the null link.
     queue({7, 7}, 5);
     EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 5) + "The cache has 2 messages in ED event queue\n");
-    // A queue that links back stops at its count, where it comes back when its count is larger, and
-    // at the walk bound when that comes first.
+    // A queue that links back stops at its count, or where it comes back when its count is larger
+    // (the count of what it took follows); the budget ends the command.
     queue({7, 7}, 2, 0);
     EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 2) + "The cache has 2 messages in ED event queue\n");
     queue({7, 7}, 1000, 0);
     EXPECT_EQ(testkit::run("ca_edmsg", "1"),
-              top(7, 1000) + fmt("List walk stopped: 0x%llx was already visited.\n", ull(element(0))));
+              top(7, 1000) + fmt("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +
+                  "The cache has 2 messages in ED event queue\n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 1000) + "List walk stopped after 1 elements.\n");
     brendl::walkStepLimit = 100000;
