@@ -122,7 +122,9 @@ TEST_F(HostCmdsTest, BreakAndCycleInAQueue) {
     host.memory.put32(hiqeAt(1) + H.sfeNextHiqe.offset, hiqeAt(0));
     EXPECT_EQ(run("hostcmds", "0 3"), "I-T-L Database for Init 0x0, Target 0x3:\n" + block("CMDQ", 9, 12) +
                                           "Limiting output to 5 elements\n" + shown(0) + shown(1) +
-                                          f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)));
+                                          f("List walk stopped: 0x%08X was already visited.\n", hiqeAt(0)) +
+                                          block("EXECQ", 1, 4) + shown(10))
+        << "a cycle ends only its own queue";
     brendl::walkStepLimit = 100000;
     // The copy of 65,664 bytes polls before each of its 64 full pieces; the walk before each HIQE.
     host.breakAfterPolls(64 + 1);
