@@ -28,7 +28,10 @@ test: build build-san
 	if [ $$sanitized != 0 ]; then echo "make test: the sanitized build has failing tests (listed above)"; fi; \
 	[ $$plain = 0 ] && [ $$sanitized = 0 ]
 
-demo: build
+# The demo's build leaves out the directory lines of the nested makes (hundreds of them) so that
+# the sessions are what one reads; CMake's progress and any compile error still show.
+demo:
+	@$(MAKE) --no-print-directory build
 	./scripts/demo build
 
 clean:

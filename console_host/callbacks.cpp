@@ -41,9 +41,10 @@ bool JtWinDbgExtensionDllInit()
 }
 
 // Runs in the signal handler: only the flag is touched. Ctrl-Break is left to the default
-// action, which ends the process.
+// action, which ends the process, once the console output held so far is written.
 bool _JtHandlerRoutine(console::ControlEvent controlType)
 {
+    if (controlType == console::CTRL_BREAK_EVENT) writeHeldConsoleOutput();
     if (controlType != console::CTRL_C_EVENT) return false;
     ctrlCFlag = 1;
     commandFileBreak = 1;

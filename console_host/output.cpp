@@ -66,6 +66,24 @@ void consoleWritten()
     if (!heldSince.compare_exchange_strong(none, nowMs())) flushConsoleIfDue();
 }
 
+// Runs in a signal handler, so stdio's own flush (which takes the stream's lock) is not used:
+// the bytes between the buffer's write base and write pointer (glibc's stream fields) go out
+// with write(2). The stream is left as it is; the process is about to end.
+void writeHeldConsoleOutput()
+{
+    if (!holding) return;
+    const int savedErrno = errno;
+    const char* at = stdout->_IO_write_base;
+    const char* end = stdout->_IO_write_ptr;
+    while (at != nullptr && at < end) {
+        ssize_t n = ::write(STDOUT_FILENO, at, static_cast<std::size_t>(end - at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        at += n;
+    }
+    errno = savedErrno;
+}
+
 void flushConsoleIfDue()
 {
     std::int64_t since = heldSince;

@@ -32,6 +32,8 @@ void holdConsoleOutput(bool hold);
 void consoleWritten();
 // Writes what is held.
 void flushConsole();
+// Writes what is held, from a signal handler, for a program about to end.
+void writeHeldConsoleOutput();
 // Writes what is held once it has waited kConsoleFlushMs.
 void flushConsoleIfDue();
 // Milliseconds until held output is due to be written: 0 when due, -1 when nothing is held.

@@ -143,23 +143,16 @@ bool loadSpstatSnapshot() {
     if (!loadAdmSnapshot("ADM_DATA_HANDLE") ||
         !loadWriteCacheTable("VERIDADOR!ca_write_cache_table", "ca_write_cache_table=NULL\n", localWriteCache))
         return false;
-    // Without a configured peer its table and read-cache state count as absent.
+    // Without a configured peer its table and read-cache state are not read: both keep what an
+    // earlier run loaded.
     bool peer = spstat_peer_configured();
-    if (peer) {
-        if (!loadWriteCacheTable("VERIDADOR!ca_peer_write_cache_table", "ca_peer_write_cache_table=NULL\n",
-                                 peerWriteCache))
-            return false;
-    } else {
-        peerWriteCache = TableCopy{false, {}};
-    }
+    if (peer && !loadWriteCacheTable("VERIDADOR!ca_peer_write_cache_table", "ca_peer_write_cache_table=NULL\n",
+                                     peerWriteCache))
+        return false;
     if (!copyTargetWord("VERIDADOR!ca_read_cache_state", &c.read_cache_state))
         return false;
-    if (peer) {
-        if (!copyTargetWord("VERIDADOR!ca_peer_read_cache_state", &c.peer_read_cache_state))
-            return false;
-    } else {
-        c.peer_read_cache_state = 0;
-    }
+    if (peer && !copyTargetWord("VERIDADOR!ca_peer_read_cache_state", &c.peer_read_cache_state))
+        return false;
     return loadCmLocal() && copyTargetWord("VERIDADOR!log_enabled", &c.log_enabled) &&
            copyGlobal("VERIDADOR!hardware_information", S.hardwareInformationSize, false, hardwareInformation) &&
            copyTargetWord("VERIDADOR!zov_short_sps_test", &c.zov_short_sps_test) &&

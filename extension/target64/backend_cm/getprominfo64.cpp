@@ -210,10 +210,9 @@ void getprominfo_read_encl_prom(std::int32_t encl, std::uint32_t id) {
     if (!fieldOffset("CM_VDX_RESUME_PROM", "rp_desc", &slots))
         return;
     const std::uint64_t desc = record + slots + static_cast<std::uint64_t>(id) * GetTypeSize(kDesc);
-    if (!startRecord(desc, kDesc)) {
+    // A slot that cannot be read reads its status as 0 and is shown as not accessible.
+    if (!startRecord(desc, kDesc))
         out("Reading of CM_RESUME_PROM_DESC at %p failed\n", desc);
-        return;
-    }
     const std::uint64_t status = fieldValue("error_code");
     const char* name = encl_prom_fru_name(id);
     if (status == kValid) {

@@ -3,6 +3,7 @@
 
 #include "framework/host.h"
 #include "framework/output.h"
+#include "framework/state.h"
 #include "lu_raid/status_shared.h"
 #include "target64/typed_read.h"
 
@@ -15,6 +16,11 @@ std::uint64_t write_cache_table_address = 0;
 std::uint64_t peer_write_cache_table_address = 0;
 
 namespace {
+
+// The addresses !spstat loaded stay for later runs and views until the library is loaded again.
+const ResetHook resetAddresses([] {
+    hardware_information_address = write_cache_table_address = peer_write_cache_table_address = 0;
+});
 
 constexpr const char* kCmLocalSymbol = "VERIDADOR!cm_local";
 constexpr const char* kSpsInfoSymbol = "VERIDADOR!ZOV_SpsInfo";

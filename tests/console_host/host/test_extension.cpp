@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <unistd.h>
 
 #define EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -75,4 +76,14 @@ EXPORT void disasm(void*, void*, std::uint64_t, std::uint32_t, const char*)
     std::uint64_t address = 0;
     char text[64];
     table.Output("disasm answered %I64u\n", table.Disasm(&address, text, 0));
+}
+
+// Prints, says on standard error that it waits, and waits for a signal to end the program, never
+// calling back: what it printed stays with the host for as long as it waits.
+EXPORT void holdoutput(void*, void*, std::uint64_t, std::uint32_t, const char* args)
+{
+    table.Output("held by the host [%s]\n", args);
+    static const char kWaiting[] = "holdoutput waits\n";
+    if (::write(STDERR_FILENO, kWaiting, sizeof kWaiting - 1) < 0) return;
+    for (;;) ::pause();
 }

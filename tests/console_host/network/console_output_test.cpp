@@ -1,9 +1,11 @@
 // What a console writes reaches its output whole and in order by the time it shows the next
-// prompt, in the local role and in an observer of a console server, while its input stays open.
+// prompt, in the local role and in an observer of a console server, while its input stays open;
+// and Ctrl-Break writes what a running command printed before it ends the console.
 #include "net_support.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,24 @@ TEST_P(ConsoleOutput, ACommandsWholeOutputIsThereBeforeTheNextPrompt)
     EXPECT_EQ(console.wait(), 0);
     EXPECT_EQ(nettest::normalised(console.out()), expected);
     if (server) EXPECT_EQ(server->wait(), 0) << server->out();
+}
+
+// The command prints a line and waits without calling back, so the line stays held (standard
+// output is a file here); Ctrl-Break ends the console by its default action, the line written.
+TEST_F(Roles, CtrlBreakWritesTheHeldOutputBeforeTheConsoleEnds)
+{
+    std::vector<std::string> argv{TRELVO_PROGRAM, "-i", "l"};
+    Process console(TRELVO_PROGRAM, argv, env, dir.path(), true);
+    console.write(std::string("!load ") + TEST_EXTENSION + "\n!holdoutput now\n");
+    ASSERT_TRUE(nettest::waitFor([&] { return console.err().find("holdoutput waits\n") != std::string::npos; }))
+        << console.err();
+    console.signal(SIGQUIT);
+    EXPECT_EQ(console.wait(), -1);
+    EXPECT_EQ(console.endSignal(), SIGQUIT);
+    const std::string out = console.out();
+    const std::string held = "held by the host [now]\n";
+    ASSERT_GE(out.size(), held.size()) << out;
+    EXPECT_EQ(out.substr(out.size() - held.size()), held) << out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, ConsoleOutput,

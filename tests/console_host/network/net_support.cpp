@@ -80,7 +80,10 @@ bool Process::running()
     int status = 0;
     pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == 0) return true;
-    if (r == pid_) status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (r == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        signal_ = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    }
     pid_ = -1;
     return false;
 }

@@ -30,8 +30,10 @@ public:
 
     void write(const std::string& text);
     void closeInput();
-    // The exit status, or -1 when it did not end in time (it is then killed).
+    // The exit status, or -1 when it did not end in time (it is then killed) or ended by a signal.
     int wait(std::chrono::milliseconds limit = std::chrono::seconds(120));
+    // The signal that ended it (once wait returned), 0 when none did.
+    int endSignal() const { return signal_; }
     void kill();
     void signal(int number);
     bool running();
@@ -44,6 +46,7 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
     int status_ = -1;
+    int signal_ = 0;
 };
 
 // True when the condition held within the limit, polled every 20 ms.

@@ -79,6 +79,40 @@ protected:
         read.set(E.lccRead.psPresentA, 1).set(E.lccRead.psPresentB, 1);
         return read;
     }
+    // Runs with the peer unconfigured, configured, then unconfigured again (SP A).
+    void peerKeptWhileUnconfigured() {
+        words["VERIDADOR!SimOddFlag"] = 0;
+        words["VERIDADOR!ca_peer_read_cache_state"] = 8;
+        adm.record().set(L.adm.systemConfig, 1);  // SP A alone, before any run saw the peer
+        placeAll();
+        std::string out = testkit::run("spstat");
+        EXPECT_NE(out.find("PEER SP: NONE\n"), std::string::npos);
+        EXPECT_NE(out.find("B: TOTAL 0000\n"), std::string::npos);
+        EXPECT_EQ(brendl::spstatCopies.peer_read_cache_state, 0u);
+
+        adm.record().set(L.adm.systemConfig, 3);
+        adm.place(host.memory);
+        EXPECT_NE(testkit::run("spstat").find("B: TOTAL 1800\n"), std::string::npos);
+        EXPECT_EQ(brendl::spstatCopies.peer_read_cache_state, 8u);
+
+        // The peer leaves the configuration; its target words change but are not read again.
+        adm.record().set(L.adm.systemConfig, 1);
+        adm.place(host.memory);
+        host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_read_cache_state"), 3);
+        host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"), 0);
+        host.clearLogs();
+        out = testkit::run("spstat");
+        EXPECT_NE(out.find("PEER SP: NONE\n"), std::string::npos);
+        EXPECT_NE(out.find("B: TOTAL 1800\n"), std::string::npos);
+        EXPECT_EQ(out.find("ca_peer_write_cache_table=NULL"), std::string::npos);
+        EXPECT_EQ(brendl::peer_write_cache_present(), 1);
+        EXPECT_EQ(brendl::spstatCopies.peer_read_cache_state, 8u);
+        const std::uint64_t peerWords[] = {wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"),
+                                           wordSymbols().at("VERIDADOR!ca_peer_read_cache_state"), kPeerWriteCache};
+        for (const auto& read : host.reads)
+            for (std::uint64_t peer : peerWords)
+                EXPECT_NE(read.address, peer);
+    }
     void group(std::uint32_t g, std::uint32_t first, std::uint32_t luns) {
         adm.group(g).set(L.group.stateFlags, 0x2).set(L.group.lunList, first).set(L.group.numLuns, luns);
     }
@@ -91,6 +125,17 @@ protected:
         RecordImage f = adm.fru(d);
         f.set(L.fru.state, state).set(L.fru.numLuns, luns);
         f.element(L.fru.groups, 0).set(brendl::u32(0), g);
+    }
+};
+
+// The same fixture, built with the layouts of the flavour in force.
+struct Flavoured : SpstatTest {
+    using SpstatTest::peerKeptWhileUnconfigured;
+    void TestBody() override {}
+    void build(const brendl::Profile& p) {
+        LuRaidTest::SetUp();
+        brendl::useProfile(&p);  // a load starts from the library's own
+        arrange();
     }
 };
 
@@ -143,17 +188,9 @@ TEST_F(SpstatTest, EveryThirtyTwoBitFlavourReadsTheSameArray) {
     std::string own = arrayPart(whole);
     ASSERT_NE(own.find("Requests Complete: 12345\n"), std::string::npos);
     testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
-        // The same fixture, built with the flavour's layouts.
-        struct Flavoured : SpstatTest {
-            void TestBody() override {}
-            void build(const brendl::Profile& p) {
-                LuRaidTest::SetUp();
-                brendl::useProfile(&p);  // a load starts from the library's own
-                arrange();
-                placeAll();
-            }
-        } flavoured;
+        Flavoured flavoured;
         flavoured.build(p);
+        flavoured.placeAll();
         std::string shown = testkit::run("spstat");
         EXPECT_EQ(arrayPart(shown), own);
         // The first platform's older driver shows the same map from its shorter drive entries.
@@ -194,25 +231,12 @@ TEST_F(SpstatTest, MissingAndUnreadableWriteCacheTablesCountAsAbsent) {
     EXPECT_EQ(out.find("ca_write_cache_table=NULL\nca_peer_write_cache_table=NULL\nSP A\n"), kLoading.size());
 }
 
-TEST_F(SpstatTest, WithoutAConfiguredPeerItsTableIsNeitherReadNorKept) {
-    words["VERIDADOR!SimOddFlag"] = 0;
-    placeAll();
-    testkit::run("spstat");
-    EXPECT_EQ(brendl::peer_write_cache_total(), 1800u);
-
-    adm.record().set(L.adm.systemConfig, 1);  // SP A alone
-    adm.place(host.memory);
-    host.clearLogs();
-    std::string out = testkit::run("spstat");
-    EXPECT_NE(out.find("PEER SP: NONE\n"), std::string::npos);
-    EXPECT_NE(out.find("B: TOTAL 0000\n"), std::string::npos);
-    EXPECT_EQ(brendl::peer_write_cache_present(), 0);
-    EXPECT_EQ(brendl::spstatCopies.peer_read_cache_state, 0u);
-    std::uint64_t peerPointer = wordSymbols().at("VERIDADOR!ca_peer_write_cache_table");
-    for (const auto& read : host.reads) {
-        EXPECT_NE(read.address, peerPointer);
-        EXPECT_NE(read.address, kPeerWriteCache);
-    }
+TEST_F(SpstatTest, WithoutAConfiguredPeerItsTableAndReadStateAreNotReadButKept) {
+    testkit::forEachTarget32Flavour([](const brendl::Profile& p) {
+        Flavoured f;
+        f.build(p);
+        f.peerKeptWhileUnconfigured();
+    });
 }
 
 TEST_F(SpstatTest, SpsinfoShowsWhatTheLastSpstatLoaded) {

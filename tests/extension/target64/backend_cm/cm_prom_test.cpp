@@ -158,10 +158,17 @@ TEST_F(Prom, AtMostSixteenProgrammables)
 
 TEST_F(Prom, FailedReadsShowNoImage)
 {
-    // An enclosure whose record cannot be read.
+    // An enclosure whose record cannot be read: its slot's status reads as 0, before and after a
+    // slot of its type was read whole.
     enclosure(7, kUnreadable);
     const std::uint64_t desc = enclDesc(kUnreadable, 2);
-    EXPECT_EQ(run("getprominfo", "7 2"), printfText("Reading of CM_RESUME_PROM_DESC at %llx failed\n", ull(desc)));
+    const std::string unreadable = printfText("Reading of CM_RESUME_PROM_DESC at %llx failed\n", ull(desc)) +
+                                   "LCC B Resume PROM is unaccessible. Error: Success\n";
+    EXPECT_EQ(run("getprominfo", "7 2"), unreadable);
+    enclosure(2, kEnclosure2);
+    slot(enclDesc(kEnclosure2, 2), 4);
+    EXPECT_EQ(run("getprominfo", "2 2"), "LCC B Resume PROM is unaccessible. Error: Device Dead\n");
+    EXPECT_EQ(run("getprominfo", "7 2"), unreadable);
 
     // The enclosure table itself.
     const std::uint64_t entry = symbol("VERIDADOR!cm_vdx_rp_global") + 8 * 9;

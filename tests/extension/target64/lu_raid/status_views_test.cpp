@@ -104,6 +104,34 @@ TEST_F(StatusViews, SpstatOnSpBSwapsTheLocalLines)
     EXPECT_NE(o.find("SPS A: FLT\nSPS B:  (1.2KW) OK\n\nxPE"), std::string::npos) << o;
 }
 
+// SP A alone, then with its peer, then alone again with the peer's table pointer cleared: a run
+// without a configured peer neither reads that pointer nor forgets the table of the last run.
+TEST_F(StatusViews, SpstatWithoutAConfiguredPeerKeepsThePeerTableOfTheLastRun)
+{
+    auto spstat = [this](std::uint32_t systemConfig) {
+        target->global("VERIDADOR!adm_data", "ADM_DATA").set("sys_config.system_config", systemConfig);
+        host.clearLogs();
+        testkit::run("spstat", "");
+        return host.output;
+    };
+    std::string o = spstat(1);
+    EXPECT_EQ(o.find("Peer sp is configured\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("PEER SP: NONE\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("A: DP 25% TOTAL 1000 DIRTY 0250\nB: TOTAL 0000\n"), std::string::npos) << o;
+
+    o = spstat(3);
+    EXPECT_NE(o.find("Peer sp is configured\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("B: TOTAL 0900\n"), std::string::npos) << o;
+
+    status->word("ca_peer_write_cache_table", 0, "DRIVER_POINTER");
+    o = spstat(1);
+    EXPECT_EQ(o.find("Peer sp is configured\n"), std::string::npos) << o;
+    EXPECT_NE(o.find("A: DP 25% TOTAL 1000 DIRTY 0250\nB: TOTAL 0900\n"), std::string::npos) << o;
+    const std::uint64_t peerPointer = target->symbol("VERIDADOR!ca_peer_write_cache_table");
+    for (const auto& read : host.reads)
+        EXPECT_NE(read.address, peerPointer);
+}
+
 TEST_F(StatusViews, LustatCountsEveryUnitItLists)
 {
     EXPECT_EQ(lustat("-c"), lustatHeader(true) + "   1. " + kUnit0Line + "   2. " + kUnit1Line);

@@ -1,0 +1,87 @@
+// The build part of `make demo`, run by the tree's own Makefile over a small CMake project in a
+// scratch folder (its dependency and demo scripts stand-ins): no directory lines of the nested
+// makes, CMake's progress and a compile error shown, the demo run only after a good build.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+struct Made {
+    int status = -1;
+    std::string out;
+};
+
+// make with these arguments in folder, as from a shell of its own: nothing of the make or the
+// CMake generator that runs this test is passed on.
+Made make(const fs::path& folder, const std::string& arguments)
+{
+    const std::string command = "cd '" + folder.string() +
+                                "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES -u CMAKE_GENERATOR"
+                                " make " + arguments + " 2>&1";
+    Made run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.out.append(buffer, n);
+    run.status = pclose(pipe);
+    return run;
+}
+
+class DemoBuild : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/demo_build_test.XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        fs::copy_file(fs::path(SOURCE_DIR) / "Makefile", dir / "Makefile");
+        writeFile(dir / "scripts/install-deps", "#!/bin/sh\nexit 0\n");
+        writeFile(dir / "scripts/demo", "#!/bin/sh\necho \"demo of $1\"\n");
+        for (const char* script : {"scripts/install-deps", "scripts/demo"})
+            fs::permissions(dir / script, fs::perms::owner_all);
+        writeFile(dir / "CMakeLists.txt", "cmake_minimum_required(VERSION 3.16)\nproject(small CXX)\n"
+                                          "add_library(one STATIC one.cpp)\n"
+                                          "add_executable(two two.cpp)\ntarget_link_libraries(two one)\n");
+        writeFile(dir / "one.cpp", "int one() { return 1; }\n");
+        writeFile(dir / "two.cpp", "int one();\nint main() { return one() - 1; }\n");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+TEST_F(DemoBuild, NoDirectoryLinesAndCompileErrorsStillShow)
+{
+    const Made good = make(dir, "demo JOBS=2");
+    EXPECT_EQ(good.status, 0) << good.out;
+    EXPECT_EQ(good.out.find("Entering directory"), std::string::npos) << good.out;
+    EXPECT_EQ(good.out.find("Leaving directory"), std::string::npos) << good.out;
+    const std::size_t built = good.out.find("[100%] Built target two\n");
+    EXPECT_NE(built, std::string::npos) << good.out;
+    EXPECT_NE(good.out.find("demo of build\n", built), std::string::npos) << good.out;
+
+    writeFile(dir / "one.cpp", "int one() { return undeclared_name; }\n");
+    const Made bad = make(dir, "demo JOBS=2");
+    EXPECT_NE(bad.status, 0) << bad.out;
+    EXPECT_NE(bad.out.find("one.cpp:1:"), std::string::npos) << bad.out;
+    EXPECT_NE(bad.out.find("undeclared_name"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.find("demo of build"), std::string::npos) << bad.out;
+    EXPECT_EQ(bad.out.find("Entering directory"), std::string::npos) << bad.out;
+}
+
+}  // namespace
