@@ -20,17 +20,17 @@ constexpr std::uint32_t kPage = 4096;
 template <class Failed>
 bool readText(std::uint64_t address, std::uint32_t room, std::string& text, Failed failed) {
     text.clear();
-    char piece[kPage];
+    char bytes[kPage];
     std::uint32_t i = 0;
     while (i < room) {
         const std::uint64_t at = address + i;
         const std::uint32_t length = std::min(room - i, kPage - static_cast<std::uint32_t>(at % kPage));
         std::uint32_t done = 0;
-        const bool whole = host::readMemory(at, piece, length, &done);
+        const bool whole = host::readMemory(at, bytes, length, &done);
         for (std::uint32_t k = 0; k < length; ++k, ++i) {
             if (abortRequested())
                 return false;
-            char c = piece[k];
+            char c = bytes[k];
             if (!whole && !host::readMemory(at + k, &c, 1, &done)) {
                 failed();
                 return false;
