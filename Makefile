@@ -39,6 +39,6 @@ clean:
 
 # Benchmarks (not part of make test): image open and read, symbol-layer field lookups, the
 # console host's target read paths against plain read and loopback loops, the 64-bit-target
-# typed walk against the 32-bit raw walk of the same records.
+# typed walk against the 32-bit raw walk of the same records, locally and over an observer link.
 bench: build
 	cmake --build build --target bench_jtrace bench_symbols bench_trelvo bench_walks

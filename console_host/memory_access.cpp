@@ -3,6 +3,7 @@
 #include "callbacks.h"
 
 #include "devices.h"
+#include "diagnostics.h"
 #include "host_build.h"
 #include "output.h"
 
@@ -61,6 +62,9 @@ bool JtReadMem64(std::uint64_t address, void* buffer, std::uint32_t length, std:
 
 std::uint32_t JtReadMemory(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead)
 {
+    // Every target read an extension asks for is one line of the transfer trace, as every typed
+    // request is: what a command costs over an observer link.
+    jtPrintf(kDebugTransfer, "ReadMemory: 0x%I64x, %u bytes\n", address, length);
     std::uint32_t count = 0;
     bool ok = JtReadMem(address, buffer, length, &count, kSpaceVirtual);
     if (bytesRead) *bytesRead = count;

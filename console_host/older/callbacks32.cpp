@@ -152,6 +152,7 @@ bool JtReadMem(std::uint64_t address, void* buffer, std::uint32_t length, std::u
 
 std::uint32_t JtReadMemory(std::uint32_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead)
 {
+    jtPrintf(kDebugTransfer, "ReadMemory: 0x%x, %u bytes\n", address, length);
     return JtReadMem(address, buffer, length, bytesRead, kSpaceVirtual);
 }
 

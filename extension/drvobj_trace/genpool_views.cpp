@@ -33,16 +33,22 @@ const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kAllRequests = 0xFFFFFFFF;
 
-void genreq_print(std::uint32_t address) {
+// Reads the request at address into request and prints it; false after the read-failure line.
+bool printRequest(std::uint32_t address, Record& request) {
     const GenericPoolLayouts& G = drvObjLayouts().pools;
-    Record request(G.requestSize);
     if (!request.readOnce(address, "GENERIC_REQUEST_BLOCK"))
-        return;
+        return false;
     out("GENERIC REQUEST: 0x%x\n", address);
     out("    Function:        %s\n", symbolName(request.word(G.requestFunction)));
     out("        Parameter 1: 0x%08x\n", request.word(G.requestParam1));
     out("        Parameter 2: 0x%08x\n", request.word(G.requestParam2));
     out("\n");
+    return true;
+}
+
+void genreq_print(std::uint32_t address) {
+    Record request(drvObjLayouts().pools.requestSize);
+    printRequest(address, request);
 }
 
 void genqueue_print_queue(std::uint32_t address) {
@@ -54,11 +60,17 @@ void genqueue_print_queue(std::uint32_t address) {
     out("Pending IRPs Queue 0x%x\n", address);
     Record link(G.listEntrySize);
     std::int32_t count = 0;
-    WalkGuard walk;
-    // The consumer list first, then the shared list; one count for both.
+    // The consumer list first, then the shared list; one count for both. A list that comes back
+    // to an element it showed ends there, as at its end.
     for (Field head : {G.consumerHead, G.sharedHead}) {
+        WalkGuard walk;
         for (std::uint32_t at = queue.word(head); at != 0; at = link.word(G.listForward)) {
-            if (!walk.next(at) || !link.readOnce(at, "LIST_ENTRY"))
+            if (!walk.next(at)) {
+                if (walk.walkOver())
+                    break;
+                return;
+            }
+            if (!link.readOnce(at, "LIST_ENTRY"))
                 return;
             std::uint32_t irp = at - D.irp.listEntry;
             out("    Element: 0x%x, Irp: 0x%x\n", at, irp);
@@ -71,14 +83,17 @@ void genqueue_print_queue(std::uint32_t address) {
 
 }  // namespace
 
-void genpool_print_pool(std::uint32_t address) {
+namespace {
+
+// Reads the pool at address into pool and prints it; false after the pool's read-failure line
+// (a name that cannot be read ends the print, not the pool's copy).
+bool printPool(std::uint32_t address, Record& pool) {
     const GenericPoolLayouts& G = drvObjLayouts().pools;
-    Record pool(G.poolSize);
     if (!pool.readOnce(address, "GENERIC POOL"))
-        return;
+        return false;
     std::string name;
     if (!readTargetText(pool.word(G.name), "GENERIC POOL NAME", G.nameRoom, name))
-        return;
+        return true;
     // The last byte of the name's room is always its end.
     if (name.size() >= G.nameRoom)
         name.resize(G.nameRoom - 1);
@@ -97,6 +112,14 @@ void genpool_print_pool(std::uint32_t address) {
     out("        Current Entries:          %d\n", pool.word(G.freeEntries));
     out("        Entries Low Watermark:    %d\n", pool.word(G.freeWatermark));
     out("\n");
+    return true;
+}
+
+}  // namespace
+
+void genpool_print_pool(std::uint32_t address) {
+    Record pool(drvObjLayouts().pools.poolSize);
+    printPool(address, pool);
 }
 
 namespace cmd {
@@ -116,8 +139,9 @@ void genpool(const Call& call) {
     for (std::uint32_t at = queue.word(G.poolQueueFirst); at != 0; at = pool.word(G.next)) {
         if (!walk.next(at))
             return;
-        genpool_print_pool(at);
-        if (!pool.readOnce(at, "GENERIC POOL"))
+        // The copy printed is the pool followed: a static target gives a second read the same
+        // bytes. Only an unreadable pool is read again, for the walk's own failure line.
+        if (!printPool(at, pool) && !pool.readOnce(at, "GENERIC POOL"))
             return;
     }
 }
@@ -137,12 +161,15 @@ void genreq(const Call& call) {
     std::int32_t count = 0;
     WalkGuard walk;
     for (std::uint32_t at = queue.word(G.requestQueueHead); at != 0; at = request.word(G.requestNext)) {
-        ++count;
-        if (!walk.next(at))
+        if (!walk.next(at)) {
+            if (walk.walkOver())
+                break;
             return;
-        if (value == kAllRequests)
-            genreq_print(at);
-        if (!request.readOnce(at, "GENERIC_REQUEST_BLOCK"))
+        }
+        ++count;
+        // As !genpool: the request printed is the one followed, an unreadable one read again.
+        const bool printed = value == kAllRequests && printRequest(at, request);
+        if (!printed && !request.readOnce(at, "GENERIC_REQUEST_BLOCK"))
             return;
     }
     if (value == 0)
@@ -153,7 +180,8 @@ void genqueue(const Call&) {
     clearAbort();
     const DrvObjLayouts& D = drvObjLayouts();
     std::uint32_t base = static_cast<std::uint32_t>(host::getExpression("VERIDADOR!ntfeRequestQueues"));
-    for (std::uint32_t i = 0; i < D.pools.irpQueues; ++i) {
+    // A break ends only the queue's walk; the spent budget ends the command.
+    for (std::uint32_t i = 0; i < D.pools.irpQueues && !walkBudgetSpent(); ++i) {
         out("ntfeRequestQueues[%d] ", i);
         genqueue_print_queue(base + D.pools.irpQueueSize * i);
     }

@@ -4,25 +4,41 @@
 #include "framework/host.h"
 #include "framework/output.h"
 
+#include <algorithm>
+
 namespace brendl {
 namespace {
 
-// False after a break or a failed byte read, which failed reports.
+// A request never crosses a page: the bytes past a text's NUL may lie in an unmapped page that
+// the text itself never reaches.
+constexpr std::uint32_t kPage = 4096;
+
+// The text in one request per page of its room; only where a request fails, byte by byte, so
+// that the text fails exactly where a byte up to its NUL (or its room) cannot be read. The break
+// test still comes before each byte, as many times as bytes are taken. False after a break or a
+// failed byte read, which failed reports.
 template <class Failed>
 bool readText(std::uint64_t address, std::uint32_t room, std::string& text, Failed failed) {
     text.clear();
-    for (std::uint32_t i = 0; i < room; ++i) {
-        if (abortRequested())
-            return false;
-        char c = 0;
+    char bytes[kPage];
+    std::uint32_t i = 0;
+    while (i < room) {
+        const std::uint64_t at = address + i;
+        const std::uint32_t length = std::min(room - i, kPage - static_cast<std::uint32_t>(at % kPage));
         std::uint32_t done = 0;
-        if (!host::readMemory(address + i, &c, 1, &done)) {
-            failed();
-            return false;
+        const bool whole = host::readMemory(at, bytes, length, &done);
+        for (std::uint32_t k = 0; k < length; ++k, ++i) {
+            if (abortRequested())
+                return false;
+            char c = bytes[k];
+            if (!whole && !host::readMemory(at + k, &c, 1, &done)) {
+                failed();
+                return false;
+            }
+            if (c == '\0')
+                return true;
+            text.push_back(c);
         }
-        if (c == '\0')
-            break;
-        text.push_back(c);
     }
     return true;
 }

@@ -184,9 +184,13 @@ void genreq(const Call& call) {
     std::int32_t count = 0;
     WalkGuard walk;
     while (request != 0) {
-        ++count;
-        if (!walk.next(request))
+        // A queue that comes back ends there, as at its end: the count is of the requests on it.
+        if (!walk.next(request)) {
+            if (walk.walkOver())
+                break;
             return;
+        }
+        ++count;
         if (selector == kAllRequests)
             genreq_print_request(request);
         if (!readFieldBytes(request, kRequest, "nextPtr", 8, request))

@@ -151,6 +151,38 @@ TEST_F(PoolTest, BreakInTheChain) {
     EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
+// How often the walk asked the host for the bytes at address.
+unsigned readsAt(const testkit::FakeHost& host, std::uint64_t address) {
+    unsigned n = 0;
+    for (const testkit::MemoryRead& r : host.reads)
+        n += r.address == address ? 1 : 0;
+    return n;
+}
+
+// A pool printed is the pool followed, read once; its name in one request. An unreadable pool
+// still shows the printer's failure line and the walk's; a name that cannot be read ends only
+// its pool's print.
+TEST_F(PoolTest, TheChainReadsEachPoolOnceAndKeepsEveryFailureLine) {
+    host.memory.map(kName, 0x200);
+    host.memory.putText(kName, "SCB pool");
+    host.memory.putText(kName + 0x100, "Request pool");
+    pool(kPool, kName, kPool + 0x200, 0);
+    pool(kPool + 0x200, kName + 0x100, 0, 10);
+    host.memory.put32(FrontEndTarget::kPoolQueue + D.pools.poolQueueFirst.offset, kPool);
+    host.clearLogs();
+    EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + shown("Request pool", 10));
+    EXPECT_EQ(readsAt(host, kPool), 1u);
+    EXPECT_EQ(readsAt(host, kPool + 0x200), 1u);
+    EXPECT_EQ(readsAt(host, kName), 1u);
+    EXPECT_EQ(host.reads.size(), 5u) << "the queue head, and each pool and its name once";
+
+    host.memory.failReads(kName + 0x100 + 3, 1);
+    EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + readFailed("GENERIC POOL NAME", kName + 0x100));
+    host.memory.put32(kPool + D.pools.next.offset, 0x89400000);
+    EXPECT_EQ(run("genpool"), shown("SCB pool", 0) + readFailed("GENERIC POOL", 0x89400000) +
+                                  readFailed("GENERIC POOL", 0x89400000));
+}
+
 constexpr std::uint32_t kRequest = 0x8C000000;
 
 TEST_F(PoolTest, RequestsCountedOrShown) {
@@ -173,9 +205,18 @@ TEST_F(PoolTest, RequestsCountedOrShown) {
     EXPECT_EQ(run("genreq", "8C000020"), shown(1));
     host.memory.put32(kRequest + 0x40 + G.requestNext.offset, kRequest);
     EXPECT_EQ(run("genreq", "-1"), shown(0) + shown(1) + shown(2) + f("List walk stopped: 0x%08X was already visited.\n", kRequest));
+    // A list that comes back ends there; the count is of the requests on it.
+    EXPECT_EQ(run("genreq"),
+              f("List walk stopped: 0x%08X was already visited.\n", kRequest) + "Number of generic requests outstanding: 3\n");
     host.breakAfterPolls(1);
     EXPECT_EQ(run("genreq", "-1"), shown(0));
     EXPECT_EQ(brendl::stickyAbort, 1u);
+    // Each request printed is read once; an unreadable one shows both failure lines.
+    host.memory.put32(kRequest + 0x40 + G.requestNext.offset, 0x8C100000);
+    host.clearLogs();
+    EXPECT_EQ(run("genreq", "-1"), shown(0) + shown(1) + shown(2) + readFailed("GENERIC_REQUEST_BLOCK", 0x8C100000) +
+                                       readFailed("GENERIC_REQUEST_BLOCK", 0x8C100000));
+    EXPECT_EQ(readsAt(host, kRequest + 0x20), 1u);
     host.memory.failReads(kRequest + 0x20, 4);
     EXPECT_EQ(run("genreq"), readFailed("GENERIC_REQUEST_BLOCK", kRequest + 0x20));
     host.memory.failReads(FrontEndTarget::kRequestQueue, 4);
@@ -226,8 +267,18 @@ TEST_F(PendingIrpTest, ConsumerListBeforeSharedListOneCount) {
 TEST_F(PendingIrpTest, CyclicListStopsWhereItComesBack) {
     listOf(1, D.pools.consumerHead, {0, 1});
     host.memory.put32(link(1), link(0));
+    // The cycle ends the consumer list as its end would: the shared list and the count follow.
+    listOf(1, D.pools.sharedHead, {2});
     EXPECT_EQ(run("genqueue"), heading(0) + "Count=0\n" + heading(1) + element(0) + element(1) +
-                                   f("List walk stopped: 0x%08X was already visited.\n", link(0)) + heading(2) + "Count=0\n");
+                                   f("List walk stopped: 0x%08X was already visited.\n", link(0)) + element(2) +
+                                   "Count=3\n" + heading(2) + "Count=0\n");
+}
+
+TEST_F(PendingIrpTest, TheSpentBudgetEndsTheCommand) {
+    listOf(0, D.pools.consumerHead, {0, 1});
+    listOf(0, D.pools.sharedHead, {2});
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(run("genqueue"), heading(0) + element(0) + element(1) + "List walk stopped after 2 elements.\n");
 }
 
 }  // namespace

@@ -240,7 +240,8 @@ TEST_F(ExtensionTest, ATargetTextStopsAtItsRoom) {
     std::string text;
     EXPECT_TRUE(brendl::readTargetText(0x2000, "name", 4, text));
     EXPECT_EQ(text, "abcd");
-    EXPECT_EQ(host.reads.size(), 4u);
+    ASSERT_EQ(host.reads.size(), 1u) << "the room fits its page: one request";
+    EXPECT_EQ(host.reads[0].size, 4u) << "nothing beyond the room is asked for";
 }
 
 }  // namespace

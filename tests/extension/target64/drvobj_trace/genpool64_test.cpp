@@ -222,7 +222,8 @@ TEST_F(GenericRequests64, UnreadableParameterIsNamedNeverAnEarlierValue)
 TEST_F(GenericRequests64, CyclicQueueStopsAndABreakEndsIt)
 {
     chain(2, block(0));
-    EXPECT_EQ(testkit::run("genreq"), printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))));
+    EXPECT_EQ(testkit::run("genreq"), printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))) +
+                                          "Number of generic requests outstanding: 2\n");
     EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + requestText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(block(0))));
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("genreq", "-1"), requestText(0) + "List walk stopped after 1 elements.\n");
