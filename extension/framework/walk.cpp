@@ -13,13 +13,26 @@ std::uint32_t stepsLeft = kDefaultWalkStepLimit;
 bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
+bool rowOpen = false;
+bool rowClosed = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
     stepsLeft = kDefaultWalkStepLimit;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
+    rowOpen = false;
+    rowClosed = false;
 });
+
+// A stop line starts a line of its own.
+void closeRowForStopLine() {
+    if (!rowOpen)
+        return;
+    out("\n");
+    rowOpen = false;
+    rowClosed = true;
+}
 
 // Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
 std::size_t slotOf(std::uint64_t element, std::size_t mask) {
@@ -38,6 +51,8 @@ void startCommandWalks() {
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
+    rowOpen = false;
+    rowClosed = false;
 }
 
 void startWalkHalf() {
@@ -124,6 +139,7 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
+            closeRowForStopLine();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
@@ -144,6 +160,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (stop_ == WalkStop::cycle) {
+        closeRowForStopLine();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -156,9 +173,18 @@ bool WalkGuard::next(std::uint64_t element) {
 bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     if (visit(number))
         return true;
-    if (stop_ == WalkStop::cycle)
+    if (stop_ == WalkStop::cycle) {
+        closeRowForStopLine();
         out("List walk stopped: %s %u was already visited.\n", what, number);
+    }
     return false;
 }
+
+void markRowOpen(bool open) {
+    rowOpen = open;
+    rowClosed = false;
+}
+
+bool rowClosedByStop() { return rowClosed; }
 
 }  // namespace brendl

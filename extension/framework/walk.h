@@ -128,4 +128,11 @@ private:
     VisitedSet visited_;
 };
 
+// The output row a walk's lines are printed on. A caller that leaves its row open (text without
+// its line end) while a walk goes on marks it so; a stop line printed meanwhile ("List walk
+// stopped ...") closes the row first with "\n", and rowClosedByStop() then tells the caller not to
+// end that row again. A command starts with its row ended.
+void markRowOpen(bool open);
+bool rowClosedByStop();
+
 }  // namespace brendl
