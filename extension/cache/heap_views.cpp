@@ -91,11 +91,14 @@ std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     WalkGuard guard;
     stopped = false;
     while (address != 0) {
-        guard.setRowOpen(column != 0);
-        if (!guard.next(address)) {
+        markRowOpen(column != 0);
+        bool took = guard.next(address);
+        bool closed = rowClosedByStop();
+        markRowOpen(false);
+        if (!took) {
             if ((stopped = guard.commandOver()))
                 return total;
-            if (!guard.rowOpen())
+            if (closed)
                 column = 0;
             break;
         }
@@ -126,11 +129,14 @@ bool ca_print_sgl_wait_queue(std::uint32_t address) {
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;
     for (std::uint32_t at = header.word(L.queueHeader.first); at != 0;) {
-        guard.setRowOpen(column != 0);
-        if (!guard.next(at)) {
+        markRowOpen(column != 0);
+        bool took = guard.next(at);
+        bool closed = rowClosedByStop();
+        markRowOpen(false);
+        if (!took) {
             if (guard.commandOver())
                 return false;
-            if (!guard.rowOpen())
+            if (closed)
                 column = 0;
             break;
         }

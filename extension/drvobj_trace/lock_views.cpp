@@ -26,10 +26,10 @@ bool nlmlockq_print_queue(std::uint32_t header, std::uint32_t first) {
     std::uint32_t printed = 0;
     for (std::uint32_t at = first; at != header && at != 0;) {
         // The line is open here: at least its indent is out.
-        walk.setRowOpen(true);
+        markRowOpen(true);
         bool took = walk.next(at);
-        bool lineEnded = !walk.rowOpen();
-        walk.setRowOpen(false);
+        bool lineEnded = rowClosedByStop();
+        markRowOpen(false);
         if (!took) {
             if (walk.commandOver())
                 return false;

@@ -9,6 +9,7 @@
 #include "framework/output.h"
 #include "framework/profile.h"
 #include "framework/target.h"
+#include "framework/walk.h"
 
 #include <cstdio>
 #include <string>
@@ -246,6 +247,7 @@ void cmm_find_addr(const Call& call) {
         return;
     const CmmLayouts& L = layouts();
     out("searching");
+    markRowOpen(true);  // the first search's dots go on on this row
     Record root(L.rootSize);
     if (!readPoolRoot(root))
         return;

@@ -49,8 +49,10 @@ bool cmm_walk_from(Record& link, const char* linkName, const char* elementName, 
     Record element(elementSize);
     WalkGuard walk;
     while (link.word(L.linkElement) != 0) {
-        if (!walk.next(link.word(L.linkElement)) || !cmm_read_or_report(link.word(L.linkElement), elementName, element) ||
-            !visit(element.view()) || !cmm_read_or_report(element.word(nextLink), linkName, link))
+        if (!walk.next(link.word(L.linkElement)))
+            return !walk.commandOver();
+        if (!cmm_read_or_report(link.word(L.linkElement), elementName, element) || !visit(element.view()) ||
+            !cmm_read_or_report(element.word(nextLink), linkName, link))
             return false;
     }
     return true;
@@ -164,12 +166,16 @@ CmmFind cmm_find_desc(const CmmPool& pool, std::uint64_t address) {
     bool ok = cmm_walk(pool.common.word(L.inuseMemoryQueue), "memoryDescLinks", "memoryDesc", L.descriptorSize,
                        L.descriptorNextLink, [&](const View& desc) {
                            out(".");
+                           markRowOpen(true);
                            std::uint64_t start = desc.get(L.memoryAddress);
                            if (address >= start && address - start < desc.word(L.allocationUnits) * unitSize)
                                found = static_cast<std::uint32_t>(desc.address());
                            return found == 0;
                        });
-    out("\n");
+    // The dots' row, unless a stop line ended it already or the spent walk budget ended the command.
+    if (!rowClosedByStop() && !walkBudgetSpent())
+        out("\n");
+    markRowOpen(false);
     return {ok || found != 0, found};
 }
 

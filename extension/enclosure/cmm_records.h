@@ -24,9 +24,10 @@ bool cmm_read_or_report(std::uint64_t address, const char* name, Record& record)
 bool cmm_read_pool(std::uint32_t address, const char* poolName, const char* commonName, Record& pool, Record& common);
 
 // Walks the list whose first link record is at firstLink: for each element, the break test and
-// the walk bound, then the element (elementSize bytes) read and handed to visit. The next link
-// record's address is the element's nextLink word. False after a failure (reported with
-// linkName or elementName), a break, the bound, or a visit that returned false.
+// the walk guard, then the element (elementSize bytes) read and handed to visit. The next link
+// record's address is the element's nextLink word. A list that comes back to an element it took
+// ends there, as at its end. False after a failure (reported with linkName or elementName), a
+// break, the spent walk budget, or a visit that returned false.
 bool cmm_walk(std::uint32_t firstLink, const char* linkName, const char* elementName, std::uint32_t elementSize,
               Field nextLink, const std::function<bool(const View& element)>& visit);
 // The same from a first link record already read.

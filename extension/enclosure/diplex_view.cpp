@@ -39,8 +39,11 @@ void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
     Record message(L.messageSize);
     // The first bytes are looked at whatever the count, so the buffer has room for them.
     std::vector<std::uint8_t> data(L.dataLimit < 8 ? 8 : L.dataLimit);
+    // Each message's bytes end without a line end, so the next message's first line continues
+    // that row, and a stop line ends it first.
     WalkGuard walk;
     for (std::uint32_t at = head; at != 0 && walk.next(at); at = message.word(L.messageNext)) {
+        markRowOpen(false);
         if (!message.readOnce(at, "NP_INTERNAL_MSG"))
             return;
         std::uint32_t area = at + L.messageArea;
@@ -59,7 +62,9 @@ void diplex_print_msg_queue(std::uint32_t head, std::uint32_t kind) {
         out("\tData Length        : %d\n", count);
         diplex_print_command(data, kind);
         diplex_print_data(data, count, offset);
+        markRowOpen(true);
     }
+    markRowOpen(false);
 }
 
 }  // namespace
@@ -99,9 +104,13 @@ void cmdiplexpipedata(const Call& call) {
         out("\n\nPipe Name: %s   Device :(%d,%x)  hProc %08x  Pend: %d   rIRP: %x\n", name.c_str(), c.word(L.devIndex),
             c.word(L.deviceObject), c.word(L.process), c.word(L.processPending), c.word(L.readIrp));
         diplex_print_msg_queue(c.word(L.readQueue), kReadQueue);
-        if (stickyAbort)
+        // A break or the spent walk budget ends the command; a queue that comes back on itself
+        // ends only that queue.
+        if (stickyAbort || walkBudgetSpent())
             return;
         diplex_print_msg_queue(c.word(L.writeQueue), kWriteQueue);
+        if (walkBudgetSpent())
+            return;
     }
     out("\n\n");
 }

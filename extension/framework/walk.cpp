@@ -14,13 +14,26 @@ std::uint32_t stepsTaken = 0;
 bool budgetSpent = false;
 bool budgetStopPrinted = false;
 bool countBoundPrinted = false;
+bool rowOpen = false;
+bool rowClosed = false;
 const ResetHook resetWalkLimit([] {
     walkStepLimit = kDefaultWalkStepLimit;
     stepsTaken = 0;
     budgetSpent = false;
     budgetStopPrinted = false;
     countBoundPrinted = false;
+    rowOpen = false;
+    rowClosed = false;
 });
+
+// A stop line starts a line of its own.
+void closeRowForStopLine() {
+    if (!rowOpen)
+        return;
+    out("\n");
+    rowOpen = false;
+    rowClosed = true;
+}
 
 // Fibonacci hashing spreads page headers laid out at a fixed stride over the slots.
 std::size_t slotOf(std::uint64_t element, std::size_t mask) {
@@ -39,6 +52,8 @@ void startCommandWalks() {
     refillWalkBudget();
     budgetStopPrinted = false;
     countBoundPrinted = false;
+    rowOpen = false;
+    rowClosed = false;
 }
 
 void startWalkHalf() {
@@ -125,7 +140,7 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
-            closeRow();
+            closeRowForStopLine();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
@@ -134,11 +149,6 @@ bool WalkGuard::takeBudgetStep() {
     return true;
 }
 
-void WalkGuard::closeRow() {
-    if (rowOpen_)
-        out("\n");
-    rowOpen_ = false;
-}
 
 bool WalkGuard::visit(std::uint64_t element) {
     if (!next() || (ownBound_ && !takeBudgetStep()))
@@ -153,7 +163,7 @@ bool WalkGuard::next(std::uint64_t element) {
     if (visit(element))
         return true;
     if (walking && stop_ == WalkStop::cycle) {
-        closeRow();
+        closeRowForStopLine();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -168,10 +178,17 @@ bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     if (visit(number))
         return true;
     if (walking && stop_ == WalkStop::cycle) {
-        closeRow();
+        closeRowForStopLine();
         out("List walk stopped: %s %u was already visited.\n", what, number);
     }
     return false;
 }
+
+void markRowOpen(bool open) {
+    rowOpen = open;
+    rowClosed = false;
+}
+
+bool rowClosedByStop() { return rowClosed; }
 
 }  // namespace brendl

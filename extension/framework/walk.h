@@ -114,11 +114,6 @@ public:
     // True once the walk stopped at an element it had visited.
     bool cycled() const { return stop_ == WalkStop::cycle; }
 
-    // A row of columns the walk prints is open (no line end yet): a stop line closes it first and
-    // rowOpen() then answers false, so that the caller's own closing line end is not printed twice.
-    void setRowOpen(bool open) { rowOpen_ = open; }
-    bool rowOpen() const { return rowOpen_; }
-
 private:
     bool ended(WalkStop why) {
         stop_ = why;
@@ -126,14 +121,19 @@ private:
     }
     bool takeBudgetStep();
     bool visit(std::uint64_t element);
-    void closeRow();
 
     WalkStop stop_ = WalkStop::none;
     bool ownBound_ = false;
-    bool rowOpen_ = false;
     std::uint32_t tableLeft_ = 0;
     ChainBound* chains_ = nullptr;
     VisitedSet visited_;
 };
+
+// The output row a walk's lines are printed on. A caller that leaves its row open (text without
+// its line end) while a walk goes on marks it so; a stop line printed meanwhile ("List walk
+// stopped ...") closes the row first with "\n", and rowClosedByStop() then tells the caller not to
+// end that row again. A command starts with its row ended.
+void markRowOpen(bool open);
+bool rowClosedByStop();
 
 }  // namespace brendl

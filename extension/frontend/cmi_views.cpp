@@ -119,8 +119,8 @@ const QueueWalk kTransmitPending = {readPendingElement, "\t\t\t\tmsg 0x%x: 0x%8x
 const QueueWalk kAckWaiting = {readWaitingElement, "\t\t\t\tmsg 0x%x: %8x %8x %8x %8x\n",
                                "\t\t\t\tcsh 0x%x: %8x %8x %8x %8x\n"};
 
-// The queue line, then count elements from the queue's head. A failed read or a break ends this
-// walk only.
+// The queue line, then count elements from the queue's head. A failed read, a break or a queue
+// that comes back on itself ends this walk only.
 void walkQueue(const char* label, const View& queue, const QueueWalk& kind) {
     const CmiLayout& L = cmiLayouts();
     printQueueLine(label, queue);
@@ -356,9 +356,12 @@ void cmiqueues(const Call&) {
         if (!readPib(channelOffset(L.txmitPending, c), "txmit_pending_queue", queue))
             return;
         walkQueue("\t\ttxmit_pending_queue", queue.view(), kTransmitPending);
-        if (!readPib(channelOffset(L.ackWaiting, c), "ack_waiting_queue", queue))
+        // The spent walk budget ends the command: the later queues were not read.
+        if (walkBudgetSpent() || !readPib(channelOffset(L.ackWaiting, c), "ack_waiting_queue", queue))
             return;
         walkQueue("\t\tack_waiting_queue", queue.view(), kAckWaiting);
+        if (walkBudgetSpent())
+            return;
     }
     Record completion(L.completionList.size);
     if (!readPib(L.completionList.offset, "cmi_completion_list", completion))
@@ -380,8 +383,9 @@ void cmirequests(const Call& call) {
     WalkGuard walk;
     while (element != 0) {
         if (!walk.next(element)) {
-            // A break ends the command; a chain that loops is counted up to the bound.
-            if (stickyAbort)
+            // A break or the spent walk budget ends the command; a chain that comes back on
+            // itself is counted up to there.
+            if (walk.commandOver())
                 return;
             break;
         }

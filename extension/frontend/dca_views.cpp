@@ -82,12 +82,16 @@ void ntfe_print_dca_requests() {
         return;
     out("Completed DCA Requests, not yet serviced: \n");
     Record request(dcaLayouts().requestSize);
-    WalkGuard walk;
     for (Field head : {G.consumerHead, G.sharedHead}) {
-        // A request that cannot be read ends its FIFO (after a break, the guard ends both).
+        // A request that cannot be read, or a FIFO that comes back on itself, ends that FIFO; a
+        // break or the spent walk budget ends both. Each FIFO is a list of its own.
+        WalkGuard walk;
         for (std::uint32_t at = queue.word(head); at != 0; at = request.word(dcaLayouts().next)) {
-            if (!walk.next(at))
-                return;
+            if (!walk.next(at)) {
+                if (walk.commandOver())
+                    return;
+                break;
+            }
             if (!request.readBlock(at, kDcaRequestName))
                 break;
             printDcaRequest(request.view(), at);
@@ -114,17 +118,26 @@ void ntfelu_print(std::uint32_t unit) {
     out("    Pending Capacity Notify:      %s\n", yesNo(lu.flag(L.pendingCapacityChange)));
     if (std::uint32_t first = lu.word(L.notificationIrps); first != 0) {
         out("    Notification Irps: ");
+        markRowOpen(true);
         Record entry(G.listEntrySize);
         WalkGuard walk;
         for (std::uint32_t at = first; at != 0; at = entry.word(G.listForward)) {
-            if (!walk.next(at))
-                return;
+            // A list that comes back on itself ends here; its stop line ended the row.
+            if (!walk.next(at)) {
+                if (walk.commandOver())
+                    return;
+                break;
+            }
             out("0x%x ", at);
-            if (!entry.readOnce(at, "IRP"))
+            if (!entry.readOnce(at, "IRP")) {
+                markRowOpen(false);  // the failure line ended it
                 return;
+            }
         }
     }
-    out("\n");
+    if (!rowClosedByStop())
+        out("\n");
+    markRowOpen(false);
 }
 
 // A queue's state from its shared FIFO.
@@ -157,8 +170,8 @@ void ntfedcarequest(const Call& call) {
 
 void ntfedca(const Call&) {
     ntfe_print_dca_requests();
-    // A break ends the command without another line.
-    if (stickyAbort != 0)
+    // A break or the spent walk budget ends the command without another line.
+    if (stickyAbort != 0 || walkBudgetSpent())
         return;
     ntfe_print_dca_pool(0);
 }

@@ -118,7 +118,7 @@ bool printChain(const ArgChain& chain, std::uint32_t first, bool expand, bool de
     std::int32_t number = 1;
     for (std::uint32_t arg = first; arg != 0; ++number) {
         if (!walk.next(arg))
-            return walk.cycled();
+            return !walk.commandOver();
         if (!expand) {
             out(chain.named, number, arg);
             return true;
@@ -225,8 +225,12 @@ void ntfe_dmirp(const Call& call) {
     Record entry(G.listEntrySize);
     WalkGuard walk;
     for (std::uint32_t at = queue.word(G.consumerHead); at != 0; at = entry.word(G.listForward)) {
-        if (!walk.next(at))
-            return;
+        // A queue that comes back on itself ends here and its total follows.
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         ++count;
         if (!entry.readOnce(at, "LIST_ENTRY"))
             return;

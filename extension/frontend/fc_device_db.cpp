@@ -44,7 +44,8 @@ void printGidAnswer(const View& dvm, const char* heading, Field count, const Tab
         out("   Entry: %x\n", dvm.element(entries, i).word(u32(0)));
 }
 
-// One queue of DDBs under the walk guard; a failed read, a break or a null link ends this list.
+// One queue of DDBs under the walk guard; a failed read, a break, a null link or a queue that comes
+// back on itself ends this list only.
 void listDdbs(const View& dvm, const char* heading, const FcQueue& queue) {
     const FcLayouts& L = fcLayouts();
     out("%s", heading);
@@ -150,10 +151,21 @@ void fcddblist(const Call& call) {
     Record dvm(L.dvmSize);
     if (!readFcArgument(call, dvm, "FC_DVM_GDB"))
         return;
-    listDdbs(dvm.view(), "Free DUAL MODE ddbs\n", L.freeDualDdbs);
-    listDdbs(dvm.view(), "Free TARGET MODE ddbs\n", L.freeTargetDdbs);
-    listDdbs(dvm.view(), "Free INITIATOR MODE ddbs\n", L.freeInitiatorDdbs);
-    listDdbs(dvm.view(), "Active DDBs\n", L.activeDdbs);
+    const struct {
+        const char* heading;
+        const FcQueue& queue;
+    } lists[] = {
+        {"Free DUAL MODE ddbs\n", L.freeDualDdbs},
+        {"Free TARGET MODE ddbs\n", L.freeTargetDdbs},
+        {"Free INITIATOR MODE ddbs\n", L.freeInitiatorDdbs},
+        {"Active DDBs\n", L.activeDdbs},
+    };
+    for (const auto& list : lists) {
+        listDdbs(dvm.view(), list.heading, list.queue);
+        // The spent walk budget ends the command: the later lists were not read.
+        if (walkBudgetSpent())
+            return;
+    }
     out("%s", kDots);
 }
 

@@ -35,33 +35,37 @@ constexpr std::uint32_t kSourceIdMask = 0xFFFFFF;
 constexpr std::uint32_t kOxIdShift = 16;
 constexpr std::uint32_t kExchangeIdMask = 0xFFFF;
 
-enum class WalkEnd { done, readFailed, stopped };
+// How a queue walk ended: at its count, at a null link, where it came back to a record it took,
+// or after a break (no view here tests for a break of its own, so a break ends only the queue, and
+// the sticky flag stops every later one at once); at a failed read; or with the command, once the
+// command's walk budget is spent or a row ended the walk.
+enum class WalkEnd { done, readFailed, commandOver };
 
 // A queue of records chained through next, at most its count long, under the walk guard: a null
-// link ends it early. before(address) runs before each read, row(copy) after it and may stop the
-// walk by returning false.
+// link ends it early. before(address) runs before each read, row(copy) after it and may end the
+// command by returning false.
 template <typename Before, typename Row>
-WalkEnd walkQueue(WalkGuard& walk, std::uint32_t first, std::uint32_t count, std::uint32_t size, Field next,
-                  const char* name, Before before, Row row) {
+WalkEnd walkQueue(std::uint32_t first, std::uint32_t count, std::uint32_t size, Field next, const char* name,
+                  Before before, Row row) {
+    WalkGuard walk;
     std::uint32_t address = first;
     for (std::uint32_t left = count; left != 0 && address != 0; --left) {
         if (!walk.next(address))
-            return WalkEnd::stopped;
+            return walkBudgetSpent() ? WalkEnd::commandOver : WalkEnd::done;
         before(address);
         Record record(size);
         if (!record.readBlock(address, name))
             return WalkEnd::readFailed;
         if (!row(record.view()))
-            return WalkEnd::stopped;
+            return WalkEnd::commandOver;
         address = record.word(next);
     }
     return WalkEnd::done;
 }
 
 template <typename Row>
-WalkEnd walkQueue(WalkGuard& walk, const View& head, const FcQueue& queue, std::uint32_t size, Field next,
-                  const char* name, Row row) {
-    return walkQueue(walk, head.word(queue.first), head.word(queue.count), size, next, name, [](std::uint32_t) {},
+WalkEnd walkQueue(const View& head, const FcQueue& queue, std::uint32_t size, Field next, const char* name, Row row) {
+    return walkQueue(head.word(queue.first), head.word(queue.count), size, next, name, [](std::uint32_t) {},
                      [&](const View& record) {
                          row(record);
                          return true;
@@ -70,9 +74,9 @@ WalkEnd walkQueue(WalkGuard& walk, const View& head, const FcQueue& queue, std::
 
 // The TCBs of a queue of the exchange manager's database that match.
 template <typename Match>
-WalkEnd listTcbs(WalkGuard& walk, const View& exm, const FcQueue& queue, const char* format, Match match) {
+WalkEnd listTcbs(const View& exm, const FcQueue& queue, const char* format, Match match) {
     const FcLayouts& L = fcLayouts();
-    return walkQueue(walk, exm, queue, L.tcbSize, L.tcbNext, "FC_TCB", [&](const View& tcb) {
+    return walkQueue(exm, queue, L.tcbSize, L.tcbNext, "FC_TCB", [&](const View& tcb) {
         if (match(tcb))
             out(format, static_cast<std::uint32_t>(tcb.address()));
     });
@@ -86,10 +90,9 @@ void listInitiatorAndTargetTcbs(const Call& call, Field field) {
         return;
     std::uint32_t value = getArgN(call.args, 2);
     auto match = [&](const View& tcb) { return tcb.word(field) == value; };
-    WalkGuard initiators, targets;
-    if (listTcbs(initiators, exm.view(), L.fcpInitTcbs, "INIT TCB PTR %x\n", match) != WalkEnd::done)
+    if (listTcbs(exm.view(), L.fcpInitTcbs, "INIT TCB PTR %x\n", match) != WalkEnd::done)
         return;
-    listTcbs(targets, exm.view(), L.targetTcbs, "TARG TCB PTR %x\n", match);
+    listTcbs(exm.view(), L.targetTcbs, "TARG TCB PTR %x\n", match);
 }
 
 void listFreeAibs(const Call& call, Field field) {
@@ -98,8 +101,7 @@ void listFreeAibs(const Call& call, Field field) {
     if (!readFcArgument(call, exm, "FC_EXM_GDB"))
         return;
     std::uint32_t value = getArgN(call.args, 2);
-    WalkGuard walk;
-    walkQueue(walk, exm.view(), L.freeAibs, L.aibSize, L.aibNext, "FC_AIB", [&](const View& aib) {
+    walkQueue(exm.view(), L.freeAibs, L.aibSize, L.aibNext, "FC_AIB", [&](const View& aib) {
         if (aib.word(field) == value)
             out("AIB PTR %x\n", static_cast<std::uint32_t>(aib.address()));
     });
@@ -145,9 +147,8 @@ void fctcbfordevice(const Call& call) {
     };
     for (const Listed& listed : queues) {
         out("%s", listed.heading);
-        // A failed TCB read ends its queue only. Each queue is a list of its own.
-        WalkGuard walk;
-        if (listTcbs(walk, exm.view(), listed.queue, "TCB PTR %x\n", match) == WalkEnd::stopped)
+        // A failed TCB read or a queue that comes back on itself ends that queue only.
+        if (listTcbs(exm.view(), listed.queue, "TCB PTR %x\n", match) == WalkEnd::commandOver)
             return;
     }
 }
@@ -158,28 +159,36 @@ void fctcbpendingfreeze(const Call& call) {
     if (!readFcArgument(call, exm, "FC_EXM_GDB"))
         return;
     auto frozen = [&](const View& tcb) { return (tcb.word(L.tcbFlags) & L.pendingFreeze) != 0; };
-    WalkGuard walk;
-    if (listTcbs(walk, exm.view(), L.exmTcbs, "TCB PTR %x\n", frozen) != WalkEnd::done)
+    if (listTcbs(exm.view(), L.exmTcbs, "TCB PTR %x\n", frozen) != WalkEnd::done)
         return;
-    // Each AIB's own TCBs, the texts of one AIB on one line. A TCB may be on the exchange
-    // manager's queue and an AIB's both: each list has a guard of its own.
-    WalkGuard aibs;
+    // Each AIB's own TCBs, the texts of one AIB on one row, ended after its TCB queue. A TCB may be
+    // on the exchange manager's queue and an AIB's both: each list has a guard of its own.
     walkQueue(
-        aibs, exm.word(L.secondAibs.first), exm.word(L.secondAibs.count), L.aibSize, L.aibNext, "FC_AIB",
-        [](std::uint32_t aib) { out("AIB_PTR: %x", aib); },
+        exm.word(L.secondAibs.first), exm.word(L.secondAibs.count), L.aibSize, L.aibNext, "FC_AIB",
+        [](std::uint32_t aib) {
+            out("AIB_PTR: %x", aib);
+            markRowOpen(true);
+        },
         [&](const View& aib) {
-            WalkGuard tcbs;
             WalkEnd end = walkQueue(
-                tcbs, aib.word(L.aibTcbs.first), aib.word(L.aibTcbs.count), L.tcbSize, L.tcbNext, "FC_TCB",
-                [](std::uint32_t tcb) { out("TCB_PTR: %x", tcb); },
+                aib.word(L.aibTcbs.first), aib.word(L.aibTcbs.count), L.tcbSize, L.tcbNext, "FC_TCB",
+                [](std::uint32_t tcb) {
+                    out("TCB_PTR: %x", tcb);
+                    markRowOpen(true);
+                },
                 [&](const View& tcb) {
-                    if (frozen(tcb))
+                    if (frozen(tcb)) {
                         out("TCB PENDING FREEZE!!!!%x\n", static_cast<std::uint32_t>(tcb.address()));
+                        markRowOpen(false);
+                    }
                     return true;
                 });
             if (end != WalkEnd::done)
                 return false;
-            out("\n");
+            // A stop line ended the row already.
+            if (!rowClosedByStop())
+                out("\n");
+            markRowOpen(false);
             return true;
         });
 }

@@ -50,26 +50,21 @@ std::uint32_t slotOffset(std::uint32_t list, std::uint32_t slot) {
     return L.headerOffset + (list * L.listSlots + slot) * L.writeRecordSize;
 }
 
-// Walks list j from its head, calling row for each record read. A list holds at most listLength
-// records, so a longer chain loops and its walk stops there, or where it comes back to a record it
-// took. False after a failed read (reported), a break or the spent budget, which end the command.
+// Walks list j from its head, calling row for each record read. A chain that comes back to an
+// index it took ends there and the command goes on with the next list; one-byte indices keep a
+// chain that never does below 256 records. False after a failed read (reported), a break or the
+// spent walk budget, which end the command.
 template <typename Row>
 bool walkList(const NvLists& lists, std::uint32_t list, Row row) {
     const NvLayout& L = nvLayouts();
     WalkGuard walk;
-    std::uint32_t walked = 0;
     for (std::uint32_t slot = lists.head[list]; slot != 0;) {
-        if (walked == L.listLength) {
-            out("List walk stopped after %u elements.\n", L.listLength);
-            return true;
-        }
+        if (!walk.nextNumber(slot, "index"))
+            return !walk.commandOver();
         std::uint32_t offset = slotOffset(list, slot);
-        if (!walk.next(lists.image + std::uint64_t{offset}))
-            return walk.cycled();
         Record record(L.writeRecordSize);
         if (!record.readOnce(lists.image + offset, "NV_WRITE_RECORD"))
             return false;
-        ++walked;
         row(record.view(), offset);
         slot = record.word(L.nextIndex);
     }

@@ -214,11 +214,13 @@ std::uint32_t ca_print_heap(std::uint64_t address) {
     bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     while (address != 0) {
-        walk.setRowOpen(blocks % kColumns != 0);
-        if (!walk.next(address)) {
+        markRowOpen(blocks % kColumns != 0);
+        bool took = walk.next(address);
+        closed = rowClosedByStop();
+        markRowOpen(false);
+        if (!took) {
             if (walk.commandOver())
                 return total;
-            closed = !walk.rowOpen();
             break;
         }
         std::uint32_t length = readWord(address + lenOffset);
@@ -250,11 +252,13 @@ void ca_print_sgl_wait_queue(std::uint64_t header) {
     bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     for (std::uint64_t at = fieldValue("head"); at != 0;) {
-        walk.setRowOpen(count % kColumns != 0);
-        if (!walk.next(at)) {
+        markRowOpen(count % kColumns != 0);
+        bool took = walk.next(at);
+        closed = rowClosedByStop();
+        markRowOpen(false);
+        if (!took) {
             if (walk.commandOver())
                 return;
-            closed = !walk.rowOpen();
             break;
         }
         ++count;

@@ -80,7 +80,9 @@ WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own,
     if (!linkField(link, linkType, "element", true, failure, element))
         return WalkEnd::failed;
     WalkGuard guard;
-    while (element != 0 && guard.next(element)) {
+    while (element != 0) {
+        if (!guard.next(element))
+            return guard.commandOver() ? WalkEnd::cut : WalkEnd::done;
         if (!visit(element))
             return WalkEnd::stopped;
         std::uint64_t ownLink = element;

@@ -53,10 +53,11 @@ using LinkFailure = std::function<bool(std::uint64_t link, const char* field, bo
 LinkFailure endOnLinkFailure(const char* linkType);
 
 enum class WalkEnd {
-    done,      // a link or element of 0, the break or the walk bound
+    done,      // a link or element of 0, or the walk came back to an element it took
     stopped,   // the visit ended the walk
     failed,    // a link read failed and its report ends the command
     noOffset,  // an offset lookup failed (its text printed)
+    cut,       // a break or the spent walk budget: the command ends
 };
 
 // Lists a queue from its first link (whose nextPtr has been read already): element after element

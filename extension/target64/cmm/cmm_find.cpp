@@ -6,6 +6,7 @@
 #include "framework/command.h"
 #include "framework/help.h"
 #include "framework/output.h"
+#include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/enclosure/environ64.h"
 #include "target64/typed_read.h"
@@ -110,6 +111,7 @@ std::uint64_t cmm_find_desc(std::uint64_t pool, std::uint64_t address) {
     bool failed = false;
     WalkEnd end = walk(head, kPoolLinks, {kPoolQueue, "links"}, failure, [&](std::uint64_t desc) {
         out(".");
+        markRowOpen(true);
         std::uint64_t start = 0, units = 0;
         if (!readField(desc, kDesc, "memoryAddress", start) || !readField(desc, kDesc, "allocationUnits", units)) {
             out("Err reading cmm field at %p\n", desc);
@@ -135,13 +137,16 @@ std::uint64_t cmm_find_desc(std::uint64_t pool, std::uint64_t address) {
         found = desc;
         return false;
     });
-    if (end == WalkEnd::failed || failed)
+    if (end == WalkEnd::failed || end == WalkEnd::cut || failed)
         return kFailed;
     if (end == WalkEnd::noOffset || (end == WalkEnd::stopped && found == 0))
         return 0;
     if (found != 0)
         return found;
-    out("\n");
+    // The dots' row; a stop line ended it already.
+    if (!rowClosedByStop())
+        out("\n");
+    markRowOpen(false);
     return 0;
 }
 
@@ -178,20 +183,21 @@ Search searchPass(std::uint64_t first, bool userPools, std::uint64_t address, st
             desc = cmm_find_desc(backing, address);
             return desc == 0;
         });
-        if (inner == WalkEnd::failed || inner == WalkEnd::noOffset)
+        if (inner == WalkEnd::failed || inner == WalkEnd::noOffset || inner == WalkEnd::cut)
             ended = true;
         // A failed read inside the search ends it after its own text.
         if (desc == kFailed)
             ended = true;
         return !ended && desc == 0;
     });
-    if (ended || end == WalkEnd::failed || end == WalkEnd::noOffset || abortRequested())
+    if (ended || end == WalkEnd::failed || end == WalkEnd::noOffset || end == WalkEnd::cut || abortRequested())
         return Search::ended;
     return desc != 0 ? Search::found : Search::none;
 }
 
 void findAddress(std::uint64_t address) {
     out("\nSearching...");
+    markRowOpen(true);  // the first search's dots go on on this row
     std::uint64_t first = 0;
     if (!firstPoolLink(first))
         return;

@@ -93,10 +93,11 @@ bool cmm_print_pool_clients(std::uint64_t queue, std::uint64_t unitSize) {
         return true;
     };
     // The walk reads the element's nextPtr at the client's own address.
-    return walkFrom(first, kClientLinks, {nullptr, nullptr}, failure, [&](std::uint64_t client) {
-               cmm_print_client_line(client, unitSize);
-               return true;
-           }) != WalkEnd::noOffset;
+    WalkEnd end = walkFrom(first, kClientLinks, {nullptr, nullptr}, failure, [&](std::uint64_t client) {
+        cmm_print_client_line(client, unitSize);
+        return true;
+    });
+    return end != WalkEnd::noOffset && end != WalkEnd::cut;
 }
 
 void summary() {
@@ -119,7 +120,7 @@ void summary() {
             return false;
         }
         out("\n");
-        // An offset failure or a break among the clients ends the summary.
+        // An offset failure, a break or the spent walk budget among the clients ends the summary.
         if (!cmm_print_pool_clients(pool + clients, unitSize) || stickyAbort != 0)
             return false;
         out("\n-----------------------------------------------------------------------------\n\n");

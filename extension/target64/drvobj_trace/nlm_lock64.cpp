@@ -42,9 +42,9 @@ bool nlmlockq_print_queue(std::uint64_t header, std::uint64_t first, std::uint64
     std::uint32_t count = 0;
     for (std::uint64_t at = first;;) {
         // The line is open here (at least its indent is out): a stop line ends it first.
-        walk.setRowOpen(true);
+        markRowOpen(true);
         bool took = walk.next(at);
-        walk.setRowOpen(false);
+        markRowOpen(false);
         if (!took)
             return !walk.commandOver();
         out("0x%I64x", at);

@@ -53,8 +53,11 @@ void diplex_print_msg_queue(std::uint64_t queue, std::uint32_t kind) {
         return;
     }
     std::vector<std::uint8_t> data(kDataLimit);
+    // Each message's bytes end without a line end, so the next message's first line continues
+    // that row, and a stop line ends it first.
     WalkGuard walk;
     while (message != 0 && walk.next(message)) {
+        markRowOpen(false);
         std::uint32_t dataOffset = 0;
         if (!fieldOffset(kMessageType, "dataPtr", &dataOffset))
             return;
@@ -80,9 +83,11 @@ void diplex_print_msg_queue(std::uint64_t queue, std::uint32_t kind) {
         out("\tData Length        : %d\n", count);
         diplex_print_command(data, kind);
         diplex_print_data(data, done < count ? done : count, header);
+        markRowOpen(true);
         if (!messageField(message, "flink", message))
-            return;
+            break;
     }
+    markRowOpen(false);
 }
 
 void showPipes(std::uint32_t pipe) {
@@ -120,12 +125,15 @@ void showPipes(std::uint32_t pipe) {
         if (!fieldOffset(kControlType, "readQueue", &queueOffset))
             return;
         diplex_print_msg_queue(control + queueOffset, kDiplexReadQueue);
-        // A break in the read queue ends the command before the write queue.
-        if (stickyAbort != 0)
+        // A break or the spent walk budget in the read queue ends the command before the write
+        // queue; a queue that comes back on itself ends only that queue.
+        if (stickyAbort != 0 || walkBudgetSpent())
             return;
         if (!fieldOffset(kControlType, "writeQueue", &queueOffset))
             return;
         diplex_print_msg_queue(control + queueOffset, kDiplexWriteQueue);
+        if (walkBudgetSpent())
+            return;
     }
     out("\n\n");
 }

@@ -100,7 +100,8 @@ void readData() {
     std::uint32_t count = 0;
     if (!platformCount("max_system_ps_count", &count))
         return;
-    WalkGuard walk;
+    // A loop over the summary's slots: a break test, off the walk budget.
+    WalkGuard walk(supplies.fit);
     for (std::uint32_t i = 0; i < count && i < supplies.fit && walk.next(); ++i) {
         const char* name = power_supply_name(i, count);
         for (const SupplyLine& line : kSupplyLines) {
@@ -120,7 +121,7 @@ void readData() {
     std::uint32_t fanCount = 0;
     if (!fanPart(read, "logicalFault", &fans, &fanCount))
         return;
-    WalkGuard fanWalk;
+    WalkGuard fanWalk(fans.fit);
     for (std::uint32_t i = 0; i < fanCount && i < fans.fit && fanWalk.next(); ++i)
         out("%s faulted?          :%s\n", fan_module_name(i), yesNo(fans.fault(i) != 0));
     if (stickyAbort != 0)
@@ -187,7 +188,7 @@ bool fanDetail(std::uint64_t read) {
     std::uint32_t count = 0;
     if (!fanPart(read, "fanLogicalFault", &fans, &count))
         return false;
-    WalkGuard walk;
+    WalkGuard walk(fans.fit);
     for (std::uint32_t i = 0; i < count && i < fans.fit && walk.next(); ++i)
         out("%s Flt: %d\t", fan_module_name(i), low32(fans.fault(i)));
     if (stickyAbort != 0)
@@ -209,7 +210,7 @@ bool supplyDetail(std::uint64_t read) {
         !fieldOffset(kStatusType, "ambientOvertempFault", &overtemp) ||
         !platformCount("max_system_ps_count", &count))
         return false;
-    WalkGuard walk;
+    WalkGuard walk(supplies.fit);
     for (std::uint32_t i = 0; i < count && i < supplies.fit && walk.next(); ++i) {
         const char* name = power_supply_name(i, count);
         out("\n\t%s GeneralFlt: %d\t", name, low32(recordFlag(supplies.statusOf(i), kStatusType, "generalFault")));

@@ -71,9 +71,8 @@ bool ntfedcarequest_print(std::uint64_t request)
     return true;
 }
 
-// The completed-request queue: its consumer FIFO, then its shared FIFO. Each FIFO lies in target
-// memory: it also ends at a request that cannot be read, after a break, and at the command's
-// bound; a failure or a break ends both.
+// The completed-request queue: its consumer FIFO, then its shared FIFO. A failure, a break or the
+// spent walk budget ends both; a FIFO that comes back on itself ends only itself.
 void ntfe_print_dca_requests()
 {
     clearAbort();
@@ -81,15 +80,19 @@ void ntfe_print_dca_requests()
     out("   The MCB/IOPB contains a count of outstanding dca recquests\n");
     out("Completed DCA Requests, not yet serviced: \n");
     const std::uint64_t queue = host::getExpression(kQueueSymbol);
-    WalkGuard walk;
     for (const char* fifo : {"consumer", "shared"}) {
         std::uint32_t fifoOffset = 0;
         std::uint64_t request = 0;
         if (!fieldOffset(kQueue, fifo, &fifoOffset) || !readFieldBytes(queue + fifoOffset, kFifo, "head", 8, request))
             return;
+        WalkGuard walk;
         while (request != 0) {
-            if (!walk.next(request) || !ntfedcarequest_print(request) ||
-                !readFieldBytes(request, kRequest, "nextPtr", 8, request))
+            if (!walk.next(request)) {
+                if (walk.commandOver())
+                    return;
+                break;
+            }
+            if (!ntfedcarequest_print(request) || !readFieldBytes(request, kRequest, "nextPtr", 8, request))
                 return;
         }
     }
@@ -123,6 +126,9 @@ void ntfedcarequest(const Call& call)
 void ntfedca(const Call&)
 {
     t64::ntfe_print_dca_requests();
+    // The spent walk budget ends the command right after its stop line.
+    if (walkBudgetSpent())
+        return;
     t64::ntfe_print_dca_pool(0);
 }
 

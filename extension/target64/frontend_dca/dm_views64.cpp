@@ -169,14 +169,15 @@ constexpr ArgChain kChains[] = {
     {"dstDMArg", "  DST DRAVEL_DM_ARG (%d): 0x%I64x\n", "  DST DRAVEL_DM_ARG (%d):\n"},
 };
 
-// False when the walk was stopped (a break or the command's bound).
+// False when the walk was stopped (a break or the spent walk budget); a chain that comes back to
+// an arg it showed ends there and the request goes on.
 bool printChain(const ArgChain& chain, std::uint64_t first, bool expand, bool deconstruct)
 {
     WalkGuard walk;
     std::int32_t number = 1;
     for (std::uint64_t arg = first; walkOn(arg); ++number) {
         if (!walk.next(arg))
-            return false;
+            return !walk.commandOver();
         if (!expand) {
             out(chain.named, number, arg);
             return true;
@@ -302,8 +303,12 @@ void ntfe_dmirp(const Call& call)
     std::int32_t count = 0;
     WalkGuard walk;
     while (entry != 0) {
-        if (!walk.next(entry))
-            return;
+        // A queue that comes back on itself ends here and its total follows.
+        if (!walk.next(entry)) {
+            if (walk.commandOver())
+                return;
+            break;
+        }
         ++count;
         std::uint64_t irp = 0;
         if (!pointerAt(entry, kEntry, "Blink", kEntry, irp))

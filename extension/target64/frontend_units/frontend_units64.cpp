@@ -93,13 +93,18 @@ bool readLink(std::uint64_t address, std::uint64_t* link) {
     return host::readMemory(address, link, width, &done) && done == width;
 }
 
-// The unit's notification IRPs on the walk rules; false when the walk was cut short.
+// The unit's notification IRPs, left on an open row; false after a break or the spent walk budget,
+// which end the view. A list that comes back on itself ends there, its stop line ending the row.
 bool printNotifications(std::uint64_t first) {
     out("    Notification Irps: ");
+    markRowOpen(true);
     WalkGuard walk;
     for (std::uint64_t entry = first; entry != 0;) {
-        if (!walk.next(entry))
-            return false;
+        if (!walk.next(entry)) {
+            if (walk.commandOver())
+                return false;
+            break;
+        }
         out("0x%I64x ", entry);
         if (!readLink(entry + keptFlink.offset, &entry))
             break;
@@ -175,7 +180,9 @@ void ntfelu_print(std::uint32_t unit) {
         if (!known(keptFlink) || !printNotifications(first))
             return;
     }
-    out("\n");
+    if (!rowClosedByStop())
+        out("\n");
+    markRowOpen(false);
 }
 
 }  // namespace t64

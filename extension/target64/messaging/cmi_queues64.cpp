@@ -290,7 +290,12 @@ void cmiqueues(const Call&)
     for (std::uint32_t c = 0; c < kCmiChannelNames; ++c) {
         out("\tChannel: %s\n", cmi_channel_name(c).c_str());
         cmi_print_txmit_pending_queue(pib + pending + c * stride, "\t\ttxmit_pending_queue");
+        // The spent walk budget ends the command: the later queues were not read.
+        if (walkBudgetSpent())
+            return;
         cmi_print_ack_waiting_queue(pib + waiting + c * stride, "\t\tack_waiting_queue");
+        if (walkBudgetSpent())
+            return;
     }
     std::uint32_t completion = 0;
     if (!pibOffset("cmi_completion_list", completion))
@@ -322,8 +327,9 @@ void cmirequests(const Call& call)
     WalkGuard walk;
     while (element != 0) {
         if (!walk.next(element)) {
-            // A break ends the command; a list that loops is counted up to where it comes back.
-            if (stickyAbort)
+            // A break or the spent walk budget ends the command; a list that comes back on itself
+            // is counted up to there.
+            if (walk.commandOver())
                 return;
             break;
         }

@@ -83,26 +83,22 @@ struct WriteRecord {
     std::uint32_t unitId, lba, count, next;
 };
 
-// Walks list j from its head, calling row for each record read. A list holds at most listLength
-// records, so a longer chain loops and its walk stops there. False after a failed record read
-// (reported) or a break or the command's bound, which end the command.
+// Walks list j from its head, calling row for each record read. A chain that comes back to an
+// index it took ends there and the command goes on with the next list; one-byte indices keep a
+// chain that never does below 256 records. False after a failed record read (reported), a break
+// or the spent walk budget, which end the command.
 template <typename Row>
-bool walkList(const NvLists& lists, std::uint32_t list, WalkGuard& walk, Row row)
+bool walkList(const NvLists& lists, std::uint32_t list, Row row)
 {
-    std::uint32_t walked = 0;
+    WalkGuard walk;
     for (std::uint32_t slot = lists.head[list]; slot != 0;) {
-        if (walked == kNv.listLength) {
-            out("List walk stopped after %u elements.\n", kNv.listLength);
-            return true;
-        }
-        if (!walk.next())
-            return false;
+        if (!walk.nextNumber(slot, "index"))
+            return !walk.commandOver();
         const std::uint32_t offset = slotOffset(list, slot);
         if (GetShortField(lists.image + offset, "NV_WRITE_RECORD", kShortRecord) != 0) {
             out("\n Error in reading NV_WRITE_RECORD");
             return false;
         }
-        ++walked;
         // lba and count lie most significant byte first.
         const WriteRecord record{
             static_cast<std::uint32_t>(GetShortField(0, "unit_id", kShortField)),
@@ -236,7 +232,6 @@ void nv_active(const Call&)
         out("list:0x%x size:0x%x head:0x%x tail:0x%x ", j, lists.size[j], lists.head[j], lists.tail[j]);
         out("offset: %d\n", listOffset(j));
     }
-    WalkGuard walk;
     for (std::uint32_t j = 0; j < kLists; ++j) {
         if (abortRequested())
             return;
@@ -244,7 +239,7 @@ void nv_active(const Call&)
         out("     unit        lba      count   next     offset\n");
         out("-------------------------------------------------\n");
         std::uint32_t n = 1;
-        const bool whole = walkList(lists, j, walk, [&](const WriteRecord& record, std::uint32_t offset) {
+        const bool whole = walkList(lists, j, [&](const WriteRecord& record, std::uint32_t offset) {
             out("%3d) 0x%3x | 0x%8x | 0x%4x | 0x%2x | 0x%8x\n", n++, record.unitId, record.lba, record.count,
                 record.next, offset);
         });
@@ -286,10 +281,9 @@ void nv_stats(const Call&)
             return;
         out("list:0x%x size:0x%x head:0x%x tail:0x%x\n", j, lists.size[j], lists.head[j], lists.tail[j]);
     }
-    WalkGuard walk;
     for (std::uint32_t j = 0; j < kLists; ++j) {
         std::uint32_t n = 0;
-        if (!walkList(lists, j, walk, [&](const WriteRecord&, std::uint32_t) { ++n; }))
+        if (!walkList(lists, j, [&](const WriteRecord&, std::uint32_t) { ++n; }))
             return;
         out("List %d (0x%x) has %d (0x%x) records\n", j, j, n, n);
     }

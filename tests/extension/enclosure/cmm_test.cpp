@@ -334,6 +334,25 @@ TEST_F(CmmTest, FailuresInsideTheListsEndTheCommand) {
                 EndsWith("--------------\nRead deferredReqLinks @ 0x81022000 failed.\n"));
 }
 
+// A list that comes back to an element it took ends there, and only there: the next pool follows
+// its clients, and a search goes on to its not-found lines, which hold then, its dots' row ended
+// before the stop line.
+TEST_F(CmmTest, AListThatComesBackEndsOnlyItself) {
+    host.memory.put32(kClient2 + L.clientNextLink.offset, kClientLinks1);
+    const std::string clients = f("0x%08X%20llu%20s    %s\n", 0x81020000, 5 * kMiB + 1000, "(5242880/1000)", "cache") +
+                                f("0x%08X%20llu%20s    %s\n", 0x81021000, 2 * kMiB, "(2097152/0)", "raid");
+    EXPECT_EQ(testkit::run("cmm"), summary(0x81010000, "DATA", "SHORT", "USER", 16 * kMiB, 4 * kMiB) + "\n" +
+                                       kClientHeader + clients + "List walk stopped: 0x81020000 was already visited.\n" +
+                                       kSeparator + summary(0x81030000, "CONTROL", "LONG", "SYSTEM", kMiB, kMiB) +
+                                       "\n" + kClientHeader + kSeparator);
+
+    place();  // the clients sound again
+    host.memory.put32(kD2 + L.descriptorNextLink.offset, kMemLinks1);
+    EXPECT_EQ(testkit::run("cmm_find_addr", "2003FFFFF"),
+              "searching.\n\n..\nList walk stopped: 0x81013000 was already visited.\n"
+              "A memory descriptor could not be found in any CMM pool for\nthe specified physical address.\n");
+}
+
 TEST_F(CmmTest, ACircularListEndsAtTheBoundOrABreak) {
     // The second pool's successor link leads back to the first pool's link record.
     host.memory.put32(kPool2 + L.poolNextLink.offset, kPoolLinks);

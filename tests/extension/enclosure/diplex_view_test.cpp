@@ -176,10 +176,15 @@ TEST_F(DiplexTest, FailuresInsideAQueueEndThatQueueOnly) {
 TEST_F(DiplexTest, ALoopingQueueEndsWhereItComesBackOrAtABreak) {
     message(kMsg2, kMsg1, 0, {0, 18});
     std::string shown = testkit::run("cmdiplexpipedata");
-    // The read queue stops where it comes back to its first message; the write queue follows whole.
+    // The read queue stops where it comes back to its first message, its line starting a line of
+    // its own after the open row of the last message's bytes; the write queue follows whole.
     const std::string stopped = "List walk stopped: 0x80A20000 was already visited.\n";
-    EXPECT_NE(shown.find(stopped + writeQueue() + "\n\n"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find(stopped), shown.rfind(stopped)) << "told once";
+    const std::string read = kReadHead + "\tData Address       : 0x80a2000c\n\tData Length        : 7\n" +
+                             "\tCommand            : DIPLEX POLL REQUEST\n" +
+                             dataBytes({0x00, 0x80, 0x00, 0x00, 0x00, 0x01, 0x02}, 4) +
+                             "\tData Address       : 0x80a2100c\n\tData Length        : 2\n" +
+                             "\tCommand            : LCC READ REPLY\n" + dataBytes({0, 18}, 0);
+    EXPECT_EQ(shown, kPipeLine + read + "\n" + stopped + writeQueue() + "\n\n");
 
     host.breakAfterPolls(6);  // the record, pipe entries 0 to 3, the first message
     shown = testkit::run("cmdiplexpipedata");

@@ -2,6 +2,7 @@
 // walks, a break test before each element, and texts read at their whole address.
 #include "extension_kit.h"
 #include "framework/abort.h"
+#include "framework/output.h"
 #include "framework/target_text.h"
 #include "framework/walk.h"
 
@@ -164,6 +165,27 @@ TEST_F(ExtensionTest, ANumberChainNamesTheNumberItMeetsAgain) {
     EXPECT_FALSE(units.nextNumber(94, "unit"));
     EXPECT_TRUE(units.cycled());
     EXPECT_EQ(host.output, "List walk stopped: unit 94 was already visited.\n");
+}
+
+// A stop line starts a line of its own: an open row is ended first, once, and the caller learns
+// that it need not end it again; a row already ended gets no empty line.
+TEST_F(ExtensionTest, AStopLineEndsAnOpenRowFirst) {
+    brendl::walkStepLimit = 2;
+    brendl::startCommandWalks();
+    brendl::clearAbort();
+    brendl::WalkGuard ring;
+    ASSERT_TRUE(ring.next(0x1000));
+    brendl::out("Irps: 0x1000 ");
+    brendl::markRowOpen(true);
+    EXPECT_FALSE(ring.next(0x1000));
+    EXPECT_TRUE(brendl::rowClosedByStop());
+    brendl::markRowOpen(false);
+    EXPECT_FALSE(brendl::rowClosedByStop());
+    EXPECT_FALSE(brendl::WalkGuard().next()) << "the budget's line on a row already ended";
+    EXPECT_EQ(host.output,
+              "Irps: 0x1000 \nList walk stopped: 0x00001000 was already visited.\n"
+              "List walk stopped after 2 elements.\n");
+    EXPECT_FALSE(brendl::rowClosedByStop());
 }
 
 // The page chains of one cache table share its page count, off the command's budget: a sound

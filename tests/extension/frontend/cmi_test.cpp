@@ -327,6 +327,16 @@ TEST_F(QueueTest, LoopsStopWhereTheyComeBack) {
                        printfText("List walk stopped: 0x%08X was already visited.\n", ctl(5));
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
+
+    // A spent walk budget ends the command after its line: no later queue, no completion test.
+    brendl::walkStepLimit = 1;
+    testkit::setCmiQueue(pib, L.ackWaiting, 3, 0, 0, 0, 0);
+    testkit::setCmiQueue(pib, L.txmitPending, 0, cmb(5), cmb(5), 2, 0);
+    place();
+    out = testkit::run("cmiqueues");
+    tail = queueLine("\t\ttxmit_pending_queue", 2, 0, cmb(5), cmb(5)) + shown + "List walk stopped after 1 elements.\n";
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);
 }
 
 // !cmirequests
@@ -360,6 +370,9 @@ TEST_F(RequestTest, LoopIsCountedUpToWhereItComesBack) {
     EXPECT_EQ(testkit::run("cmirequests"),
               printfText("List walk stopped: 0x%08X was already visited.\n", request(0)) +
                   "There are 1 outstanding requests out of 2 total\n");
+    // The spent walk budget ends the command: the rest of the chain was not read, so no total.
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("cmirequests"), "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(RequestTest, BreakOrFailedReadEndsWithoutTheSummary) {

@@ -227,9 +227,10 @@ TEST_F(DcaTest, LoopingListsStopWhereTheyComeBack) {
 
     testkit::frontLuImage().set(L.notificationIrps, kEntry).place(host.memory, kLuns);
     testkit::listEntryImage(kEntry, 0).place(host.memory, kEntry);
+    // The stop line ends the row of IRPs, and the unit's own closing line end is not printed again.
     std::string unit = testkit::run("ntfelu", "0");
     EXPECT_EQ(unit.substr(unit.find("    Notification Irps: ")),
-              "    Notification Irps: 0x85000000 List walk stopped: 0x85000000 was already visited.\n");
+              "    Notification Irps: 0x85000000 \nList walk stopped: 0x85000000 was already visited.\n");
 }
 
 TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {

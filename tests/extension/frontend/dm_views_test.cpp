@@ -275,7 +275,9 @@ TEST_F(DmTest, LoopingListsStopWhereTheyComeBack) {
     testkit::listEntryImage(kEntry, kIrp).place(host.memory, kEntry);
     host.memory.put32(kWaitQueue + G.consumerHead.offset, kEntry);
     std::string irp = testkit::run("ntfe_dmirp", "0x83000000");
-    EXPECT_EQ(testkit::run("ntfe_dmirp", ""), "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n" + irp + stopped(kEntry));
+    // The wait queue's total follows: every entry it holds was visited.
+    EXPECT_EQ(testkit::run("ntfe_dmirp", ""),
+              "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n" + irp + stopped(kEntry) + "\nTotal DM IRP(s) found: 1\n");
 }
 
 TEST_F(DmTest, BreakMidWalkEndsWithoutTheTotal) {

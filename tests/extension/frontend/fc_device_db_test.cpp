@@ -247,13 +247,17 @@ TEST_F(FcDdbTest, ListEndsAQueueAtAFailedReadANullLinkOrItsCount) {
         EXPECT_NE(read.address, 0u) << "a null link was read";
 }
 
-// A queue whose count is the most a count can be and whose DDB links to itself stops there, once.
+// A queue whose count is the most a count can be and whose DDB links to itself stops there, once;
+// the later queues are listed whole. A spent walk budget ends the command after its line.
 TEST_F(FcDdbTest, ListOfALoopingQueueStopsWhereItComesBack) {
     testkit::dvmGdbImage()
         .set(L.freeDualDdbs.first, kDdb1)
         .set(L.freeDualDdbs.count, 0xFFFFFFFF)
+        .set(L.activeDdbs.first, kDdb2)
+        .set(L.activeDdbs.count, 1)
         .place(host.memory, kDvm);
     ddb(kDdb1, 3, 0, 1).place(host.memory, kDdb1);
+    ddb(0, 3, 1, 2).place(host.memory, kDdb2);
     std::string row = line("INITIATOR MODE", kDdb1, 1, "FC_DVM_S_3_DEVICE_READY");
     EXPECT_EQ(testkit::run("fcddblist", "81300000"),
               "Free DUAL MODE ddbs\n" + row +
@@ -261,7 +265,11 @@ TEST_F(FcDdbTest, ListOfALoopingQueueStopsWhereItComesBack) {
                   "Free TARGET MODE ddbs\n"
                   "Free INITIATOR MODE ddbs\n"
                   "Active DDBs\n" +
-                  kDots);
+                  line("TARGET MODE   ", kDdb2, 2, "FC_DVM_S_3_DEVICE_READY") + kDots);
+
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("fcddblist", "81300000"),
+              "Free DUAL MODE ddbs\n" + row + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(FcDdbTest, ListAfterABreakPrintsTheRemainingHeadingsOnly) {

@@ -153,8 +153,65 @@ TEST_F(FcExchangeTest, QueueWalksEndAtANullLinkOrWhereTheyComeBack) {
     EXPECT_EQ(testkit::run("fctcbpendingfreeze", "82000000"),
               "TCB PTR 82100000\n"
               "AIB_PTR: 82220000TCB_PTR: 82100000TCB PENDING FREEZE!!!!82100000\nTCB_PTR: 82110000\n"
-              "AIB_PTR: 82230000TCB_PTR: 82140000"
-              "List walk stopped: 0x82140000 was already visited.\n");
+              "AIB_PTR: 82230000TCB_PTR: 82140000\n"
+              "List walk stopped: 0x82140000 was already visited.\n")
+        << "the stop line ends the AIB's row, whose own line end is not printed again";
+}
+
+// A first queue that comes back on itself ends there, and only there: what follows is printed as
+// after that queue's end.
+TEST_F(FcExchangeTest, AFirstQueueThatComesBackEndsOnlyItself) {
+    struct Case {
+        const char* command;
+        const char* args;
+        bool initiatorQueueFirst;  // else the exchange manager's queue
+        const char* want;
+    };
+    const Case cases[] = {
+        {"fctcbfordevice", "82000000 0x7", false,
+         "EXM QUEUE:\n"
+         "TCB PTR 82100000\n"
+         "List walk stopped: 0x82100000 was already visited.\n"
+         "FCP INIT QUEUE:\n"
+         "TCB PTR 82120000\n"
+         "XLS INIT QUEUE:\n"
+         "TCB PTR 82130000\n"
+         "TARGET QUEUE:\n"},
+        {"fctcbpendingfreeze", "82000000", false,
+         "TCB PTR 82100000\n"
+         "List walk stopped: 0x82100000 was already visited.\n"
+         "AIB_PTR: 82220000TCB_PTR: 82100000TCB PENDING FREEZE!!!!82100000\nTCB_PTR: 82110000\n"
+         "AIB_PTR: 82230000\n"},
+        {"fctcbforoxid", "82000000 0x1234", true,
+         "INIT TCB PTR 82120000\n"
+         "List walk stopped: 0x82120000 was already visited.\n"
+         "TARG TCB PTR 82140000\n"},
+        {"fctcberrors", "82000000 0x5", true,
+         "INIT TCB PTR 82120000\n"
+         "List walk stopped: 0x82120000 was already visited.\n"
+         "TARG TCB PTR 82140000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        host.reset();
+        SetUp();
+        if (c.initiatorQueueFirst) {
+            testkit::tcbImage(kTcb3, 7, 0x1234, 5, kFrozen).place(host.memory, kTcb3);
+            setExm(L.fcpInitTcbs.count, 3);
+        } else {
+            // The second TCB leads back to the first; the AIB that holds both counts two.
+            testkit::tcbImage(kTcb1, 8, 0x1234, 5, 0x7FFFFFFF).place(host.memory, kTcb2);
+            setExm(L.exmTcbs.count, 5);
+        }
+        EXPECT_EQ(testkit::run(c.command, c.args), c.want);
+    }
+}
+
+// A spent walk budget ends the command right after its line: no later queue heading.
+TEST_F(FcExchangeTest, TheSpentBudgetEndsTheCommand) {
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("fctcbfordevice", "82000000 0x7"),
+              "EXM QUEUE:\nTCB PTR 82100000\nList walk stopped after 1 elements.\n");
 }
 
 class FcQueueScanTest : public FcExchangeTest {

@@ -121,13 +121,14 @@ TEST_F(NvTest, StatsCountsTheRecordsOfEachList) {
     EXPECT_EQ(testkit::run("nv_stats"), want);
 }
 
-// A list that comes back to a record it took stops there, once, and the next list follows.
+// A list that comes back to an index it took stops there, once, naming the index, and the next
+// list follows.
 TEST_F(NvTest, LoopingListStopsWhereItComesBack) {
     head[0] = 1;
     placeTables();
     record(0, 1, 1, 1, 1, 2);
     record(0, 2, 1, 1, 1, 1);
-    std::string stop = printfText("List walk stopped: 0x%08X was already visited.\n", kImage + slotOffset(0, 1));
+    std::string stop = "List walk stopped: index 1 was already visited.\n";
     std::string out = testkit::run("nv_stats");
     EXPECT_NE(out.find(stop + "List 0 (0x0) has 2 (0x2) records\nList 1 (0x1) has 0 (0x0) records\n"),
               std::string::npos)
@@ -137,17 +138,19 @@ TEST_F(NvTest, LoopingListStopsWhereItComesBack) {
     EXPECT_NE(active.find(last + stop + heading(1)), std::string::npos) << active;
 }
 
-// A list whose records never repeat but run past the list's length stops at the length.
-TEST_F(NvTest, ALongListStopsAtTheListLength) {
+// A chain of indices that never repeat runs on past the list's length (a one-byte index keeps it
+// short) until an index comes back; the budget's line is not the one that stops it.
+TEST_F(NvTest, ALongChainRunsUntilAnIndexComesBack) {
     head[0] = 1;
     placeTables();
     for (std::uint32_t slot = 1; slot <= 95; ++slot)
-        record(0, slot, 1, 1, 1, slot < 95 ? slot + 1 : 1);
+        record(0, slot, 1, 1, 1, static_cast<std::uint8_t>(slot < 95 ? slot + 1 : 1));
     std::string out = testkit::run("nv_stats");
-    EXPECT_NE(out.find("List walk stopped after 94 elements.\nList 0 (0x0) has 94 (0x5e) records\n"
+    EXPECT_NE(out.find("List walk stopped: index 1 was already visited.\nList 0 (0x0) has 95 (0x5f) records\n"
                        "List 1 (0x1) has 0 (0x0) records\n"),
               std::string::npos)
         << out;
+    EXPECT_EQ(out.find("elements"), std::string::npos) << out;
 }
 
 TEST_F(NvTest, BreakMidWalkEndsWithoutTheCountLine) {

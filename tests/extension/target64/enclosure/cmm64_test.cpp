@@ -129,6 +129,19 @@ TEST_F(CmmViews, ACyclicPoolChainStopsWithTheWalkMessageAndABreakEndsIt)
         << "the break comes before the first client";
 }
 
+// A client ring that comes back to a client it took ends there, and the next pool follows whole.
+TEST_F(CmmViews, AClientRingThatComesBackEndsOnlyItself)
+{
+    standard();
+    pool(kPool1, kCommon1, 1, true, {kClient1});
+    rec("CMM_CLIENT_DESCRIPTOR_LINKS", kClient1).set("nextPtr", kClient1);
+    EXPECT_EQ(testkit::run("cmm", ""), poolLine(kPool1, "DATA", "SHORT", "USER", 4294967296ull, 2147483648ull) + "\n" +
+                                           kClientHeader + clientLine(kClient1, 3 * kUnit, 100, "alpha") +
+                                           fmt("List walk stopped: 0x%016llx was already visited.\n", kClient1) +
+                                           kSeparator + poolLine(kPool2, "CONTROL", "LONG", "SYSTEM", 65536, 65536) +
+                                           "\n" + kClientHeader + clientLine(kClient2, 0, 0, "beta") + kSeparator);
+}
+
 TEST_F(CmmViews, VerboseSwitchIsTheFirstLetterOfTheSecondWord)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -3,6 +3,7 @@
 #include "views64_target.h"
 
 #include "framework/abort.h"
+#include "framework/walk.h"
 
 #include <string>
 #include <vector>
@@ -97,6 +98,26 @@ TEST_F(DiplexView, MessagesWithAHeaderAndALongOne)
     const std::string tail = " 0xfc 0xfd 0xfe 0xff\n" + std::string(28, ' ') + " )" + "\n\n";
     ASSERT_GT(shown.size(), tail.size());
     EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+}
+
+// A read queue that comes back to its first message ends there: its stop line starts a line of its
+// own after the open row of the last message's bytes, and the write queue follows whole. A spent
+// walk budget ends the command after its line.
+TEST_F(DiplexView, AQueueThatComesBackEndsOnlyItself)
+{
+    setMessage(0, 2, 0, message(1), {0, 18});
+    setMessage(1, 2, 0, message(0), {0, 18});
+    setMessage(2, 1, 0, 0, {19});
+    setPipe("dplx_0", message(0), message(2));
+    const std::string read = pipeLine("dplx_0") + "\n\nQueue Type : Read (Diplex to CM)\n\n" +
+                             messageHead(0, 2, "LCC READ REPLY") + "\tData (pipe's data) : ( 0x00 0x12 )";
+    const std::string second = messageHead(1, 2, "LCC READ REPLY") + "\tData (pipe's data) : ( 0x00 0x12 )";
+    EXPECT_EQ(testkit::run("cmdiplexpipedata", "0"),
+              read + second + "\nList walk stopped: 0x" + hex16(message(0)) + " was already visited.\n" +
+                  "\n\nQueue Type : Write (CM to Diplex)\n\n" + messageHead(2, 1, "LCC WRITE") +
+                  "\tData (pipe's data) : ( 0x13 )" + "\n\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("cmdiplexpipedata", "0"), read + "\nList walk stopped after 1 elements.\n");
 }
 
 TEST_F(DiplexView, ABreakEndsTheDumpAndTheCommand)

@@ -156,14 +156,19 @@ TEST_F(DcaViews64, NtfedcaEndsWithThePoolUsage)
     EXPECT_EQ(run("ntfedca", "ignored"), kHeading + requestText(kRequestC, 3) + kUsage);
 }
 
+// A consumer FIFO that comes back on itself ends there and the shared FIFO follows; the spent walk
+// budget ends the command, the pool usage of !ntfedca included.
 TEST_F(DcaViews64, ACyclicFifoEndsWhereItComesBackOrAtTheWalkBound)
 {
     request(kRequestB).set("nextPtr", kRequestA);
     fifos(kRequestA, kRequestC);
-    EXPECT_EQ(run("ntfedcarequest", ""), kHeading + requestText(kRequestA, 1) + requestText(kRequestB, 2) +
-                                             "List walk stopped: 0x" + hex(kRequestA) + " was already visited.\n");
+    const std::string cycled = kHeading + requestText(kRequestA, 1) + requestText(kRequestB, 2) + "List walk stopped: 0x" +
+                               hex(kRequestA) + " was already visited.\n" + requestText(kRequestC, 3);
+    EXPECT_EQ(run("ntfedcarequest", ""), cycled);
+    EXPECT_EQ(run("ntfedca", ""), cycled + kUsage);
     brendl::walkStepLimit = 1;
     EXPECT_EQ(run("ntfedcarequest", ""), kHeading + requestText(kRequestA, 1) + "List walk stopped after 1 elements.\n");
+    EXPECT_EQ(run("ntfedca", ""), kHeading + requestText(kRequestA, 1) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(DcaViews64, ABreakEndsBothFifos)

@@ -272,10 +272,17 @@ TEST_F(DmViews64, CyclesEndWhereTheyComeBackAndABreakEndsEachWalk)
     // "-i" is one break test before the list walk; the list's first request is the third element.
     const DmWalkCase cases[] = {
         {"active list", "ntfe_dmrq", "", requestR2(kR2) + cameBack(kR2), 1, requestR2(kR2)},
-        {"arg chain", "ntfe_dmrq", "-i", expanded + "  SRC DRAVEL_DM_ARG (2):\n" + argA2(kA1) + kStars + cameBack(kA1), 3,
+        // The source chain ends where it comes back; the destination chain and the next request
+        // follow.
+        {"arg chain", "ntfe_dmrq", "-i",
+         expanded + "  SRC DRAVEL_DM_ARG (2):\n" + argA2(kA1) + kStars + cameBack(kA1) + "  DST DRAVEL_DM_ARG (1):\n" +
+             argA3(true) + kStars + requestR2(kR2) + cameBack(kR2),
+         3,
          expanded},
         {"ready queue", "ntfe_dmarg", "", kReadySearch + argA1(false) + cameBack(kA1), 2, kReadySearch + argA1(false)},
-        {"wait queue", "ntfe_dmirp", "", kWaitSearch + fullIrp() + cameBack(kE1), 1, kWaitSearch + fullIrp()},
+        // The total of the entries visited follows.
+        {"wait queue", "ntfe_dmirp", "", kWaitSearch + fullIrp() + cameBack(kE1) + "\nTotal DM IRP(s) found: 2\n", 1,
+         kWaitSearch + fullIrp()},
     };
     record("NTFE_LU_DM_REQUEST", kR2).set("nextPtr", kR2);
     record("DRAVEL_DM_ARG", kA2).set("Link", kA1);

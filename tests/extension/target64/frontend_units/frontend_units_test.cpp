@@ -108,11 +108,12 @@ TEST_F(FrontendUnits, CyclicNotificationChainStopsWhereItComesBackOrAtTheBound)
     link(kIrpA, kIrpB);
     link(kIrpB, kIrpA);
     EXPECT_EQ(run("ntfelu", "0"), unitLines(0, 0, "NO", "NO", "NO", "NO") + "    Notification Irps: " +
-                                      printfText("0x%llx 0x%llx ", ull(kIrpA), ull(kIrpB)) +
-                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(kIrpA)));
+                                      printfText("0x%llx 0x%llx \n", ull(kIrpA), ull(kIrpB)) +
+                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(kIrpA)))
+        << "the stop line ends the row of IRPs, and the unit's closing line end is not printed again";
     brendl::walkStepLimit = 1;
     EXPECT_EQ(run("ntfelu", "0"), unitLines(0, 0, "NO", "NO", "NO", "NO") + "    Notification Irps: " +
-                                      printfText("0x%llx ", ull(kIrpA)) + "List walk stopped after 1 elements.\n");
+                                      printfText("0x%llx \n", ull(kIrpA)) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(FrontendUnits, BreakEndsTheNotificationWalkAndTheUnitWalk)

@@ -282,9 +282,8 @@ TEST_F(CmiRequests, ACycleIsCountedUpToWhereItComesBackAndABreakEndsTheWalk)
                                            " was already visited.\nThere are 1 outstanding requests out of 1 total\n");
     brendl::walkStepLimit = 1;
     request(kReq1).set("AllRqesLink", kReq2);
-    const std::string bounded = run("cmirequests", "1");
-    EXPECT_NE(bounded.find("List walk stopped after 1 elements.\nThere are 1 outstanding requests out of 1 total\n"),
-              std::string::npos) << bounded;
+    // The spent budget ends the command: no total, since the rest of the chain was not read.
+    EXPECT_EQ(run("cmirequests", "1"), kReq1Lines + "List walk stopped after 1 elements.\n");
     brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(run("cmirequests", "1"), kReq1Lines);

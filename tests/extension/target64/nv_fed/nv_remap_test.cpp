@@ -98,24 +98,31 @@ TEST_F(NvLists, StatsCountEachListFromZero)
     EXPECT_EQ(run("nv_stats", ""), expected);
 }
 
-TEST_F(NvLists, AChainLongerThanAListStopsThereAndTheNextListFollows)
+// A chain that comes back to an index it took stops there, naming the index, and the count and
+// the next lists follow as after the list's end; the budget's line is for the budget only.
+TEST_F(NvLists, AChainThatComesBackNamesTheIndexAndTheNextListFollows)
 {
     record(kSecondOffset).set("next_index", 5);  // 7 leads back to 5
-    std::string expected = defines() + statsLists();
-    for (std::uint32_t j = 0; j < kLists; ++j)
-        expected += j == 2 ? "List walk stopped after 94 elements.\nList 2 (0x2) has 94 (0x5e) records\n"
-                           : testkit::printfText("List %d (0x%x) has 0 (0x0) records\n", j, j);
-    EXPECT_EQ(run("nv_stats", ""), expected);
+    const std::string stop = "List walk stopped: index 5 was already visited.\n";
+    std::string stats = defines() + statsLists();
+    std::string active = summary();
+    for (std::uint32_t j = 0; j < kLists; ++j) {
+        stats += j == 2 ? stop + "List 2 (0x2) has 2 (0x2) records\n"
+                        : testkit::printfText("List %d (0x%x) has 0 (0x0) records\n", j, j);
+        active += listHeader(j);
+        if (j == 2)
+            active += std::string(kFirstRow) + "  2) 0x 22 | 0x a0b0c0d | 0x 100 | 0x 5 | 0x    5660\n" + stop;
+    }
+    EXPECT_EQ(run("nv_stats", ""), stats);
+    EXPECT_EQ(run("nv_active", ""), active);
 }
 
-TEST_F(NvLists, ALoopingChainEndsTheCommandAtTheWalkBound)
+// The spent walk budget ends the command right after its line: no later list is shown.
+TEST_F(NvLists, TheSpentBudgetEndsTheCommand)
 {
-    brendl::walkStepLimit = 3;
-    record(kSecondOffset).set("next_index", 5);
-    std::string expected = summary() + listHeader(0) + listHeader(1) + listHeader(2) + kFirstRow +
-                           "  2) 0x 22 | 0x a0b0c0d | 0x 100 | 0x 5 | 0x    5660\n" + "  3) 0x 21 | 0x   10203 | 0x   5 | 0x 7 | 0x    5648\n" +
-                           "List walk stopped after 3 elements.\n";
-    EXPECT_EQ(run("nv_active", ""), expected);
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("nv_active", ""), summary() + listHeader(0) + listHeader(1) + listHeader(2) + kFirstRow +
+                                        "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(NvLists, ABreakEndsTheCommand)
