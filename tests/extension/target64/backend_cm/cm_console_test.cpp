@@ -27,7 +27,8 @@ TEST(CmConsole, BusyLogThroughTheConsoleHost)
     const std::string name = "e:/src/dravel/cm/cm_rg.c";
     jtrace::ImageBuilder names;
     std::vector<std::uint8_t> bytes(name.begin(), name.end());
-    bytes.push_back(0);
+    // Target memory is mapped in whole pages: a text is read up to its room or its page's end.
+    bytes.resize(0x1000, 0);
     names.addBytes(jtrace::kSpaceVirtual, kConsoleNames, bytes);
     target.record("CM_RG_BUSY_LOG_T", ring + 16 * 4094).set("line", 812).set("action", 0x100B).set("rg", 4)
         .set("unit", 9).set("file", 0x80004000);
