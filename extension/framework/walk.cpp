@@ -124,6 +124,7 @@ bool WalkGuard::takeBudgetStep() {
         budgetSpent = true;
         if (!budgetStopPrinted) {
             budgetStopPrinted = true;
+            endRow();
             out("List walk stopped after %u elements.\n", walkStepLimit);
         }
         return ended(WalkStop::budget);
@@ -141,9 +142,12 @@ bool WalkGuard::visit(std::uint64_t element) {
 }
 
 bool WalkGuard::next(std::uint64_t element) {
+    const bool walking = stop_ == WalkStop::none;
     if (visit(element))
         return true;
-    if (stop_ == WalkStop::cycle) {
+    // A stopped walk stays stopped without telling it again.
+    if (walking && stop_ == WalkStop::cycle) {
+        endRow();
         // "%p" is read in the table form's pointer width.
         if (host::pointerWidth() == msfmt::PointerWidth::Bits32)
             out("List walk stopped: 0x%p was already visited.\n", static_cast<std::uint32_t>(element));
@@ -154,11 +158,21 @@ bool WalkGuard::next(std::uint64_t element) {
 }
 
 bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
+    const bool walking = stop_ == WalkStop::none;
     if (visit(number))
         return true;
-    if (stop_ == WalkStop::cycle)
+    if (walking && stop_ == WalkStop::cycle) {
+        endRow();
         out("List walk stopped: %s %u was already visited.\n", what, number);
+    }
     return false;
+}
+
+void WalkGuard::endRow() {
+    if (column_ && *column_ != 0) {
+        out("\n");
+        *column_ = 0;
+    }
 }
 
 }  // namespace brendl

@@ -104,6 +104,11 @@ public:
     // "List walk stopped: %s %u was already visited.\n" with `what` ("unit").
     bool nextNumber(std::uint32_t number, const char* what);
 
+    // A walk that prints its elements along a row: `column` counts what the open row holds (0:
+    // none). A stop line then starts a line of its own: the row is ended first and the count
+    // reset, so that the caller's own row end is not printed twice.
+    void closesRow(std::uint32_t* column) { column_ = column; }
+
     WalkStop stop() const { return stop_; }
     // Only this walk is over (a cycle or its own bound): go on as where the list ends.
     bool walkOver() const { return stop_ == WalkStop::cycle || stop_ == WalkStop::bound; }
@@ -120,11 +125,13 @@ private:
     }
     bool takeBudgetStep();
     bool visit(std::uint64_t element);
+    void endRow();
 
     WalkStop stop_ = WalkStop::none;
     bool ownBound_ = false;
     std::uint32_t tableLeft_ = 0;
     ChainBound* chains_ = nullptr;
+    std::uint32_t* column_ = nullptr;
     VisitedSet visited_;
 };
 

@@ -113,14 +113,21 @@ void cldtable_print(std::uint32_t address, bool verbose) {
         Record entry(L.memoryTsSize);
         std::uint32_t entryAddress = t.word(L.freeHead);
         WalkGuard walk;
+        std::uint32_t onRow = 0;
+        walk.closesRow(&onRow);
         for (std::uint32_t i = 0; entryAddress != 0 && i < count && walk.next(entryAddress); ++i) {
             if (!entry.readOnce(entryAddress, "CLD_MEMORY_TS"))
                 break;
             out(" %d) 0x%x", i, entryAddress);
+            ++onRow;
             entryAddress = entry.word(L.memoryTsNext);
-            if (i != 0 && i % kEntriesPerLine == 0)
+            if (i != 0 && i % kEntriesPerLine == 0) {
                 out("\n");
+                onRow = 0;
+            }
         }
+        if (walkBudgetSpent())
+            return;
     }
     out("\n");
 }

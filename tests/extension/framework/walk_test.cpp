@@ -243,5 +243,24 @@ TEST_F(ExtensionTest, ATargetTextStopsAtItsRoom) {
     EXPECT_EQ(host.reads.size(), 4u);
 }
 
+// A walk printing along a row: its stop line starts a line of its own, the open row is ended
+// first and its count reset; with no row open nothing is added.
+TEST_F(ExtensionTest, AStopLineEndsAnOpenRowFirst) {
+    const std::uint64_t links[] = {0x1000, 0x2000, 0x1000};
+    for (std::uint32_t open : {0u, 2u}) {
+        host.clearLogs();
+        brendl::WalkGuard walk;
+        std::uint32_t column = 0;
+        walk.closesRow(&column);
+        for (std::uint64_t element : links) {
+            if (!walk.next(element))
+                break;
+            column = open;
+        }
+        EXPECT_EQ(host.output, std::string(open ? "\n" : "") + "List walk stopped: 0x00001000 was already visited.\n");
+        EXPECT_EQ(column, 0u);
+    }
+}
+
 }  // namespace
 }  // namespace walk_test

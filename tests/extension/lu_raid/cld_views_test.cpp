@@ -149,9 +149,14 @@ TEST_F(CldTest, CyclicMemoryFreeListStopsAtTheWalkBound) {
     testkit::cldMemoryTsImage(kMemory).place(host.memory, kMemory + 0x40 * 5);
     cldt.set(L.freeCount, 1000);
     testkit::placeCldt(host, kCldt, cldt);
-    brendl::walkStepLimit = 3;
+    // The stop line starts a line of its own; the list's closing line follows as where it ends.
     std::string text = run("cldtable", "-v");
-    EXPECT_TRUE(text.ends_with(" 0) 0xb1000000 1) 0xb1000040 2) 0xb1000080List walk stopped after 3 elements.\n\n"))
+    EXPECT_TRUE(text.ends_with(" 4) 0xb1000100\n 5) 0xb1000140\nList walk stopped: 0xB1000000 was already visited.\n\n"))
+        << text;
+    // The spent budget ends the command right after its line.
+    brendl::walkStepLimit = 3;
+    text = run("cldtable", "-v");
+    EXPECT_TRUE(text.ends_with(" 0) 0xb1000000 1) 0xb1000040 2) 0xb1000080\nList walk stopped after 3 elements.\n"))
         << text;
     // The copy polls before each of its 1024-byte pieces but the last (68 polls); the break comes
     // at the walk's second element.

@@ -72,6 +72,7 @@ protected:
     {
         host.clearLogs();
         brendl::clearAbort();
+        brendl::startCommandWalks();  // as a command starts
         f();
         return host.output;
     }

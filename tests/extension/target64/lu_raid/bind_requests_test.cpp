@@ -125,6 +125,7 @@ TEST_F(BindRecords, SearchOneQueue)
         host.clearLogs();
         std::uint64_t found = 0;
         brendl::clearAbort();
+        brendl::startCommandWalks();  // as a command starts
         t64::bd_find_bdts_in_queue(queue, kRequest, &found);
         EXPECT_EQ(found, c.found < 0 ? 0 : at[c.found]) << c.what;
         const bool comesBack = c.links.back() >= 0 && c.count > c.links.size();

@@ -63,6 +63,7 @@ protected:
     {
         host.clearLogs();
         brendl::clearAbort();
+        brendl::startCommandWalks();  // as a command starts
         f();
         return host.output;
     }

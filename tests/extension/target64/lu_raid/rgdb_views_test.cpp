@@ -6,6 +6,7 @@
 
 #include "extension_kit.h"
 #include "framework/abort.h"
+#include "framework/walk.h"
 #include "framework/load_init.h"
 #include "target64/lu_raid/rgdb64.h"
 #include "typed_answers.h"
@@ -63,6 +64,7 @@ protected:
     {
         host.clearLogs();
         brendl::clearAbort();
+        brendl::startCommandWalks();  // as a command starts
         f();
         return host.output;
     }

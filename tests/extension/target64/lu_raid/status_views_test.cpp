@@ -158,13 +158,11 @@ TEST_F(StatusViews, LustatNamesTheInconsistentGroup)
 
 TEST_F(StatusViews, LustatDamagedChains)
 {
-    // A cycle with a huge count stops after as many units as the table holds.
+    // A cycle with a huge count stops where it comes back to a unit, named by its number.
     status->group(0).set("num_luns", 0x7FFFFFFF);
     status->unit(1).set("rg_next_lun", 0);
-    std::string cycle = lustatHeader(false);
-    for (int k = 0; k < 4134 / 2; ++k)
-        cycle += kUnit0Line + kUnit1Line;
-    EXPECT_EQ(lustat("-rg 0"), cycle);
+    EXPECT_EQ(lustat("-rg 0"),
+              lustatHeader(false) + kUnit0Line + kUnit1Line + "List walk stopped: unit 0 was already visited.\n");
 
     // A unit number beyond the table is named, and the chain goes on through its successor.
     status->group(0).set("num_luns", 2).set("lun_list[0]", 5000);

@@ -362,11 +362,12 @@ TEST_F(ProbationalViews, ACyclicListStopsWhereItComesBackOrAtTheWalkBound)
         return text;
     };
     EXPECT_EQ(run("rl_queue", ""), brief(2) + cameBack(kProb0));
-    EXPECT_EQ(run("rl_prob_fru_ts", "4"), cameBack(kProb0));
+    // Every structure the list reaches was looked at: the drive is not under probation.
+    EXPECT_EQ(run("rl_prob_fru_ts", "4"), cameBack(kProb0) + kNotProbational);
     // A log queue that leads back to its first request.
     target->record("RL_LOG_TS", kLogTs1).set("rl_common_ts.next", kLogTs0);
     probRecord(kProb1).set("logts_q.qcnt", 1000);
-    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), cameBack(kLogTs0));
+    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), cameBack(kLogTs0) + "LUN specified is not valid.\n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(run("rl_queue", ""), brief(1) + "List walk stopped after 1 elements.\n");
 }
