@@ -208,8 +208,9 @@ void cldts(const Call& call) {
     std::vector<bool> inUse(L.cldts.count, true);
     Record ts(L.tsSize);
     std::uint32_t free = table.copy.word(L.availableHead);
+    // The free list is a chain: at most the array's entries, a cycle caught, on the budget.
     WalkGuard walk(L.cldts.count);
-    while (free != 0 && walk.next()) {
+    while (free != 0 && walk.next(free)) {
         // An address outside the array marks nothing.
         std::uint32_t offset = free - cldtsAddress(0);
         if (free >= cldtsAddress(0) && offset / L.cldts.stride < L.cldts.count)
@@ -218,6 +219,8 @@ void cldts(const Call& call) {
             break;
         free = ts.word(L.tsNext);
     }
+    if (walkBudgetSpent())
+        return;
     for (std::uint32_t i = 0; i < L.cldts.count; ++i)
         if (inUse[i])
             cldts_print(cldtsAddress(i));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace cld_views_test {
@@ -187,10 +188,13 @@ TEST_F(CldTest, TrackingStructuresOffTheFreeList) {
     EXPECT_EQ(run("cldts"), ts2 + ts7);
     EXPECT_EQ(run("cldts", "7"), ts7);
     EXPECT_EQ(run("cldts", "0xb0002118"), ts7);
-    // A free list that loops back on itself is followed at most once per entry.
+    // A free list that loops back on itself stops where it comes back; the entries in use follow.
     cldt.element(L.cldts, L.cldts.count - 1).set(L.tsNext, tsAddress(0));
     testkit::placeCldt(host, kCldt, cldt);
-    EXPECT_EQ(run("cldts"), ts2 + ts7);
+    char stop[64];
+    std::snprintf(stop, sizeof stop, "List walk stopped: 0x%08X was already visited.\n",
+                  static_cast<unsigned>(tsAddress(0)));
+    EXPECT_EQ(run("cldts"), stop + ts2 + ts7);
 }
 
 TEST_F(CldTest, TableThatCannotBeRead) {
