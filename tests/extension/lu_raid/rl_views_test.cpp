@@ -215,19 +215,21 @@ protected:
     }
 };
 
+// The log request for unit 9, the second structure's last.
+const std::string kRequestOfUnit9 = "TS:                         0x90005000\n"
+                                    "FRU:                        4 \n"
+                                    "State:                      VERIDADOR!rl_state_logging\n"
+                                    "Command:                    0x0 \n"
+                                    "Peer RequestId:             0x0 \n"
+                                    "Local RequestId:            0x0 \n"
+                                    "LUN:                        9 \n"
+                                    "Block count:                0x80 \n"
+                                    "LBA:                        100000200 \n"
+                                    "Sender Id:                  0xfffffffe \n";
+
 TEST_F(RlStructuresTest, LogRequestOfTheSecondStructure) {
     placeStructures();
-    EXPECT_EQ(testkit::run("rl_log_ts", "-l 9"),
-              "TS:                         0x90005000\n"
-              "FRU:                        4 \n"
-              "State:                      VERIDADOR!rl_state_logging\n"
-              "Command:                    0x0 \n"
-              "Peer RequestId:             0x0 \n"
-              "Local RequestId:            0x0 \n"
-              "LUN:                        9 \n"
-              "Block count:                0x80 \n"
-              "LBA:                        100000200 \n"
-              "Sender Id:                  0xfffffffe \n");
+    EXPECT_EQ(testkit::run("rl_log_ts", "-l 9"), kRequestOfUnit9);
     EXPECT_EQ(testkit::run("rl_log_ts", "-l 10"), "LUN specified is not valid.\n");
     EXPECT_EQ(testkit::run("rl_log_ts", "-f 8"), kNotProbational);
 }
@@ -271,16 +273,6 @@ TEST_F(RlStructuresTest, CyclicListStopsWhereItComesBack) {
 TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
     const std::string probBack = "List walk stopped: 0x90001000 was already visited.\n";
     const std::string requestBack = "List walk stopped: 0x90003000 was already visited.\n";
-    const std::string request9 = "TS:                         0x90005000\n"
-                                 "FRU:                        4 \n"
-                                 "State:                      VERIDADOR!rl_state_logging\n"
-                                 "Command:                    0x0 \n"
-                                 "Peer RequestId:             0x0 \n"
-                                 "Local RequestId:            0x0 \n"
-                                 "LUN:                        9 \n"
-                                 "Block count:                0x80 \n"
-                                 "LBA:                        100000200 \n"
-                                 "Sender Id:                  0xfffffffe \n";
     enum Damage { kProbList, kFirstLogQueue };
     const struct {
         const char* command;
@@ -291,7 +283,7 @@ TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
         {"rl_prob_fru_ts", "77", kProbList, probBack + kNotProbational},
         {"rl_log_ts", "-f 5", kProbList, probBack + kNotProbational},
         {"rl_log_ts", "-l 7", kFirstLogQueue, requestBack + "LUN specified is not valid.\n"},
-        {"rl_log_ts", "-l 9", kFirstLogQueue, requestBack + request9},
+        {"rl_log_ts", "-l 9", kFirstLogQueue, requestBack + kRequestOfUnit9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
