@@ -50,7 +50,12 @@ struct Option {
 const Option kOptions[] = {{"-all", kAll},           {"-cmrq", kRequestSection}, {"-cmrgq", kBusySection},
                            {"-cmdbop", kDbOpSection}, {"-cmfru", kFruSection}};
 
-// A queue section: nothing for an empty queue. False when the header cannot be read.
+// Whether the report goes on after a walk: the spent walk budget ends it; a queue that comes back
+// to a request, like a break, ends only that queue.
+bool reportGoesOn() { return !walkBudgetSpent(); }
+
+// A queue section: nothing for an empty queue. False when the header cannot be read or the
+// report ends.
 bool queueSection(const char* symbol, const char* heading) {
     CmQueue queue{};
     if (!readCmQueue(host::getExpression(symbol), "QUEUE_HEADER", queue))
@@ -59,7 +64,7 @@ bool queueSection(const char* symbol, const char* heading) {
         out("%s", heading);
         cm_print_queue(queue);
     }
-    return true;
+    return reportGoesOn();
 }
 
 // count rows from first; a row that cannot be read ends the queue.
@@ -104,6 +109,8 @@ bool dbOpSection() {
         if (kDbQueues[i].columns)
             cm_print_queue_columns();
         printRows(queues[i]);
+        if (!reportGoesOn())
+            return false;
     }
     return true;
 }
@@ -155,7 +162,10 @@ void fruSection(bool all, std::uint32_t one) {
     std::uint32_t counted = 0;
     WalkGuard walk(frus);
     for (std::uint32_t n = 0; n < frus; ++n) {
-        if (!walk.next() || !fru.readBlock(table + size * n, "FRU")) {
+        if (!walk.next() && walkBudgetSpent())
+            return;
+        // A break ends the walk as a failed entry does.
+        if (walk.stop() != WalkStop::none || !fru.readBlock(table + size * n, "FRU")) {
             if (!rowEnds)
                 return;  // the older scan ends the command without its count line
             break;

@@ -128,6 +128,10 @@ void cmdbop(const Call&) {
         out(q.first, queue.first);
         out(q.count, queue.count);
         cmdbop_print_ops(queue.first, queue.count);
+        // A queue that comes back to a request, like a break, ends that queue only; the spent
+        // budget ends the command.
+        if (walkBudgetSpent())
+            return;
     }
 }
 

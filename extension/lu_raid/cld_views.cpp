@@ -113,14 +113,25 @@ void cldtable_print(std::uint32_t address, bool verbose) {
         Record entry(L.memoryTsSize);
         std::uint32_t entryAddress = t.word(L.freeHead);
         WalkGuard walk;
-        for (std::uint32_t i = 0; entryAddress != 0 && i < count && walk.next(entryAddress); ++i) {
+        std::uint32_t onRow = 0;
+        for (std::uint32_t i = 0; entryAddress != 0 && i < count; ++i) {
+            markRowOpen(onRow != 0);
+            bool took = walk.next(entryAddress);
+            markRowOpen(false);
+            if (!took)
+                break;
             if (!entry.readOnce(entryAddress, "CLD_MEMORY_TS"))
                 break;
             out(" %d) 0x%x", i, entryAddress);
+            ++onRow;
             entryAddress = entry.word(L.memoryTsNext);
-            if (i != 0 && i % kEntriesPerLine == 0)
+            if (i != 0 && i % kEntriesPerLine == 0) {
                 out("\n");
+                onRow = 0;
+            }
         }
+        if (walkBudgetSpent())
+            return;
     }
     out("\n");
 }
@@ -201,8 +212,9 @@ void cldts(const Call& call) {
     std::vector<bool> inUse(L.cldts.count, true);
     Record ts(L.tsSize);
     std::uint32_t free = table.copy.word(L.availableHead);
+    // The free list is a chain: at most the array's entries, a cycle caught, on the budget.
     WalkGuard walk(L.cldts.count);
-    while (free != 0 && walk.next()) {
+    while (free != 0 && walk.next(free)) {
         // An address outside the array marks nothing.
         std::uint32_t offset = free - cldtsAddress(0);
         if (free >= cldtsAddress(0) && offset / L.cldts.stride < L.cldts.count)
@@ -211,6 +223,8 @@ void cldts(const Call& call) {
             break;
         free = ts.word(L.tsNext);
     }
+    if (walkBudgetSpent())
+        return;
     for (std::uint32_t i = 0; i < L.cldts.count; ++i)
         if (inUse[i])
             cldts_print(cldtsAddress(i));

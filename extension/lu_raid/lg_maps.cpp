@@ -112,7 +112,14 @@ Totals lg_print_lun_segs_maps(std::uint32_t lun, const Record& unit) {
     return {(bound ? cleaning : 0) + unassignedSegments + freeSegments, freeMaps + unassignedMaps};
 }
 
-Totals lg_print_rg_segs_maps(std::uint32_t group) {
+// The unit chains of one run together take at most as many units as the table holds: on sound
+// data every unit lies on one group's chain.
+ChainBound unitChainsBound() {
+    std::uint32_t units = luRaidLayouts().adm.units.count;
+    return ChainBound(units, units);
+}
+
+Totals lg_print_rg_segs_maps(std::uint32_t group, ChainBound& units) {
     const LuRaidLayouts& L = luRaidLayouts();
     clearAbort();
     Totals totals;
@@ -120,9 +127,9 @@ Totals lg_print_rg_segs_maps(std::uint32_t group) {
     if (!lg_read_raid_group(group, r) || r.word(L.group.stateFlags) == 0)
         return totals;
     out("\n              \t\t\tSegments  \tMaps \tUnit");
-    WalkGuard walk;
+    WalkGuard walk(units);
     for (std::uint32_t lun = r.view().element(layouts().groupLunSlots, 0).word(u32(0)); lun != kNoLun;) {
-        if (!walk.next(lun))
+        if (!walk.nextNumber(lun, "unit"))
             break;
         Record u = logicalUnitRecord();
         if (!lg_read_logical_unit(lun, u))
@@ -250,11 +257,13 @@ void lgsegsmaps(const Call& call) {
     if (*skipBlanks(call.args) != '\0') {
         std::uint32_t group = getArgN(call.args, 1);
         out("\n\nRaid Group %d\t\t\t\t\t\t\t\t", group);
-        Totals t = lg_print_rg_segs_maps(group);
+        ChainBound units = unitChainsBound();
+        Totals t = lg_print_rg_segs_maps(group, units);
         out("\nTotal per RG  \t\t%10d\t%10d", t.segments, t.maps);
         return;
     }
     Totals grand;
+    ChainBound units = unitChainsBound();
     for (std::uint32_t g = 0; g < L.adm.groups.count; ++g) {
         if (abortRequested())
             return;
@@ -264,7 +273,7 @@ void lgsegsmaps(const Call& call) {
         if (!(r.word(u8(L.group.stateFlags.offset)) & kGroupInLogRaid) || r.word(L.group.numLuns) <= 1)
             continue;
         out("\n\nRaid Group %d\t\t\t\t\t\t\t\t", g);
-        Totals t = lg_print_rg_segs_maps(g);
+        Totals t = lg_print_rg_segs_maps(g, units);
         std::uint32_t freeMaps = 0, freeSegments = 0, unassigned = 0;
         if (!readListCount("VERIDADOR!lg_rg_map_freelist", g, "LG_LIST", &freeMaps) ||
             !readListCount("VERIDADOR!lg_rg_seg_sum_freelist", g, "LG_SEGMENT_LIST", &freeSegments) ||

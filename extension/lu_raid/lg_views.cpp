@@ -49,7 +49,7 @@ bool printActiveQueue(const char* label, std::uint32_t first, std::uint32_t coun
     WalkGuard walk;
     for (std::uint32_t address = first; address != 0;) {
         if (!walk.next(address))
-            return false;
+            return !walk.commandOver();
         Record lgqe(G.lgqeSize);
         if (!lgqe.readOnce(address, "LGQE"))
             return false;

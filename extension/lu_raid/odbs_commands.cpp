@@ -67,15 +67,24 @@ bool readArrayEntry(std::uint32_t array, std::uint32_t index, const char* name, 
     return readTargetRecord(static_cast<std::uint32_t>(array + kPointerSize * index), name, &entry, sizeof entry);
 }
 
-// From node, n-1 moves along the set, staying on a node without a successor.
-bool moveToNode(Record& node, std::uint32_t n) {
+// From node (read from first), n-1 moves along the set, staying on a node without a successor or
+// whose successor was taken before.
+bool moveToNode(std::uint32_t first, Record& node, std::uint32_t n) {
     const OdbsSetLayout& S = odbsLayouts().set;
     WalkGuard walk;
+    if (n > 1 && !walk.next(first))
+        return false;
     for (std::uint32_t i = 1; i < n; ++i) {
         std::uint32_t next = node.word(S.next);
         if (next == 0)
             break;
-        if (!walk.next(next) || !node.readOnce(next, "SET NODE NEXT"))
+        // A set that comes back to a node ends there, as at a node without a successor.
+        if (!walk.next(next)) {
+            if (walk.commandOver())
+                return false;
+            break;
+        }
+        if (!node.readOnce(next, "SET NODE NEXT"))
             return false;
     }
     return true;
@@ -130,7 +139,7 @@ bool reachIoReq(std::uint32_t n, Record& ioReq) {
     if (!node.readOnce(first, "SET_NODE *"))
         return false;
     out("\n IoReq: %d\n", n);
-    return moveToNode(node, n) && readIoReq(node, ioReq);
+    return moveToNode(first, node, n) && readIoReq(node, ioReq);
 }
 
 std::uint32_t atLeastOne(std::uint32_t value) { return static_cast<std::int32_t>(value) < 1 ? 1 : value; }
@@ -244,7 +253,7 @@ void odbsactiveset(const Call& call) {
     Record ioReq(L.request.ioReqSize);
     if (n != kAll) {
         out("\n IoReq: %d\n", n);
-        if (moveToNode(node, n) && readIoReq(node, ioReq))
+        if (moveToNode(first, node, n) && readIoReq(node, ioReq))
             printIoReq(ioReq);
         return;
     }

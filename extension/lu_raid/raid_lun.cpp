@@ -213,13 +213,15 @@ void raid_print_lundb_queues(std::uint32_t address, const Record& ldb, std::uint
                 active);
         raid_print_common_queue(ldb.word(D.active.head), active, flags);
     }
+    if (walkBudgetSpent())
+        return;
     if (waiting != 0) {
         if (!quiet)
             out("Waiting for dirty queue: head:0x%x tail:0x%x count:0x%x\n", ldb.word(D.waitingForDirty.head),
                 ldb.word(D.waitingForDirty.tail), waiting);
         raid_print_common_queue(ldb.word(D.waitingForDirty.head), waiting, flags);
     }
-    if (!quiet)
+    if (!quiet && !walkBudgetSpent())
         out("\n");
 }
 
@@ -258,6 +260,9 @@ void raid_lun_stats(const Call& call) {
             return;
         raid_print_lundb_queues(address, ldb, kQuiet);
     }
+    // Counts of queues the spent budget left unread are no totals.
+    if (walkBudgetSpent())
+        return;
     raid_print_acct_table();
 }
 

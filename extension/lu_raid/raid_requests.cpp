@@ -167,6 +167,9 @@ void raid_print_common_queue(std::uint32_t head, std::uint32_t count, std::uint3
         default:
             out("unknown RAID COMMON type 0x%x\n", flags & 0xFE800000);
         }
+        // A nested queue that spent the budget ends the command.
+        if (walkBudgetSpent())
+            return;
         element = common.word(C.next);
     }
 }
@@ -184,10 +187,14 @@ void raid_print_rgdb_queues(std::uint32_t address, const Record& rgdb, std::uint
             activeCount);
         raid_print_common_queue(rgdb.word(G.active.head), activeCount, flag);
     }
+    if (walkBudgetSpent())
+        return;
     if (waitCount != 0) {
         out("Wait q: head:0x%x tail:0x%x count:0x%x\n", rgdb.word(G.wait.head), rgdb.word(G.wait.tail), waitCount);
         raid_print_common_queue(rgdb.word(G.wait.head), waitCount, flag);
     }
+    if (walkBudgetSpent())
+        return;
     out("\n");
 }
 
@@ -286,6 +293,8 @@ void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
             {S.nestedChain, "    NESTED\n  "},
         };
         for (const auto& c : chains) {
+            if (walkBudgetSpent())
+                return;
             if (std::uint32_t head = siots.word(c.chain)) {
                 out("%s", c.title);
                 raid_print_common_queue(head, kSiotsChainCount, 1);

@@ -67,7 +67,8 @@ bool loadGlobal(ProbList& list) {
 }
 
 // Walks the structures, calling visit(address, record) until it returns false. False when the
-// walk ended early (a break, the walk bound, a failed read).
+// command is over (a break, the walk budget, a failed read); a list that comes back on itself
+// ends there, every structure it reaches visited.
 template <class Visit>
 bool walkProbList(const ProbList& list, Visit visit) {
     const RebuildLogLayouts& R = layouts();
@@ -75,7 +76,7 @@ bool walkProbList(const ProbList& list, Visit visit) {
     std::uint32_t address = list.first;
     for (std::uint32_t k = 0; k < list.count && address != 0; ++k) {
         if (!walk.next(address))
-            return false;
+            return !walk.commandOver();
         Record ts(R.probFruTsSize);
         if (!ts.readOnce(address, "RL_PROB_FRU_TS"))
             return false;
@@ -279,6 +280,8 @@ void rl_log_ts(const Call& call) {
         std::uint32_t count = prob.word(R.logQueue.count);
         for (std::uint32_t k = 0; k < count && address != 0; ++k) {
             if (!walk.next(address)) {
+                if (!walk.commandOver())
+                    break;
                 stopped = true;
                 return false;
             }

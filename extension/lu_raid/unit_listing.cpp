@@ -29,8 +29,9 @@ bool listGroupUnits(std::uint32_t g, const UnitFilter& filter, const ListUnit& l
     }
     WalkGuard guard;
     for (std::uint32_t k = 0; k < numLuns; ++k) {
-        if (!guard.next(lun))
-            return false;
+        // A chain that comes back to a unit ends this group only.
+        if (!guard.nextNumber(lun, "unit"))
+            return !guard.commandOver();
         if (lun == kInvalidUnit) {
             out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
             return true;

@@ -43,7 +43,7 @@ bool parseUnitSwitchesUpTo(std::string_view text, const char* command, const cha
 
 // Group g's units through its chain, each that passes the filter listed (or reported when it is
 // unbound), with the chain's error lines and the inconsistent-state line. False when the listing
-// must end (a break or the walk bound).
+// must end (a break or the walk budget); a chain that comes back to a unit ends this group only.
 bool listGroupUnits(std::uint32_t g, const UnitFilter& filter, const ListUnit& list);
 // Units in order that are bound and pass the filter; owner 'A' or 'B' keeps that storage
 // processor's units and leaves out peer binds.

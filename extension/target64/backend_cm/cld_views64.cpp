@@ -163,14 +163,23 @@ void cldtable_print(std::uint64_t table, bool verbose) {
         const std::uint64_t count = fieldValue("CldMemoryTsFreeMemListCnt");
         std::uint64_t entry = head;
         WalkGuard walk;
-        for (std::uint64_t i = 0; i < count && entry != 0 && walk.next(entry); ++i) {
+        std::uint32_t onRow = 0;
+        for (std::uint64_t i = 0; i < count && entry != 0; ++i) {
+            markRowOpen(onRow != 0);
+            bool took = walk.next(entry);
+            markRowOpen(false);
+            if (!took)
+                break;
             out(" %d) 0x%p", static_cast<std::uint32_t>(i), entry);
+            ++onRow;
             if (!readFieldReported(entry, "CLD_MEMORY_TS", "next_p", entry))
                 return;
-            if (i % kEntriesPerLine == 0 && i != 0)
+            if (i % kEntriesPerLine == 0 && i != 0) {
                 out("\n");
+                onRow = 0;
+            }
         }
-        if (stickyAbort)
+        if (stickyAbort || walkBudgetSpent())
             return;
     }
     out("\n");
@@ -217,7 +226,7 @@ void cldts_print_in_use() {
         if (!readFieldReported(entry, "CLDTS", "next", entry))
             return;
     }
-    if (stickyAbort)
+    if (stickyAbort || walkBudgetSpent())
         return;
     for (std::uint32_t i = 0; i < kTableEntries; ++i)
         if (inUse[i])

@@ -182,6 +182,10 @@ bool dbQueueOffsets(std::uint32_t (&offsets)[3]) {
     return true;
 }
 
+// Whether the report goes on after a walk: the spent walk budget ends it; a queue that comes back
+// to a request, like a break, ends only that queue.
+bool reportGoesOn() { return !walkBudgetSpent(); }
+
 // A queue section of !cmrequests; false when the command ends.
 bool queueSection(std::uint64_t header, const char* title) {
     std::uint32_t count = 0;
@@ -191,7 +195,7 @@ bool queueSection(std::uint64_t header, const char* title) {
         out("%s", title);
         cm_print_queue(header);
     }
-    return true;
+    return reportGoesOn();
 }
 
 bool dbOpSection() {
@@ -216,6 +220,8 @@ bool dbOpSection() {
             !readField(dbOp + offsets[i], kHeader, "first", first))
             return false;
         printRows(first, counts[i]);
+        if (!reportGoesOn())
+            return false;
     }
     return true;
 }
@@ -346,6 +352,8 @@ void cmdbop(const Call&) {
         out(q.address, header);
         out(q.count, count);
         cmdbop_print_ops(first, count);
+        if (!reportGoesOn())
+            return;
     }
 }
 

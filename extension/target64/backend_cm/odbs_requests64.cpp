@@ -68,17 +68,23 @@ std::uint32_t positiveArg(const char* args, unsigned n)
     return value < 1 ? 1 : static_cast<std::uint32_t>(value);
 }
 
-// From node, steps times along the 8-byte link at linkOffset; a zero link leaves the walk on the
-// last node. The walk draws on the command's budget: 0 when it was stopped.
+// From node, steps times along the 8-byte link at linkOffset; a zero link, or a link back to a
+// node taken, leaves the walk on the last node. The walk draws on the command's budget: 0 when a
+// break or the budget stopped it.
 std::uint64_t walkSteps(std::uint64_t node, std::uint32_t steps, std::uint32_t linkOffset, const char* quoted)
 {
     WalkGuard guard;
+    if (steps != 0 && !guard.next(node))
+        return 0;
     for (std::uint32_t k = 0; k < steps; ++k) {
-        if (!guard.next(node))
-            return 0;
         const std::uint64_t next = readTargetPointer(node + linkOffset, quoted);
         if (next == 0)
             break;
+        if (!guard.next(next)) {
+            if (guard.commandOver())
+                return 0;
+            break;
+        }
         node = next;
     }
     return node;

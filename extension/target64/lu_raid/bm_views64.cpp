@@ -139,7 +139,8 @@ void raid_print_sg_list(std::uint64_t id, std::uint32_t mode) {
         out("(0x%x 0x%p)\n", count, address);
         raid_print_sectors(element, mode);
     }
-    out("\n");
+    if (!walkBudgetSpent())
+        out("\n");
 }
 
 void raid_print_sectors(std::uint64_t element, std::uint32_t mode) {
@@ -182,7 +183,8 @@ void raid_print_sectors(std::uint64_t element, std::uint32_t mode) {
         out("   0x%x 0x%x\n", data(kMetaWords), data(kMetaWords + 1));
     }
     // An empty line closes each element's sectors.
-    out("\n");
+    if (!walkBudgetSpent())
+        out("\n");
 }
 
 }  // namespace t64

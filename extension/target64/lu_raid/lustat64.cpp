@@ -4,6 +4,7 @@
 #include "framework/help.h"
 #include "framework/host.h"
 #include "framework/output.h"
+#include "framework/walk.h"
 #include "lu_raid/lustat_columns.h"
 #include "lu_raid/status_shared.h"
 #include "lu_raid/unit_listing.h"
@@ -153,8 +154,9 @@ bool passes(const Options& o, std::uint32_t n)
     return o.filter.passes(adm_lu_attributes(admDataAddress, n));
 }
 
-// Group g's units through its chain, at most as many as the table holds.
-void listGroup(Options& o, std::uint32_t g)
+// Group g's units through its chain, at most as many as the table holds; a chain that comes back
+// to a unit ends this group only. False when a break or the walk budget ends the command.
+bool listGroup(Options& o, std::uint32_t g)
 {
     const std::uint64_t adm = admDataAddress;
     const std::uint32_t stateFlags = adm_rg_state_flags(adm, g);
@@ -165,14 +167,17 @@ void listGroup(Options& o, std::uint32_t g)
             out("***RG %d:  Inconsistent State!  State Flags=", g);
             out("0x%X,  num_luns=%d., first_lun=%d.\n\n", stateFlags, numLuns, n);
         }
-        return;
+        return true;
     }
-    // A damaged count or a cyclic chain stops at the number of units there can be.
+    // A damaged count stops at the number of units there can be.
     const std::uint32_t steps = std::min(numLuns, kUnits64);
+    WalkGuard walk;
     for (std::uint32_t k = 0; k < steps; ++k) {
+        if (!walk.nextNumber(n, "unit"))
+            return !walk.commandOver();
         if (n == kNoEntry) {
             out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
-            return;
+            return true;
         }
         if (n >= kUnits64) {
             out("ERROR: Illegal LU # (%d.) in RG %d.\n", n, g);
@@ -184,6 +189,7 @@ void listGroup(Options& o, std::uint32_t g)
         }
         n = adm_lu_rg_next_lun(adm, n);
     }
+    return true;
 }
 
 // The bound units of one owner ('A' or 'B'), peer binds left out.
@@ -323,7 +329,8 @@ void lustat(const Call& call)
     lustat_print_header(o.count);
     if (o.byGroup) {
         for (std::uint32_t g = o.first; g <= o.last; ++g)
-            listGroup(o, g);
+            if (!listGroup(o, g))
+                return;
     } else if (o.bySp) {
         if (o.spLetter != 'b')
             listOwner(o, 'A');

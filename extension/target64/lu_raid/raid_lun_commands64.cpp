@@ -160,6 +160,9 @@ void raid_lun_stats(const Call& call) {
     } else {
         t64::raid_find_lunts(0, t64::kLunUnits64, t64::kModeAccounting);
     }
+    // Counts of queues the spent budget left unread are no totals.
+    if (walkBudgetSpent())
+        return;
     t64::raid_lun_stats_report();
 }
 

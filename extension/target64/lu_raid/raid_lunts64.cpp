@@ -2,6 +2,7 @@
 // request with its IORB, flags and state history, followed down to the bind driver or the RAID
 // group when it waits for them; in accounting mode the requests are counted instead.
 #include "framework/output.h"
+#include "framework/walk.h"
 #include "target64/lu_raid/lun_stats64.h"
 #include "target64/lu_raid/lundb64.h"
 #include "target64/lu_raid/raid_requests64.h"
@@ -169,6 +170,8 @@ void raid_print_lundb_queues(std::uint64_t lundb, std::uint32_t mode) {
         out(" writes_outstanding: 0x%x state: 0x%x\n", writes, state);
     }
     for (const Queue& q : queues) {
+        if (walkBudgetSpent())
+            return;
         if (q.count == 0)
             continue;
         std::uint64_t head = 0, tail = 0;
@@ -178,7 +181,7 @@ void raid_print_lundb_queues(std::uint64_t lundb, std::uint32_t mode) {
             out(q.line, head, tail, q.count);
         raid_print_common_queue(head, q.count, mode, 1);
     }
-    if (!counting)
+    if (!counting && !walkBudgetSpent())
         out("\n");
 }
 

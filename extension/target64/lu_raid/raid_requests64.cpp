@@ -282,7 +282,8 @@ void raid_print_common_queue(std::uint64_t head, std::uint32_t count, std::uint3
             row->print(element, mode, level);
         else
             out("%s", row->line);
-        if (!raidQuad(element, kCommon, "next_ptr", &element) || --count == 0)
+        // A nested queue that spent the budget ends the command.
+        if (walkBudgetSpent() || !raidQuad(element, kCommon, "next_ptr", &element) || --count == 0)
             return;
     }
 }
@@ -382,6 +383,8 @@ void raid_print_siots(std::uint64_t siots, std::uint32_t mode, std::uint32_t lev
         return;
     if (mode != 0) {
         for (std::size_t i = 0; i < std::size(heads); ++i) {
+            if (walkBudgetSpent())
+                return;
             if (heads[i] == 0)
                 continue;
             printIndent(level + 1);
@@ -420,12 +423,15 @@ void raid_print_rgdb_queues(std::uint64_t rgdb, std::uint32_t mode) {
     out(" minor: 0x%x", minor);
     out(" type: 0x%x - %s\n", type, raid::rg_type_name(type));
     for (const Queue& q : queues) {
+        if (walkBudgetSpent())
+            return;
         if (q.count == 0)
             continue;
         out(q.line, q.head, q.tail, q.count);
         raid_print_common_queue(q.head, q.count, mode, 0);
     }
-    out("\n");
+    if (!walkBudgetSpent())
+        out("\n");
 }
 
 void print_timestamp_delta(std::uint64_t stamp) {

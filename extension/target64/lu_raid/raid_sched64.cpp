@@ -65,12 +65,13 @@ bool nextRecord(std::uint64_t db, std::uint64_t& next) {
 }
 
 // The records of one slot's queue from head; false when the command ends (a break, the walk
-// budget, a failed offset or link).
+// budget, a failed offset or link). A queue that comes back to a record ends there and the next
+// slots still print.
 bool walkQueue(std::uint64_t head, std::uint32_t mode) {
     WalkGuard walk;
     for (std::uint64_t db = head; db != 0;) {
         if (!walk.next(db))
-            return false;
+            return !walk.commandOver();
         rg_print_schedule_db(db, mode);
         if (!nextRecord(db, db))
             return false;

@@ -192,8 +192,8 @@ bool readList(std::uint64_t* first, std::uint32_t* count)
 enum class Walked { ranOut, left, stopped };
 
 // Walks count elements from first, calling visit(element) until it returns false, and stepped()
-// after each link read; a null link ends the walk as its end, a break, the walk budget or a failed
-// link read stop it.
+// after each link read; a null link, or a link back to an element taken, ends the walk as its end;
+// a break, the walk budget or a failed link read stop it.
 template <class Visit, class Stepped = void (*)()>
 Walked walkQueue(std::uint64_t first, std::uint32_t count, Visit visit, Stepped stepped = [] {})
 {
@@ -201,7 +201,7 @@ Walked walkQueue(std::uint64_t first, std::uint32_t count, Visit visit, Stepped 
     std::uint64_t element = first;
     for (std::uint32_t k = 0; k < count && element != 0; ++k) {
         if (!walk.next(element))
-            return Walked::stopped;
+            return walk.commandOver() ? Walked::stopped : Walked::ranOut;
         if (!visit(element))
             return Walked::left;
         if (!nextOf(element, &element))

@@ -378,12 +378,13 @@ bool showGroup(Options& o, std::uint32_t g)
         }
         return true;
     }
-    // A damaged count or a cyclic chain stops at the number of units there can be.
+    // A damaged count stops at the number of units there can be; a chain that comes back to a
+    // unit ends this group only.
     const std::uint32_t steps = std::min(numLuns, kUnits64);
     WalkGuard walk;
     for (std::uint32_t k = 0; k < steps; ++k) {
-        if (!walk.next())
-            return false;
+        if (!walk.nextNumber(n, "unit"))
+            return !walk.commandOver();
         if (n == kNone) {
             out("ERROR: End of LUN list reached (INVALID_UNIT) in RG %d. before num_luns (%d.)\n", g, numLuns);
             return true;

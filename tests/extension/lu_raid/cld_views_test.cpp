@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace cld_views_test {
@@ -149,9 +150,14 @@ TEST_F(CldTest, CyclicMemoryFreeListStopsAtTheWalkBound) {
     testkit::cldMemoryTsImage(kMemory).place(host.memory, kMemory + 0x40 * 5);
     cldt.set(L.freeCount, 1000);
     testkit::placeCldt(host, kCldt, cldt);
-    brendl::walkStepLimit = 3;
+    // The stop line starts a line of its own; the list's closing line follows as where it ends.
     std::string text = run("cldtable", "-v");
-    EXPECT_TRUE(text.ends_with(" 0) 0xb1000000 1) 0xb1000040 2) 0xb1000080List walk stopped after 3 elements.\n\n"))
+    EXPECT_TRUE(text.ends_with(" 4) 0xb1000100\n 5) 0xb1000140\nList walk stopped: 0xB1000000 was already visited.\n\n"))
+        << text;
+    // The spent budget ends the command right after its line.
+    brendl::walkStepLimit = 3;
+    text = run("cldtable", "-v");
+    EXPECT_TRUE(text.ends_with(" 0) 0xb1000000 1) 0xb1000040 2) 0xb1000080\nList walk stopped after 3 elements.\n"))
         << text;
     // The copy polls before each of its 1024-byte pieces but the last (68 polls); the break comes
     // at the walk's second element.
@@ -182,10 +188,13 @@ TEST_F(CldTest, TrackingStructuresOffTheFreeList) {
     EXPECT_EQ(run("cldts"), ts2 + ts7);
     EXPECT_EQ(run("cldts", "7"), ts7);
     EXPECT_EQ(run("cldts", "0xb0002118"), ts7);
-    // A free list that loops back on itself is followed at most once per entry.
+    // A free list that loops back on itself stops where it comes back; the entries in use follow.
     cldt.element(L.cldts, L.cldts.count - 1).set(L.tsNext, tsAddress(0));
     testkit::placeCldt(host, kCldt, cldt);
-    EXPECT_EQ(run("cldts"), ts2 + ts7);
+    char stop[64];
+    std::snprintf(stop, sizeof stop, "List walk stopped: 0x%08X was already visited.\n",
+                  static_cast<unsigned>(tsAddress(0)));
+    EXPECT_EQ(run("cldts"), stop + ts2 + ts7);
 }
 
 TEST_F(CldTest, TableThatCannotBeRead) {

@@ -292,13 +292,44 @@ TEST_F(LgSegsTest, Totals) {
     EXPECT_EQ(testkit::run("lgsegsmaps", "4"), "\n\nRaid Group 4\t\t\t\t\t\t\t\t\nTotal per RG  \t\t         0\t         0");
 }
 
-// A group's unit chain that comes back to unit 10 stops there (the unit by its number), once.
+// A group's unit chain that comes back to unit 10 stops there (the unit by its number), once,
+// and the group's total follows.
 TEST_F(LgSegsTest, CyclicUnitChainStopsWhereItComesBack) {
     adm.unit(11).set(L.unit.rgNextLun, 10);
     placeAdm();
     std::string printed = testkit::run("lgsegsmaps", "3");
-    EXPECT_NE(printed.find("List walk stopped: 0x0000000A was already visited.\n\nTotal per RG  "), std::string::npos)
+    EXPECT_NE(printed.find("List walk stopped: unit 10 was already visited.\n\nTotal per RG  "), std::string::npos)
         << printed;
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// Damaged memory: every group's chain leads into one chain through the whole unit table. The
+// chains of one run together take at most the table's units, so the output stays that of one
+// pass over the table; every group still gets its lines and the grand total follows.
+TEST_F(LgSegsTest, ChainsOfAllGroupsIntoOneLongChainStayBounded) {
+    const std::uint32_t units = L.adm.units.count, groups = L.adm.groups.count;
+    for (std::uint32_t g = 0; g < groups; ++g) {
+        adm.group(g).set(L.group.stateFlags, 0x2).set(L.group.numLuns, 2).element(G.groupLunSlots, 0).set(brendl::u32(0), g);
+        for (ListIndex which : {kRgFreeMaps, kRgFreeSegs, kRgUnSegs})
+            list(which, g, 0);
+    }
+    for (std::uint32_t n = 0; n < units; ++n)
+        adm.unit(n).set(L.unit.state, 6).set(L.unit.rgNextLun, n + 1 < units ? n + 1 : 0xFFFFFFFF);
+    placeAdm();
+    const std::string printed = testkit::run("lgsegsmaps");
+    // Each unit taken prints its counts or the failed read of its minor device table entry.
+    const std::size_t unitsShown = occurrences(printed, "\nDirty elements") + occurrences(printed, "Read LG_MINOR_DEVICE_TABLE");
+    EXPECT_EQ(unitsShown, units);
+    EXPECT_EQ(occurrences(printed, "\n\nRaid Group "), groups);
+    EXPECT_EQ(occurrences(printed, "\nTotal per RG  "), groups);
+    EXPECT_NE(printed.find("\nTotal         \t\t"), std::string::npos);
+    EXPECT_EQ(printed.find("List walk stopped after"), std::string::npos) << "the budget is not spent";
 }
 
 class LgPoolTest : public LgTest {

@@ -268,13 +268,15 @@ TEST_F(LustatTest, GroupsAndChainsThatDoNotAddUp) {
 }
 
 // A group's unit chain that comes back to a unit (by number) stops there, once.
-TEST_F(LustatTest, ACyclicChainStopsWhereItComesBack) {
+// A chain that comes back to a unit ends its group only: the later groups still print.
+TEST_F(LustatTest, ACyclicChainEndsItsGroupAndTheNextGroupsPrint) {
     unit(3, 2, kDisk, 2048, {});
     adm.group(2).set(L.group.numLuns, 0xFFFFFFFF);
     adm.unit(3).set(L.unit.rgNextLun, 3);
     unit(4, 7, kDisk, 2048, {});
     const std::string u3 = "   3     2      G     SP-A    Ind-Disk       1 MB  ---     ENA   \n";
-    EXPECT_EQ(lustat(), kHeader + u3 + "List walk stopped: 0x00000003 was already visited.\n");
+    const std::string u4 = "   4     7      G     SP-A    Ind-Disk       1 MB  ---     ENA   \n";
+    EXPECT_EQ(lustat(), kHeader + u3 + "List walk stopped: unit 3 was already visited.\n" + u4);
 }
 
 TEST_F(LustatTest, ABreakDuringAGroupsChainEndsTheListing) {

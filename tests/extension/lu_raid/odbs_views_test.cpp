@@ -341,9 +341,11 @@ TEST_F(OdbsViews, ActiveSetCycleStopsWhereItComesBack) {
     EXPECT_NE(all.find("\n IoReq: 3\nSetNode:0x000000a2\n"), std::string::npos);
     EXPECT_EQ(all.find("\n IoReq: 4\n"), std::string::npos);
     EXPECT_TRUE(all.ends_with(ioReqText(2) + "List walk stopped: 0x94400000 was already visited.\n")) << all;
-    // The move to the 900th node stops as well, once round the ring from the first node's successor.
+    // The move to the 900th node ends where the set comes back to its first node, and that last
+    // node is shown as when the set ends there.
     std::string moved = run("odbsactiveset", "900");
-    EXPECT_EQ(moved, "Address: 0x94400000\n\n IoReq: 900\nList walk stopped: 0x94400100 was already visited.\n");
+    EXPECT_EQ(moved, "Address: 0x94400000\n\n IoReq: 900\nList walk stopped: 0x94400000 was already visited.\n" +
+                         ioReqText(2));
 }
 
 TEST_F(OdbsViews, BreakDuringTheSetWalk) {

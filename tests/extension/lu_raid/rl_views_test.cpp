@@ -217,19 +217,21 @@ protected:
     }
 };
 
+// The log request for unit 9, the second structure's last.
+const std::string kRequestOfUnit9 = "TS:                         0x90005000\n"
+                                    "FRU:                        4 \n"
+                                    "State:                      VERIDADOR!rl_state_logging\n"
+                                    "Command:                    0x0 \n"
+                                    "Peer RequestId:             0x0 \n"
+                                    "Local RequestId:            0x0 \n"
+                                    "LUN:                        9 \n"
+                                    "Block count:                0x80 \n"
+                                    "LBA:                        100000200 \n"
+                                    "Sender Id:                  0xfffffffe \n";
+
 TEST_F(RlStructuresTest, LogRequestOfTheSecondStructure) {
     placeStructures();
-    EXPECT_EQ(testkit::run("rl_log_ts", "-l 9"),
-              "TS:                         0x90005000\n"
-              "FRU:                        4 \n"
-              "State:                      VERIDADOR!rl_state_logging\n"
-              "Command:                    0x0 \n"
-              "Peer RequestId:             0x0 \n"
-              "Local RequestId:            0x0 \n"
-              "LUN:                        9 \n"
-              "Block count:                0x80 \n"
-              "LBA:                        100000200 \n"
-              "Sender Id:                  0xfffffffe \n");
+    EXPECT_EQ(testkit::run("rl_log_ts", "-l 9"), kRequestOfUnit9);
     EXPECT_EQ(testkit::run("rl_log_ts", "-l 10"), "LUN specified is not valid.\n");
     EXPECT_EQ(testkit::run("rl_log_ts", "-f 8"), kNotProbational);
 }
@@ -265,6 +267,37 @@ TEST_F(RlStructuresTest, CyclicListStopsWhereItComesBack) {
     const std::string stop = "List walk stopped: 0x90001000 was already visited.\n";
     EXPECT_NE(printed.find(stop), std::string::npos) << printed;
     EXPECT_EQ(printed.find(stop), printed.rfind(stop)) << "told once";
+}
+
+// The first list closes into a cycle and the rest is sound: the walk of that list ends where it
+// comes back, and the command goes on as where that list ends, with its not-valid lines, since
+// every structure and request the list reaches was looked at.
+TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
+    const std::string probBack = "List walk stopped: 0x90001000 was already visited.\n";
+    const std::string requestBack = "List walk stopped: 0x90003000 was already visited.\n";
+    enum Damage { kProbList, kFirstLogQueue };
+    const struct {
+        const char* command;
+        const char* args;
+        Damage damage;
+        std::string want;
+    } cases[] = {
+        {"rl_prob_fru_ts", "77", kProbList, probBack + kNotProbational},
+        {"rl_log_ts", "-f 5", kProbList, probBack + kNotProbational},
+        {"rl_log_ts", "-l 7", kFirstLogQueue, requestBack + "LUN specified is not valid.\n"},
+        {"rl_log_ts", "-l 9", kFirstLogQueue, requestBack + kRequestOfUnit9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        placeStructures(0xFFFF);
+        if (c.damage == kProbList) {
+            host.memory.put32(kProb2, static_cast<std::uint32_t>(kProb1));
+        } else {
+            host.memory.put32(kTs1, static_cast<std::uint32_t>(kTs1));
+            host.memory.put32(kProb1 + R.logQueue.count.offset, 1000);
+        }
+        EXPECT_EQ(testkit::run(c.command, c.args), c.want);
+    }
 }
 
 TEST_F(RlStructuresTest, MissingSymbolAndFailedRead) {

@@ -128,6 +128,19 @@ TEST_F(VpTest, ByRaidGroup) {
     EXPECT_EQ(testkit::run("vpstat", "-x"), "vpstat: Invalid switch.\nvpstat [-mb] [-sp [a|b]] [-rg [GROUP]] [-c]\n");
 }
 
+// A group whose chain comes back to a unit ends there, named by its number; the next group prints.
+TEST_F(VpTest, ACyclicGroupChainEndsThatGroupOnly) {
+    unit(1, 5, kDisk, 4096);
+    unit(2, 5, kDisk, 4096);
+    unit(3, 6, kDisk, 4096);
+    adm.unit(2).set(L.unit.rgNextLun, 1);
+    adm.group(5).set(L.group.numLuns, 1000);
+    EXPECT_EQ(vpstat("-rg"), kHeader + line(1, 5, "Ind-Disk", "Enabled", "    2 MB  ", " ------", "", 30) +
+                                 line(2, 5, "Ind-Disk", "Enabled", "    2 MB  ", " ------", "", 30) +
+                                 "List walk stopped: unit 1 was already visited.\n" +
+                                 line(3, 6, "Ind-Disk", "Enabled", "    2 MB  ", " ------", "", 30));
+}
+
 // A RAID-6 unit in a background verify and in a peer verify, with its progress, rate, time and passes.
 TEST_F(VpTest, VerifyKinds) {
     RecordImage u = unit(4, 2, kRaid6, 2097152);

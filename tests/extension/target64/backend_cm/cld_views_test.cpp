@@ -132,7 +132,8 @@ TEST_F(CldViews, TableWithItsMemoryList)
     std::string six;
     for (int i = 0; i < 6; ++i)
         six += entry(i) + (i == 4 ? "\n" : "");
-    EXPECT_EQ(run("cldtable", "-v"), head(0xFFFFFFFF) + six + "List walk stopped after 6 elements.\n\n");
+    // The stop line starts a line of its own, and the spent budget ends the command there.
+    EXPECT_EQ(run("cldtable", "-v"), head(0xFFFFFFFF) + six + "\nList walk stopped after 6 elements.\n");
     brendl::walkStepLimit = 100000;
     host.clearLogs();
     host.breakAfterPolls(2);

@@ -155,8 +155,9 @@ TEST_F(RaidMiscViews, AQueueThatLoopsBackStopsWithTheWalkMessage)
     const std::string head = "SCHEDULE_GB: \tptr: 0x" + hexPlain(gb()) + " \twait: 7\n" +
                              "Schedule slot [  0] has 0 items generating_count: 2\n"
                              "Schedule slot [  5] has 2 items generating_count: 1\n";
-    EXPECT_EQ(run("raid_schedule", ""),
-              head + shortDb(0, 3) + shortDb(1, 4) + "List walk stopped: 0x" + hexPlain(db(0)) + " was already visited.\n");
+    // The damaged slot's queue ends there; slot 9's record still follows.
+    EXPECT_EQ(run("raid_schedule", ""), head + shortDb(0, 3) + shortDb(1, 4) + "List walk stopped: 0x" + hexPlain(db(0)) +
+                                            " was already visited.\n" + shortDb(2, 5));
     brendl::walkStepLimit = 1;
     EXPECT_EQ(run("raid_schedule", ""), head + shortDb(0, 3) + "List walk stopped after 1 elements.\n");
 }

@@ -615,11 +615,11 @@ TEST_F(BmRecords, SgListEdges)
                   hex(kUnmapped) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kUnmapped) + ", sector_p: " +
                   hex(kUnmapped) + "\n   words 0..4  |  metadata: \nRead SECTOR @ 0x" + hex(kUnmapped, true) +
                   " failed.\n\n");
-    // Elements and their sectors draw on one budget.
+    // Elements and their sectors draw on one budget; the spent budget ends the listing at its line.
     brendl::walkStepLimit = 4;
     EXPECT_EQ(printed([&] { t64::raid_print_sg_list(three, 0); }),
               "bm memory id:0x" + hex(three) + " bm memory ptr:0x" + hex(kSgLists) + "\n" + one + one +
-                  "List walk stopped after 4 elements.\n\n");
+                  "List walk stopped after 4 elements.\n");
 }
 
 // !raid_print_sgs: its usage line, the verbose mode 1, and a mode above 1 taken as the terse one.

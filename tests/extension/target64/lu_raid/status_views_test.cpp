@@ -186,13 +186,11 @@ TEST_F(StatusViews, LustatNamesTheInconsistentGroup)
 
 TEST_F(StatusViews, LustatDamagedChains)
 {
-    // A cycle with a huge count stops after as many units as the table holds.
+    // A cycle with a huge count stops where it comes back to a unit, named by its number.
     status->group(0).set("num_luns", 0x7FFFFFFF);
     status->unit(1).set("rg_next_lun", 0);
-    std::string cycle = lustatHeader(false);
-    for (int k = 0; k < 4134 / 2; ++k)
-        cycle += kUnit0Line + kUnit1Line;
-    EXPECT_EQ(lustat("-rg 0"), cycle);
+    EXPECT_EQ(lustat("-rg 0"),
+              lustatHeader(false) + kUnit0Line + kUnit1Line + "List walk stopped: unit 0 was already visited.\n");
 
     // A unit number beyond the table is named, and the chain goes on through its successor.
     status->group(0).set("num_luns", 2).set("lun_list[0]", 5000);
@@ -209,6 +207,24 @@ TEST_F(StatusViews, LustatDamagedChains)
     status->unit(2).set("state", 0).set("rg_next_lun", kNone);
     EXPECT_EQ(lustat("-rg 0"), lustatHeader(false) + kUnit0Line + kUnit1Line +
                                    "ERROR: LUN 2. in RG list but not bound or binding!\n");
+}
+
+// A group whose unit chain comes back to a unit ends there; the next groups still print.
+TEST_F(StatusViews, LustatACyclicChainEndsItsGroupOnly)
+{
+    status->group(0).set("num_luns", 1000);
+    status->unit(0).set("rg_next_lun", 0);
+    status->unit(1).set("group_id", 3).set("rg_next_lun", kNone);
+    status->group(3).set("state_flags", 2).set("num_luns", 1).set("lun_list[0]", 1);
+    // Groups 1 and 2 of this target are zero: their inconsistent-state lines come between.
+    const std::string out = lustat("-rg");
+    const std::string stopped = lustatHeader(false) + kUnit0Line + "List walk stopped: unit 0 was already visited.\n";
+    EXPECT_TRUE(out.starts_with(stopped)) << out;
+    EXPECT_NE(out.find("***RG 2:  Inconsistent State!  State Flags=0x0,  num_luns=0., first_lun=0.\n\n" +
+                       unitLine(1, 3, "S ", 'B', " RAID-5 ", "     512 MB  ", "---", "ENA:PEER", " 0 1 2 3(REB:0%) 4"),
+                       stopped.size()),
+              std::string::npos)
+        << out;
 }
 
 TEST_F(StatusViews, LustatBoundsTheDiskPositionsAndTheDriveMap)

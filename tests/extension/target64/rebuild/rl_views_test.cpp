@@ -362,13 +362,42 @@ TEST_F(ProbationalViews, ACyclicListStopsWhereItComesBackOrAtTheWalkBound)
         return text;
     };
     EXPECT_EQ(run("rl_queue", ""), brief(2) + cameBack(kProb0));
-    EXPECT_EQ(run("rl_prob_fru_ts", "4"), cameBack(kProb0));
+    // Every structure the list reaches was looked at: the drive is not under probation.
+    EXPECT_EQ(run("rl_prob_fru_ts", "4"), cameBack(kProb0) + kNotProbational);
     // A log queue that leads back to its first request.
     target->record("RL_LOG_TS", kLogTs1).set("rl_common_ts.next", kLogTs0);
     probRecord(kProb1).set("logts_q.qcnt", 1000);
-    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), cameBack(kLogTs0));
+    EXPECT_EQ(run("rl_log_ts", "-f 5 -l 8"), cameBack(kLogTs0) + "LUN specified is not valid.\n");
     brendl::walkStepLimit = 1;
     EXPECT_EQ(run("rl_queue", ""), brief(1) + "List walk stopped after 1 elements.\n");
+}
+
+// The first list closes into a cycle and the rest is sound: that walk ends where it comes back and
+// the command goes on as where the list ends, with its not-valid lines, every structure and
+// request the list reaches having been looked at.
+TEST_F(ProbationalViews, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds)
+{
+    auto cameBack = [&](std::uint64_t at) { return "List walk stopped: 0x" + pointer(at) + " was already visited.\n"; };
+    enum Damage { kProbList, kLogQueue };
+    const struct {
+        const char* command;
+        const char* args;
+        Damage damage;
+        std::string want;
+    } cases[] = {
+        {"rl_prob_fru_ts", "77", kProbList, cameBack(kProb0) + kNotProbational},
+        {"rl_log_ts", "-f 4", kProbList, cameBack(kProb0) + kNotProbational},
+        {"rl_log_ts", "-l 8", kLogQueue, cameBack(kLogTs0) + "LUN specified is not valid.\n"},
+        {"rl_log_ts", "-f 5 -l 8", kLogQueue, cameBack(kLogTs0) + "LUN specified is not valid.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        list(kProb0, 100);
+        probRecord(kProb1).set("rl_common_ts.next", c.damage == kProbList ? kProb0 : 0);
+        target->record("RL_LOG_TS", kLogTs1).set("rl_common_ts.next", c.damage == kLogQueue ? kLogTs0 : 0);
+        probRecord(kProb1).set("logts_q.qcnt", c.damage == kLogQueue ? 1000 : 2);
+        EXPECT_EQ(run(c.command, c.args), c.want);
+    }
 }
 
 TEST_F(ProbationalViews, ABreakEndsEachWalk)

@@ -233,11 +233,18 @@ TEST_F(VerifyViews, BackgroundVerifyPriorities)
 
 TEST_F(VerifyViews, AGroupChainThatLoopsStopsAtTheWalkBoundOrABreak)
 {
-    brendl::walkStepLimit = 3;
     group(8).set("state_flags", 1).set("num_luns", 100).set("lun_list[0]", 3);
     unit(3).set("state", 5).set("unit_type", 0x2000).set("group_id", 8).set("rg_next_lun", 3);
     const std::string unit3 = line(3, 8, "Ind-Disk", "Enabled", "    0 MB  ", " ------", "", 0, 0, 0);
-    EXPECT_EQ(run("vpstat", "-rg 8"), kHeader + unit3 + unit3 + unit3 + "List walk stopped after 3 elements.\n");
+    EXPECT_EQ(run("vpstat", "-rg 8"), kHeader + unit3 + "List walk stopped: unit 3 was already visited.\n");
+    // A chain with no cycle that runs past the budget ends the command at the budget's line.
+    std::string units;
+    for (std::uint32_t n = 3; n < 7; ++n) {
+        unit(n).set("state", 5).set("unit_type", 0x2000).set("group_id", 8).set("rg_next_lun", n + 1);
+        units += n < 6 ? line(n, 8, "Ind-Disk", "Enabled", "    0 MB  ", " ------", "", 0, 0, 0) : "";
+    }
+    brendl::walkStepLimit = 3;
+    EXPECT_EQ(run("vpstat", "-rg 8"), kHeader + units + "List walk stopped after 3 elements.\n");
     // A break ends the chain as well.
     host.breakAfterPolls(1);
     EXPECT_EQ(run("vpstat", "-rg 8"), kHeader + unit3);
