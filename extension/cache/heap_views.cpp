@@ -91,11 +91,8 @@ std::uint32_t ca_print_heap(std::uint32_t address, bool& stopped) {
     WalkGuard guard;
     stopped = false;
     while (address != 0) {
-        markRowOpen(column != 0);
-        bool took = guard.next(address);
-        bool closed = rowClosedByStop();
-        markRowOpen(false);
-        if (!took) {
+        bool closed = false;
+        if (!guard.nextOnRow(address, column != 0, closed)) {
             if ((stopped = guard.commandOver()))
                 return total;
             if (closed)
@@ -129,11 +126,8 @@ bool ca_print_sgl_wait_queue(std::uint32_t address) {
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;
     for (std::uint32_t at = header.word(L.queueHeader.first); at != 0;) {
-        markRowOpen(column != 0);
-        bool took = guard.next(at);
-        bool closed = rowClosedByStop();
-        markRowOpen(false);
-        if (!took) {
+        bool closed = false;
+        if (!guard.nextOnRow(at, column != 0, closed)) {
             if (guard.commandOver())
                 return false;
             if (closed)

@@ -26,11 +26,8 @@ bool nlmlockq_print_queue(std::uint32_t header, std::uint32_t first) {
     std::uint32_t printed = 0;
     for (std::uint32_t at = first; at != header && at != 0;) {
         // The line is open here: at least its indent is out.
-        markRowOpen(true);
-        bool took = walk.next(at);
-        bool lineEnded = rowClosedByStop();
-        markRowOpen(false);
-        if (!took) {
+        bool lineEnded = false;
+        if (!walk.nextOnRow(at, true, lineEnded)) {
             if (walk.commandOver())
                 return false;
             if (lineEnded)

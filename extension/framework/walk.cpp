@@ -184,6 +184,14 @@ bool WalkGuard::nextNumber(std::uint32_t number, const char* what) {
     return false;
 }
 
+bool WalkGuard::nextOnRow(std::uint64_t element, bool open, bool& rowEnded) {
+    markRowOpen(open);
+    bool took = next(element);
+    rowEnded = rowClosed;
+    markRowOpen(false);
+    return took;
+}
+
 void markRowOpen(bool open) {
     rowOpen = open;
     rowClosed = false;

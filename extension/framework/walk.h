@@ -105,6 +105,10 @@ public:
     // "List walk stopped: %s %u was already visited.\n" with `what` ("unit").
     bool nextNumber(std::uint32_t number, const char* what);
 
+    // next(element) for a walk that prints its elements along a row: when rowOpen, a stop line
+    // ends the row first and rowEnded answers true (the caller's column count starts again).
+    bool nextOnRow(std::uint64_t element, bool rowOpen, bool& rowEnded);
+
     WalkStop stop() const { return stop_; }
     // Only this walk is over (a cycle or its own bound): go on as where the list ends.
     bool walkOver() const { return stop_ == WalkStop::cycle || stop_ == WalkStop::bound; }

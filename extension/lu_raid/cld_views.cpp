@@ -115,10 +115,8 @@ void cldtable_print(std::uint32_t address, bool verbose) {
         WalkGuard walk;
         std::uint32_t onRow = 0;
         for (std::uint32_t i = 0; entryAddress != 0 && i < count; ++i) {
-            markRowOpen(onRow != 0);
-            bool took = walk.next(entryAddress);
-            markRowOpen(false);
-            if (!took)
+            bool rowEnded = false;
+            if (!walk.nextOnRow(entryAddress, onRow != 0, rowEnded))
                 break;
             if (!entry.readOnce(entryAddress, "CLD_MEMORY_TS"))
                 break;

@@ -165,10 +165,8 @@ void cldtable_print(std::uint64_t table, bool verbose) {
         WalkGuard walk;
         std::uint32_t onRow = 0;
         for (std::uint64_t i = 0; i < count && entry != 0; ++i) {
-            markRowOpen(onRow != 0);
-            bool took = walk.next(entry);
-            markRowOpen(false);
-            if (!took)
+            bool rowEnded = false;
+            if (!walk.nextOnRow(entry, onRow != 0, rowEnded))
                 break;
             out(" %d) 0x%p", static_cast<std::uint32_t>(i), entry);
             ++onRow;

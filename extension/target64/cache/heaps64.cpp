@@ -214,11 +214,7 @@ std::uint32_t ca_print_heap(std::uint64_t address) {
     bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     while (address != 0) {
-        markRowOpen(blocks % kColumns != 0);
-        bool took = walk.next(address);
-        closed = rowClosedByStop();
-        markRowOpen(false);
-        if (!took) {
+        if (!walk.nextOnRow(address, blocks % kColumns != 0, closed)) {
             if (walk.commandOver())
                 return total;
             break;
@@ -252,11 +248,7 @@ void ca_print_sgl_wait_queue(std::uint64_t header) {
     bool closed = false;  // the stop line closed the open row
     WalkGuard walk;
     for (std::uint64_t at = fieldValue("head"); at != 0;) {
-        markRowOpen(count % kColumns != 0);
-        bool took = walk.next(at);
-        closed = rowClosedByStop();
-        markRowOpen(false);
-        if (!took) {
+        if (!walk.nextOnRow(at, count % kColumns != 0, closed)) {
             if (walk.commandOver())
                 return;
             break;

@@ -42,10 +42,8 @@ bool nlmlockq_print_queue(std::uint64_t header, std::uint64_t first, std::uint64
     std::uint32_t count = 0;
     for (std::uint64_t at = first;;) {
         // The line is open here (at least its indent is out): a stop line ends it first.
-        markRowOpen(true);
-        bool took = walk.next(at);
-        markRowOpen(false);
-        if (!took)
+        bool lineEnded = false;
+        if (!walk.nextOnRow(at, true, lineEnded))
             return !walk.commandOver();
         out("0x%I64x", at);
         ++count;
