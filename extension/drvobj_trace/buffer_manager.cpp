@@ -71,15 +71,19 @@ void bm_print_group(std::uint32_t address, bool countsOnly) {
         triple(group, L.desired, 1), triple(group, L.desired, 2), group.word(L.reqHead), group.word(L.reqTail));
     if (std::uint32_t head = group.word(L.reqHead); head != 0)
         bm_print_pend_chain(head);
+    // A pending chain that comes back to a request ends only itself; a spent budget ends the command.
+    if (walkBudgetSpent())
+        return;
     if (std::uint32_t list = group.word(L.groupList); !countsOnly && list != 0)
         bm_print_vector_list(list);
 }
 
 // The groups of rows [begin, end) of the group table; a symbol that does not resolve or cannot be
-// read ends the run.
+// read ends the run. After a break the remaining groups still show their counts; after the walk
+// budget is spent nothing more is shown.
 void bm_print_groups(std::uint32_t begin, std::uint32_t end, bool countsOnly) {
     const BmLayouts& L = layouts();
-    for (std::uint32_t i = begin; i < end; ++i) {
+    for (std::uint32_t i = begin; i < end && !walkBudgetSpent(); ++i) {
         const BmGroupRow& row = L.groups[i];
         out("%s", row.label);
         std::uint64_t at = resolveSymbol(row.symbol);
@@ -194,6 +198,9 @@ void findbmreq_search(const Call& call, BmSearch search) {
                 return;
             if (filter == kAllCallbacks || filter == request.word(L.callback))
                 bm_print_req(memory, number, search == BmSearch::all);
+            // The request's vector chain spent the budget: no progress line follows.
+            if (walkBudgetSpent())
+                return;
         }
         if (L.progressEvery != 0 && number % L.progressEvery == 0)
             out(progress, number, memory);

@@ -65,18 +65,27 @@ void dh_walk_ddrb_ring(std::uint32_t first) {
     }
 }
 
-void dh_print_ddrb_queues(const Record& info) {
+// A ring that comes back short of its first DDRB ends only itself and the next queue follows; a
+// spent budget ends the command (false).
+bool dh_print_ddrb_queues(const Record& info) {
     const DdDevInfoLayout& L = devInfo();
     out("\n");
     out("Running queue has 0x%x (Queue depth = 0x%x)\n", count16(info, L.runningCount), info.word(L.runningDepth));
     dh_walk_ddrb_ring(info.word(L.runningQ));
+    if (walkBudgetSpent())
+        return false;
     out("Waiting queue has 0x%x \n", count16(info, L.waitingCount));
-    for (std::uint32_t i = 0; i < L.waitingQ.count; ++i)
+    for (std::uint32_t i = 0; i < L.waitingQ.count && !walkBudgetSpent(); ++i)
         dh_walk_ddrb_ring(info.view().element(L.waitingQ, i).word(u32(0)));
+    if (walkBudgetSpent())
+        return false;
     out("Suspended queue has 0x%x \n", count16(info, L.suspendedCount));
     dh_walk_ddrb_ring(info.word(L.suspendedQ));
+    if (walkBudgetSpent())
+        return false;
     out("Reserved queue has 0x%x \n", count16(info, L.reservedCount));
     dh_walk_ddrb_ring(info.word(L.reservedQ));
+    return !walkBudgetSpent();
 }
 
 bool dh_has_ddrbs(const Record& info) {
@@ -100,7 +109,8 @@ void dh_ios_scan(std::uint32_t fru) {
         if (dh_has_ddrbs(info)) {
             found = true;
             out("\nFru 0x%x(%d) has ddrbs\n", i, i);
-            dh_print_ddrb_queues(info);
+            if (!dh_print_ddrb_queues(info))
+                return;
         } else if (!all && L.iosEmptyLines) {
             out("\nFru 0x%x(%d) has no ddrbs\n", i, i);
         }

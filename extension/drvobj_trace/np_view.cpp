@@ -21,18 +21,27 @@ const HelpRegistration registerHelp(kHelp);
 const NpLayouts& layouts() { return drvObjLayouts().np; }
 
 // One message queue on one line after its label. A break or a message that cannot be read ends
-// the line without its line break.
+// the line without its line break; a queue that comes back to a message ends there as at its end,
+// its stop line having ended the queue's line.
 void np_print_queue(std::uint32_t first, const char* label) {
     const NpLayouts& L = layouts();
     out("%s", label);
     Record message(L.messageSize);
     WalkGuard walk;
+    bool lineEnded = false;
     for (std::uint32_t at = first; at != 0; at = message.word(L.flink)) {
-        if (!walk.next(at) || !message.readOnce(at, "NP_INTERNAL_MSG"))
+        markRowOpen(true);
+        bool took = walk.next(at);
+        lineEnded = rowClosedByStop();
+        markRowOpen(false);
+        if (!took && walk.walkOver())
+            break;
+        if (!took || !message.readOnce(at, "NP_INTERNAL_MSG"))
             return;
         out("  %08x [%d,%x], ", at, message.word(L.length), message.word(L.dataPtr));
     }
-    out("\n");
+    if (!lineEnded)
+        out("\n");
 }
 
 }  // namespace
@@ -67,6 +76,9 @@ void np(const Call&) {
         out("NP%d %s Dev %d %x hproc %08x pend %d rIRP %x\n", i, name.c_str(), pipe.word(L.devIndex),
             pipe.word(L.deviceObject), pipe.word(L.process), pipe.word(L.processPending), pipe.word(L.readIrp));
         np_print_queue(pipe.word(L.readQueue), "read");
+        // A spent budget ends the command after its stop line.
+        if (walkBudgetSpent())
+            return;
         np_print_queue(pipe.word(L.writeQueue), "write");
     }
 }

@@ -80,12 +80,15 @@ bool hproc_entry(std::uint32_t at, const HprocFilter& filter, bool selectAll, Re
     return true;
 }
 
-// A chain of entries from first through link; false when the command ends.
+// A chain of entries from first through link; false when the command ends. A chain that comes
+// back to an entry ends there as at its end.
 bool hproc_chain(std::uint32_t first, Field link, const HprocFilter& filter, bool selectAll) {
     Record sptbl = sptbl_record();
     WalkGuard walk;
     for (std::uint32_t at = first; at != 0; at = sptbl.word(link)) {
-        if (!walk.next(at) || !hproc_entry(at, filter, selectAll, sptbl))
+        if (!walk.next(at))
+            return walk.walkOver();
+        if (!hproc_entry(at, filter, selectAll, sptbl))
             return false;
     }
     return true;

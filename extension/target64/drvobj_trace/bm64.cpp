@@ -38,8 +38,10 @@ bool printTriple(std::uint64_t group, const char* field, std::uint32_t step) {
     return true;
 }
 
+// After a break the remaining groups still show their counts; after the walk budget is spent
+// nothing more is shown.
 void printGroups(const BmGroupRow* rows, std::uint32_t count, bool count_only) {
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = 0; i < count && !walkBudgetSpent(); ++i) {
         out("%s", rows[i].label);
         const std::uint64_t at = resolveSymbol(rows[i].symbol);
         std::uint64_t group = 0;
@@ -142,6 +144,9 @@ void bm_print_group(std::uint64_t group, std::uint32_t count_only) {
         return;
     if (first != 0)
         bm_print_pend_list(first);
+    // A pending list that comes back to a request ends only itself; a spent budget ends the command.
+    if (walkBudgetSpent())
+        return;
     if (!field64(group, kGroup, "list_p", &list))
         return;
     if (count_only == 0 && list != 0)

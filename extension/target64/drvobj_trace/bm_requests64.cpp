@@ -121,6 +121,9 @@ void bm_search(const char* args, const Search& search) {
                 return;
             if (callback == kAllCallbacks || callback == named)
                 bm_print_req(req, position, search.followAlloc);
+            // The request's allocation chain spent the budget: no progress line follows.
+            if (walkBudgetSpent())
+                return;
         }
         if (position % kProgressEvery == 0)
             out("BMREQ[%d]: 0x%I64x \n", position, req);

@@ -196,6 +196,9 @@ void dh_print_dev_info(std::uint32_t n) {
     if (alive == 0 && !printDeadInfo(entry))
         return;
     dh_print_ddrb_queues(entry, 0, 1, 0);
+    // A spent budget ends the command after its stop line.
+    if (walkBudgetSpent())
+        return;
     out("\n-------------------- Proactive Sparing Information -----------------\n");
     if (!printSparing(n, entry))
         return;

@@ -24,13 +24,14 @@ constexpr const char* kIrpList = "InterlockedListOfIRPs";
 constexpr std::uint32_t kRequestQueues = 3;
 
 // The IRPs of one list from its head at head; false when the queue's listing ends (a break or
-// the walk budget), without its count line.
+// the walk budget), without its count line. A list that comes back to an element ends there as at
+// its end.
 bool printIrpList(std::uint64_t head, std::uint32_t listEntry, std::int32_t& count) {
     std::uint64_t element = readTargetPointer(head, kIrpList);
     WalkGuard walk;
     while (element != 0) {
         if (!walk.next(element))
-            return false;
+            return walk.walkOver();
         const std::uint64_t irp = element - listEntry;
         out("    Element: 0x%I64x, Irp: 0x%I64x\n", element, irp);
         print_irp(irp);
@@ -63,7 +64,9 @@ void genqueue(const Call&) {
     clearAbort();
     const std::uint32_t stride = GetTypeSize(kIrpList);
     const std::uint64_t queues = host::getExpression("VERIDADOR!ntfeRequestQueues");
-    for (std::uint32_t i = 0; i < kRequestQueues; ++i) {
+    // A spent budget ends the command after its stop line; a break lets the later queues show
+    // their headings.
+    for (std::uint32_t i = 0; i < kRequestQueues && !walkBudgetSpent(); ++i) {
         out("ntfeRequestQueues[%d] ", i);
         genqueue_print_queue(queues + std::uint64_t{i} * stride);
     }

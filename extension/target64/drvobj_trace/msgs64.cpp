@@ -67,7 +67,8 @@ bool nextWrapper(std::uint64_t wrapper, std::uint64_t& next) {
     return true;
 }
 
-// The messages waiting on a pipe, from first; true when the chain ended at its null link.
+// The messages waiting on a pipe, from first; true when the chain ended at its null link or came
+// back to a message (it ends there as at its end).
 bool printPendingMessages(std::uint64_t ctrl) {
     std::uint32_t headOffset = 0;
     if (!fieldOffset(kCtrl, "head", &headOffset))
@@ -76,7 +77,9 @@ bool printPendingMessages(std::uint64_t ctrl) {
     WalkGuard walk;
     while (at != 0) {
         std::uint64_t message = 0;
-        if (!walk.next(at) || !messageOf(at, message))
+        if (!walk.next(at))
+            return walk.walkOver();
+        if (!messageOf(at, message))
             return false;
         print_msg_record(message, false);
         if (!nextWrapper(at, at))
@@ -85,7 +88,8 @@ bool printPendingMessages(std::uint64_t ctrl) {
     return true;
 }
 
-// The processes waiting on the semaphore at sem; true when the chain ended at its null link.
+// The processes waiting on the semaphore at sem; true when the chain ended at its null link or
+// came back to a process.
 bool printWaitingProcesses(std::uint64_t sem) {
     std::uint64_t process = 0;
     if (!readPointerField(sem, "SEMAPHORE", "list_head", &process))
@@ -94,7 +98,7 @@ bool printWaitingProcesses(std::uint64_t sem) {
     NameBuffer name;
     while (process != 0) {
         if (!walk.next(process))
-            return false;
+            return walk.walkOver();
         std::uint64_t user = 0, text = 0;
         if (!readPointerField(process, "SPTBL", "user_ptbl", &user) || !readPointerField(user, "UPTBL", "name", &text))
             return false;

@@ -63,9 +63,17 @@ void np_print_msg_queue(std::uint64_t first, const char* label) {
     std::uint32_t flink = 0, data = 0;
     if (!fieldOffset(kMsg, "flink", &flink) || !fieldOffset(kMsg, "dataPtr", &data))
         return;
+    // A queue that comes back to a message ends there as at its end; its stop line ended the line.
     WalkGuard walk;
+    bool lineEnded = false;
     for (std::uint64_t at = first; at != 0;) {
-        if (!walk.next(at))
+        markRowOpen(true);
+        bool took = walk.next(at);
+        lineEnded = rowClosedByStop();
+        markRowOpen(false);
+        if (!took && walk.walkOver())
+            break;
+        if (!took)
             return;
         const std::uint64_t next = quadOrZero(at + flink);
         std::uint64_t length = 0;
@@ -74,7 +82,8 @@ void np_print_msg_queue(std::uint64_t first, const char* label) {
         out("0x%I64x [%d,0x%I64x], ", at, static_cast<std::uint32_t>(length), quadOrZero(at + data));
         at = next;
     }
-    out("\n");
+    if (!lineEnded)
+        out("\n");
 }
 
 // One pipe's line and its two queues; false after a failure text (the command ends).
@@ -94,8 +103,11 @@ bool printPipe(std::uint32_t slot, std::uint64_t pipe, const PipeOffsets& o) {
         static_cast<std::uint32_t>(device), deviceObject, process, static_cast<std::uint32_t>(pending),
         quadOrZero(pipe + o.readIrp));
     np_print_msg_queue(quadOrZero(pipe + o.readQueue), "read");
+    // A spent budget ends the command after its stop line.
+    if (walkBudgetSpent())
+        return false;
     np_print_msg_queue(quadOrZero(pipe + o.writeQueue), "write");
-    return true;
+    return !walkBudgetSpent();
 }
 
 }  // namespace

@@ -120,10 +120,14 @@ bool nonPreemptible(std::uint64_t globals) {
     std::uint64_t at = 0;
     if (!readTargetRecord(globals + offset, kGlobalsSymbol, &at, sizeof at))
         return false;
+    // A list that comes back to an entry ends there as at its end: its line end and the table follow.
     WalkGuard walk;
     while (at != 0) {
-        if (!walk.next(at))
-            return false;
+        if (!walk.next(at)) {
+            if (walk.commandOver())
+                return false;
+            break;
+        }
         char name[kProcessNameRoom] = {};
         if (GetShortField(at, "SPTBL", kShortRecord) != 0) {
             out("The Initing 1 of SPTBL at %p failed\n", at);

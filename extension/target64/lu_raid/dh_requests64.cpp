@@ -193,7 +193,8 @@ void dh_print_ddrb_queues(std::uint64_t entry, std::uint64_t request_id, std::ui
     const auto suspendedCount = static_cast<std::uint32_t>(entryField("suspended_count"));
     const auto reservedCount = static_cast<std::uint32_t>(entryField("reserved_count"));
     std::uint32_t found = 0;
-    const auto done = [&] { return request_id != 0 && found != 0; };
+    // A ring that comes back ends only itself; a spent budget ends the queues.
+    const auto done = [&] { return (request_id != 0 && found != 0) || walkBudgetSpent(); };
 
     if (with_counts)
         out("Running queue has 0x%x (Queue depth = 0x%x)\n", runningCount, depth);

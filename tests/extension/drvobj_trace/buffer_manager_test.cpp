@@ -114,6 +114,34 @@ TEST_F(BmTest, ABreakInAPendingChainEndsItsWalksButNotTheCounts) {
                                   labels(6, 15, BM.groups));
 }
 
+// A pending chain that comes back to a request ends only itself: the group's holders and the later
+// groups follow (both listings); a spent budget ends the command after its stop line.
+TEST_F(BmTest, APendingChainThatComesBackEndsOnlyItself) {
+    testkit::bmRequestImage().set(BM.next, request(1)).place(host.memory, request(0));
+    testkit::bmRequestImage().set(BM.next, request(0)).place(host.memory, request(1));
+    testkit::bmVectorImage().set(BM.isAllocated, 1).set(BM.region, 4).set(BM.groupPtr, group(0))
+        .place(host.memory, vector(0));
+    placeGroup(0, 1, request(0), vector(0));
+    placeGroup(5, 7, 0, 0);
+    std::string pend = f("PEND: 0x%x \n", request(0)) + f("PEND: 0x%x \n", request(1)) +
+                       f("List walk stopped: 0x%08X was already visited.\n", request(0));
+    std::string holder = f("0x%x region %d group %x priority %d %s\n", vector(0), 4, group(0), 0, "");
+    std::string later = labels(1, 5, BM.groups) + BM.groups[5].label + counts(7, 0) + labels(6, 15, BM.groups);
+    EXPECT_EQ(run("bm"), BM.groups[0].label + counts(1, request(0)) + pend + holder + later);
+    EXPECT_EQ(run("bmcount"), BM.groups[0].label + counts(1, request(0)) + pend + later);
+}
+
+TEST_F(BmTest, ASpentBudgetEndsTheCommandAfterItsStopLine) {
+    testkit::bmRequestImage().set(BM.next, request(1)).place(host.memory, request(0));
+    testkit::bmRequestImage().place(host.memory, request(1));
+    testkit::bmVectorImage().set(BM.isAllocated, 1).place(host.memory, vector(0));
+    placeGroup(0, 1, request(0), vector(0));
+    placeGroup(5, 7, 0, 0);
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("bm"), BM.groups[0].label + counts(1, request(0)) + f("PEND: 0x%x \n", request(0)) +
+                             "List walk stopped after 1 elements.\n");
+}
+
 // The request-block group with n vectors; vector i holds request i, whose callback is callback(i).
 class FindBmReqTest : public BmTest {
 protected:
@@ -184,6 +212,22 @@ TEST_F(FindBmReqTest, AnOwnerNameIsCutAt80) {
                          longName.substr(0, 80).c_str()) +
                        "\tDB ID 0x0\n" + f("BMREQ[0]: 0x%x \n", request(0));
     EXPECT_EQ(run("findbmreq", "0"), want);
+}
+
+// A request's vector chain that comes back ends only itself and the search goes on; when it spends
+// the budget no progress line follows.
+TEST_F(FindBmReqTest, AVectorChainThatComesBackEndsOnlyItself) {
+    host.resolve("VERIDADOR!BM_PEND_REQ_ID", kSymbols + 4 * kReqRow);
+    host.symbolAt(0x90000100, "VERIDADOR!cb_one");
+    vectors(2, 0);
+    testkit::bmRequestImage().set(BM.firstVector, vector(5)).set(BM.type, 2).place(host.memory, request(0));
+    testkit::bmVectorImage().set(BM.vectorFree, vector(5)).set(BM.groupPtr, group(kReqRow)).place(host.memory, vector(5));
+    std::string first = f("BM-Req[%d]: 0x%x type %d prio %d num %d orig num %d who NULL next 0x%x\n", 0, request(0), 2,
+                          0, 0, 0, 0) + "\tDB ID 0x0\n";
+    EXPECT_EQ(run("findbmreq", "-1"), first + f("List walk stopped: 0x%08X was already visited.\n", vector(5)) +
+                                       f("BMREQ[%d]: 0x%x \n", 0, request(0)) + req(1));
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(run("findbmreq", "-1"), first + "List walk stopped after 2 elements.\n");
 }
 
 TEST_F(FindBmReqTest, ABreakEndsTheSearch) {

@@ -182,6 +182,28 @@ TEST_F(DhTest, ARingThatNeverReturnsStopsWhereItComesBack) {
                                         f("List walk stopped: 0x%08X was already visited.\n", ddrbAt(1)));
 }
 
+// A running ring that comes back short of its first DDRB ends only itself: the later queues of that
+// disk and the later disks follow. A spent budget ends the scan after its stop line.
+TEST_F(DhTest, DhIosGoesOnAfterARingThatComesBack) {
+    ddrb(0, ddrbAt(1));
+    ddrb(1, ddrbAt(2));
+    ddrb(2, ddrbAt(1));
+    ddrb(3, 0);
+    testkit::ddDevInfoImage().set(DI.runningQ, ddrbAt(0)).set(DI.reservedQ, ddrbAt(3)).place(host.memory, entry(2));
+    testkit::ddDevInfoImage().set(DI.suspendedQ, ddrbAt(3)).place(host.memory, entry(5));
+    std::string running = "\nRunning queue has 0x0 (Queue depth = 0x0)\n" + shown(0, ddrbAt(1)) + shown(1, ddrbAt(2)) +
+                          shown(2, ddrbAt(1)) + f("List walk stopped: 0x%08X was already visited.\n", ddrbAt(1));
+    std::string fru2 = "\nFru 0x2(2) has ddrbs\n" + running + "Waiting queue has 0x0 \nSuspended queue has 0x0 \n" +
+                       "Reserved queue has 0x0 \n" + shown(3, 0);
+    std::string fru5 = "\nFru 0x5(5) has ddrbs\n\nRunning queue has 0x0 (Queue depth = 0x0)\nWaiting queue has 0x0 \n"
+                       "Suspended queue has 0x0 \n" + shown(3, 0) + "Reserved queue has 0x0 \n";
+    EXPECT_EQ(run("dh_ios", "-1"), fru2 + fru5);
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(run("dh_ios", "-1"), "\nFru 0x2(2) has ddrbs\n\nRunning queue has 0x0 (Queue depth = 0x0)\n" +
+                                       shown(0, ddrbAt(1)) + shown(1, ddrbAt(2)) +
+                                       "List walk stopped after 2 elements.\n");
+}
+
 TEST_F(DhTest, ReadFailures) {
     EXPECT_EQ(run("ddrb", "0x1000"), readFailed("DDRB", 0x1000));
     EXPECT_EQ(run("dh_free_queue"), readFailed("FREE_QUEUE_HEAD", 0));

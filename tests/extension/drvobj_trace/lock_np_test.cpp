@@ -221,12 +221,22 @@ TEST_F(NpTest, ABreakInAQueueEndsTheView) {
     EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + queued(0, 1) + "write");
 }
 
-TEST_F(NpTest, AMessageLoopStopsWhereItComesBack) {
-    pipe(0, "a", message(0), 0);
-    testkit::npMessageImage().set(NP.flink, message(0)).place(host.memory, message(0));
+// A read queue that comes back to a message ends its line with the stop line on a line of its own
+// (no second line end); the write queue and the later pipes follow. A spent budget ends the view.
+TEST_F(NpTest, AMessageLoopEndsOnlyItsQueue) {
+    pipe(0, "a", message(0), message(5));
+    pipe(4, "b", message(5), 0);
+    messages(0, 2);
+    messages(5, 1);
+    testkit::npMessageImage().set(NP.flink, message(0)).set(NP.length, 10).set(NP.dataPtr, 0x9001)
+        .place(host.memory, message(1));
     data.place(host.memory, kNpData);
-    std::string each = f("  %08x [%d,%x], ", message(0), 0, 0);
-    EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + each + f("List walk stopped: 0x%08X was already visited.\n", message(0)) + "write\n");
+    EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + queued(0, 2) + "\n" +
+                             f("List walk stopped: 0x%08X was already visited.\n", message(0)) + "write" +
+                             queued(5, 1) + "\n" + line(4, "b") + "read" + queued(5, 1) + "\n" + "write\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("np"), counters() + line(0, "a") + "read" + queued(0, 1) + "\n" +
+                             "List walk stopped after 1 elements.\n");
 }
 
 }  // namespace

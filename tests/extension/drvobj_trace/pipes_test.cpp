@@ -110,6 +110,13 @@ TEST_F(PipeTest, BreaksAndCyclesEndTheWalks) {
     pipe(1, "next", 0, 0);
     EXPECT_EQ(run("msgs", "0"), first(0, "loop") + "\tMSG CTRL pending-msgs 0x5\n" + decoded(0, 1) + decoded(1, 2) +
                                     f("List walk stopped: 0x%08X was already visited.\n", message(0)));
+    // The cycle ends only that pipe's queue: the next pipe follows. A spent budget ends the listing.
+    EXPECT_EQ(run("msgs", "-1"), first(0, "loop") + "\tMSG CTRL pending-msgs 0x5\n" + decoded(0, 1) + decoded(1, 2) +
+                                     f("List walk stopped: 0x%08X was already visited.\n", message(0)) + first(1, "next"));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("msgs", "-1"), first(0, "loop") + "\tMSG CTRL pending-msgs 0x5\n" + decoded(0, 1) +
+                                     "List walk stopped after 1 elements.\n");
+    brendl::walkStepLimit = 100000;
     // A break inside a pipe ends the whole listing: the decoder leaves the flag set.
     // Polls: the pipe, the name's five bytes, then the first message.
     host.breakAfterPolls(6);

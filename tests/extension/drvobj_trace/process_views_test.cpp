@@ -116,6 +116,16 @@ TEST_F(HprocTest, FailedReadsEndTheCommand) {
     EXPECT_EQ(run("hproc"), "GetExpression(VERIDADOR!SovraProcessGlobals) failed.\n");
 }
 
+// A non-preemptable chain that comes back to an entry ends there as at its end: the empty line, the
+// heading and the process chain follow. A spent budget ends the command after its stop line.
+TEST_F(HprocTest, ACyclicNonPreemptableChainEndsOnlyItself) {
+    place(kN, kN.address, P.nextNonPreempt);
+    EXPECT_EQ(run("hproc"), line(kN) + f("List walk stopped: 0x%08X was already visited.\n", kN.address) + "\n" +
+                                heading() + line(kA) + line(kD));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(run("hproc"), line(kN) + "List walk stopped after 1 elements.\n");
+}
+
 TEST_F(HprocTest, BreakAndCycleEndTheWalks) {
     host.breakAfterPolls(2);
     EXPECT_EQ(run("hproc", "-a"), line(kN) + "\n" + heading() + line(kA));

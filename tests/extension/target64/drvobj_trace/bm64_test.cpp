@@ -167,6 +167,24 @@ TEST_F(BufferManager64, CyclicVectorListStopsAtTheWalkBound)
     EXPECT_THAT(out, testing::EndsWith(vectorLine(0, "") + "List walk stopped after 1 elements.\n"));
 }
 
+// A pending list that comes back to a request ends only itself: the group's vectors and the later
+// groups follow (both commands). A spent budget ends the command after its stop line.
+TEST_F(BufferManager64, CyclicPendingListEndsOnlyItself)
+{
+    busyGroup();
+    rec("BM_REQ_BLK_S", request(1)).set("next_p", request(0));
+    const std::string before = std::string(kControlLabels) + "SG-1     SG-9     ";
+    const std::string after = "SG-33    SG-129   SIOTS   FRUTS   BM-Req   SCB      MCB      HIRB     HISB     ";
+    const std::string stop = printfText("List walk stopped: 0x%llx was already visited.\n", ull(request(0)));
+    EXPECT_EQ(testkit::run("bm"), kBanner + before + busyGroupText(false) + stop + vectorLine(0, "cache") +
+                                      vectorLine(2, "") + after);
+    EXPECT_EQ(testkit::run("bmcount"), before + busyGroupText(false) + stop + after);
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("bm"), kBanner + before + countLine(request(0), request(1), "-2147483648") +
+                                      printfText("PEND: 0x%llx \n", ull(request(0))) +
+                                      "List walk stopped after 1 elements.\n");
+}
+
 TEST_F(BufferManager64, BreakEndsEachWalkButNotTheCountLines)
 {
     busyGroup();
@@ -334,6 +352,10 @@ TEST_F(RequestSearch64, AllocationChainIsWalkedAndBounded)
     out = testkit::run("findbmreq", "0xCAFE");
     // The search's next vector finds the budget spent.
     EXPECT_EQ(out, request0() + cameBack + progress(0) + "List walk stopped after 4 elements.\n");
+
+    // The chain itself spends the budget: no progress line follows its stop line.
+    brendl::walkStepLimit = 3;
+    EXPECT_EQ(testkit::run("findbmreq", "0xCAFE"), request0() + "List walk stopped after 3 elements.\n");
 
     // A vector of the chain whose group pointer is short shows only that failure.
     brendl::walkStepLimit = 100000;

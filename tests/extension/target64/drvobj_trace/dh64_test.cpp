@@ -232,6 +232,27 @@ TEST_F(DeviceHandler64, IosOneFruAndAll)
     EXPECT_EQ(testkit::run("dh_ios"), "\nFru 0x0(0) has no ddrbs\n");
 }
 
+// A waiting ring that comes back short of its first DDRB ends only itself: that FRU's later queues
+// and the later FRUs follow. A spent budget ends the scan after its stop line.
+TEST_F(DeviceHandler64, IosGoesOnAfterARingThatComesBack)
+{
+    drives();
+    placeDdrb(0, 0, ddrb(4));
+    placeDdrb(4, 0, ddrb(5));
+    placeDdrb(5, 0, ddrb(4));
+    const std::string ring = ddrbText(0, 0, ddrb(4)) + ddrbText(4, 0, ddrb(5)) + ddrbText(5, 0, ddrb(4));
+    const std::string fru0 = "\nFru 0x0(0) has ddrbs\n" +
+                             queues(ring + printfText("List walk stopped: 0x%llx was already visited.\n", ull(ddrb(4))), "");
+    const std::string fru2 = "\nFru 0x2(2) has ddrbs\n" + drive2Queues();
+    const std::string fru3 = "\nFru 0x3(3) has ddrbs\n\nRunning queue has 0x0 (Queue depth = 0x0)\n" + ddrbText(3, 3, 0) +
+                             "Waiting queue has 0x0 \nSuspended queue has 0x0 \nReserved queue has 0x0 \n";
+    EXPECT_EQ(testkit::run("dh_ios"), fru0 + fru2 + fru3);
+    brendl::walkStepLimit = 2;
+    EXPECT_EQ(testkit::run("dh_ios"), "\nFru 0x0(0) has ddrbs\n\nRunning queue has 0x0 (Queue depth = 0x0)\n"
+                                      "Waiting queue has 0x0 \n" + ddrbText(0, 0, ddrb(4)) + ddrbText(4, 0, ddrb(5)) +
+                                      "List walk stopped after 2 elements.\n");
+}
+
 TEST_F(DeviceHandler64, BreakEndsTheFruLoops)
 {
     drives();

@@ -63,13 +63,16 @@ TEST_F(PendingIrps64, CyclicListStopsAndABreakEndsEveryQueue)
 {
     chain(0, "consumer", {0, 1}, element(0));
     chain(1, "consumer", {2});
-    // A queue that comes back ends without its count line; the later queues are walked.
-    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +
-                                            heading(1) + irpText(2) + "Count=1\n" + heading(2) + "Count=0\n");
+    chain(0, "shared", {3});
+    // A consumer list that comes back ends there as at its end: the shared list, the count of the
+    // IRPs taken and the later queues follow.
+    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) +
+                                            printfText("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +
+                                            irpText(3) + "Count=3\n" + heading(1) + irpText(2) + "Count=1\n" + heading(2) +
+                                            "Count=0\n");
     brendl::walkStepLimit = 2;
-    // The budget is the command's: the later queues stop at their first element, its line told once.
-    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + "List walk stopped after 2 elements.\n" +
-                                            heading(1) + heading(2) + "Count=0\n");
+    // The budget is the command's: it ends after its stop line, with no count and no later queue.
+    EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + irpText(1) + "List walk stopped after 2 elements.\n");
     brendl::walkStepLimit = 100000;
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("genqueue"), heading(0) + irpText(0) + heading(1) + heading(2) + "Count=0\n");

@@ -137,9 +137,15 @@ TEST_F(MessagePipes64, CyclicChainsStopAndABreakEndsThem)
     waiting(2, process(0));
     placePipe(1, "msgs", 2).set("head", wrapper(0));
     placePipe(2, "procs", 0).set("msg_count.list_head", process(0));
-    EXPECT_EQ(testkit::run("msgs", "1"), pipeLine(1, "msgs") + "\tMSG CTRL pending-msgs 0x2\n" + messageText(0) +
-                                             messageText(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))));
-    EXPECT_EQ(testkit::run("msgs", "2"), pipeLine(2, "procs") + processLine(0) + processLine(1) + printfText("List walk stopped: 0x%llx was already visited.\n", ull(process(0))));
+    // A chain that comes back ends there as at its end: the pipe's closing lines and the later
+    // pipes follow.
+    const std::string msgs = pipeLine(1, "msgs") + "\tMSG CTRL pending-msgs 0x2\n" + messageText(0) + messageText(1) +
+                             printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))) + "\n\n";
+    const std::string procs = pipeLine(2, "procs") + processLine(0) + processLine(1) +
+                              printfText("List walk stopped: 0x%llx was already visited.\n", ull(process(0))) + "\n\n";
+    EXPECT_EQ(testkit::run("msgs", "1"), msgs);
+    EXPECT_EQ(testkit::run("msgs", "2"), procs);
+    EXPECT_EQ(testkit::run("msgs", "-1"), msgs + procs);
     brendl::walkStepLimit = 1;
     EXPECT_EQ(testkit::run("msgs", "2"), pipeLine(2, "procs") + processLine(0) + "List walk stopped after 1 elements.\n");
     // A break inside a pipe ends it without its closing lines and stops the list of pipes.

@@ -119,11 +119,19 @@ TEST_F(NamedPipes64, FailedReadsEndTheirLineOrTheCommand)
 
 TEST_F(NamedPipes64, CyclicQueueStopsAndABreakEndsTheSlots)
 {
+    // A read queue that comes back ends its line before the stop line; the write queue and the
+    // later pipes follow, and a spent budget ends the command after its stop line.
     messages(0, 2, message(0));
-    placePipe(3, "three", message(0));
+    messages(5, 1);
+    placePipe(3, "three", message(0), message(5));
     placePipe(7, "seven");
-    EXPECT_EQ(testkit::run("np"), countersText() + pipeLine(3, "three") + "read" + item(0) + item(1) +
-                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(message(0))) + "write\n" + pipeLine(7, "seven") + "read\nwrite\n");
+    EXPECT_EQ(testkit::run("np"), countersText() + pipeLine(3, "three") + "read" + item(0) + item(1) + "\n" +
+                                      printfText("List walk stopped: 0x%llx was already visited.\n", ull(message(0))) +
+                                      "write" + item(5) + "\n" + pipeLine(7, "seven") + "read\nwrite\n");
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("np"), countersText() + pipeLine(3, "three") + "read" + item(0) + "\n" +
+                                      "List walk stopped after 1 elements.\n");
+    placePipe(3, "three", message(0));
     // A break in a queue ends its line; the slot loop stops at its next test, after the pipe's empty
     // write queue.
     brendl::walkStepLimit = 100000;

@@ -160,13 +160,17 @@ TEST_F(ProcessViews64, HprocListingsBySwitchAndSearch)
     }
 }
 
-TEST_F(ProcessViews64, HprocWalkOfALoopingNonPreemptibleListStops)
+// A non-preemptible list that comes back to an entry ends there as at its end: its empty line, the
+// header and the table follow. A spent budget ends the command after its stop line.
+TEST_F(ProcessViews64, HprocLoopingNonPreemptibleListEndsOnlyItself)
 {
     testkit::RecordBuilder globals = target->global("VERIDADOR!SovraProcessGlobals", "SOVRA_PROCESS_GLOBALS");
     globals.set("process_list[5].next_non_preempt", entry(3));
-    std::string out = testkit::run("hproc");
-    EXPECT_THAT(out, HasSubstr(printfText("List walk stopped: 0x%llx was already visited.\n", ull(entry(3)))));
-    EXPECT_EQ(out.find(header()), std::string::npos) << "the command ends with its walk";
+    EXPECT_EQ(testkit::run("hproc"), shortRow(3) + shortRow(5) +
+                                         printfText("List walk stopped: 0x%llx was already visited.\n", ull(entry(3))) +
+                                         "\n" + header() + row(1) + row(3));
+    brendl::walkStepLimit = 1;
+    EXPECT_EQ(testkit::run("hproc"), shortRow(3) + "List walk stopped after 1 elements.\n");
 }
 
 TEST_F(ProcessViews64, HprocBreakEndsTheTableWalk)
