@@ -298,14 +298,15 @@ void clearLineCounters() {
     t.caqeCount = t.pageSum = t.missingPageSum = 0;
 }
 
-// Lists the queues of every unit of a per-unit header array.
+// Lists the queues of every unit of a per-unit header array. The loop itself tests no break: each
+// chain walk clears the flag, so a break ends only the chain it stops and the next header follows.
 void walkUnitQueues(const char* title, const char* symbol, int linkIndex) {
     const CacheLayouts& L = cacheLayouts();
     out("%s", title);
     std::uint64_t base = host::getExpression(symbol);
     Record header(L.queueHeader.size);
     for (std::uint32_t i = 0; i < L.units; ++i) {
-        if (abortRequested() || walkBudgetSpent())
+        if (walkBudgetSpent())
             return;
         if (!readQueueHeader(base + std::uint64_t{L.queueHeader.size} * i, header))
             return;
@@ -362,6 +363,7 @@ void caqe_print_table_summary() {
 
 void ca_walk_caqe_chain(std::uint32_t first, int linkIndex) {
     caqe_print_table_header();
+    clearAbort();
     clearLineCounters();
     CaqeBuffer caqe = caqeBuffer();
     WalkGuard guard;

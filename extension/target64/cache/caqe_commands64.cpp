@@ -160,11 +160,12 @@ void printVault(const Options& o) {
         DeconstructCaqe(element, o.sgLists);
 }
 
-// The request or sync queue: every unit's header with elements, each walked along link.
+// The request or sync queue: every unit's header with elements, each walked along link. The loop
+// tests no break: each chain walk clears the flag, so a break ends only the chain it stops.
 void walkUnitQueues(const char* symbol, int link) {
     std::uint64_t base = host::getExpression(symbol);
     std::uint64_t size = GetTypeSize(kCaqeHeaderType);
-    for (std::uint32_t unit = 0; unit < kUnitQueues && stickyAbort == 0 && !walkBudgetSpent(); ++unit) {
+    for (std::uint32_t unit = 0; unit < kUnitQueues && !walkBudgetSpent(); ++unit) {
         std::uint64_t header = base + unit * size;
         if (!startRecord(header, kCaqeHeaderType)) {
             out("Failed to initialize CA_QUEUE_HEADER at %16I64X\n", header);

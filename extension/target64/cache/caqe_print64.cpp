@@ -256,6 +256,7 @@ void ca_print_caqe_line(std::uint64_t element) {
 }
 
 void ca_walk_caqe_chain(std::uint64_t start, int linkIndex) {
+    clearAbort();
     caqe_clear_line_totals();
     WalkGuard walk;
     bool first = true;

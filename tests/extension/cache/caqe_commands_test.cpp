@@ -201,7 +201,7 @@ TEST_F(CaqeCommandsTest, NamedQueues) {
                                                      "caqe_count 1, page_count 4, missing_page_count 1\n");
 }
 
-TEST_F(CaqeCommandsTest, RequestQueueListsEveryUnitAndABreakEndsTheWholeListing) {
+TEST_F(CaqeCommandsTest, RequestQueueListsEveryUnitAndABreakEndsOnlyItsChain) {
     host.memory.put32(target().hostCaqe(2) + C.nextRequestCaqe.offset, target().hostCaqe(7));
     target().queue(CacheTarget::kRequestQueue + 24 * 3, target().hostCaqe(2), 2);
     target().queue(CacheTarget::kRequestQueue + 24 * 2051, target().hostCaqe(9), 1);
@@ -212,9 +212,14 @@ TEST_F(CaqeCommandsTest, RequestQueueListsEveryUnitAndABreakEndsTheWholeListing)
                            "caqe_count 1, page_count 4, missing_page_count 1\n";
     EXPECT_EQ(run("ca_caqe", "-l request_queue"),
               "evaluating...  request_queue \nEvaluating Request Queue \n" + unit3 + unit2051);
-    host.breakAfterPolls(10);
-    EXPECT_EQ(run("ca_caqe", "-l request_queue"), "evaluating...  request_queue \nEvaluating Request Queue \n" + unit3);
-    EXPECT_EQ(brendl::stickyAbort, 1u);
+    // A break at unit 3's second element ends that chain without its summary; the next chain
+    // clears the flag and is listed whole.
+    host.breakAfterPolls(1);
+    EXPECT_EQ(run("ca_caqe", "-l request_queue"), "evaluating...  request_queue \nEvaluating Request Queue \n" +
+                                                      std::string(kTableHeader) +
+                                                      line(0x82000290, "Read ", 3, "WT_BUF_READ", 0x84000000, "") +
+                                                      unit2051);
+    EXPECT_EQ(brendl::stickyAbort, 0u);
 }
 
 TEST_F(CaqeCommandsTest, SyncQueueHeaderReadFailureStops) {

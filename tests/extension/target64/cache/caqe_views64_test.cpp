@@ -339,16 +339,21 @@ TEST_F(CaqeViews, ACircleOfElementsEndsWhereItComesBackOrAtTheWalkBound)
     EXPECT_THAT(output, EndsWith(rowOf(1) + "List walk stopped after 1 elements.\n"));
 }
 
-TEST_F(CaqeViews, ABreakInOneUnitsQueueEndsTheCommand)
+// Each unit's chain clears the abort flag as it starts: a break ends only the chain it stops, and
+// the next unit's chain is listed as if it were alone.
+TEST_F(CaqeViews, ABreakInOneUnitsQueueEndsOnlyThatChain)
 {
     scene();
     auto queue = [&](std::uint32_t unit) {
         return rec("CA_QUEUE_HEADER", symbol("VERIDADOR!ca_request_queue") + unit * typeSize("CA_QUEUE_HEADER"));
     };
-    queue(0).set("queue_length", 1).set("head", in(1));
     queue(7).set("queue_length", 1).set("head", ho(0));
+    const std::string unit7Alone = testkit::run("ca_caqe", "-l request_queue");
+    ASSERT_NE(unit7Alone.find(fmt("%llx|", ull(ho(0)))), std::string::npos);
+    queue(0).set("queue_length", 1).set("head", in(1));
     host.breakAfterPolls(0);
-    EXPECT_EQ(testkit::run("ca_caqe", "-l request_queue"), "evaluating...  request_queue \nEvaluating Request Queue \n");
+    EXPECT_EQ(testkit::run("ca_caqe", "-l request_queue"), unit7Alone);
+    EXPECT_EQ(brendl::stickyAbort, 0u);
 }
 
 TEST_F(CaqeViews, ABreakEndsTheListingWithoutTheSummary)
