@@ -30,10 +30,7 @@ void np_print_queue(std::uint32_t first, const char* label) {
     WalkGuard walk;
     bool lineEnded = false;
     for (std::uint32_t at = first; at != 0; at = message.word(L.flink)) {
-        markRowOpen(true);
-        bool took = walk.next(at);
-        lineEnded = rowClosedByStop();
-        markRowOpen(false);
+        bool took = walk.nextOnRow(at, true, lineEnded);
         if (!took && walk.walkOver())
             break;
         if (!took || !message.readOnce(at, "NP_INTERNAL_MSG"))

@@ -67,10 +67,7 @@ void np_print_msg_queue(std::uint64_t first, const char* label) {
     WalkGuard walk;
     bool lineEnded = false;
     for (std::uint64_t at = first; at != 0;) {
-        markRowOpen(true);
-        bool took = walk.next(at);
-        lineEnded = rowClosedByStop();
-        markRowOpen(false);
+        bool took = walk.nextOnRow(at, true, lineEnded);
         if (!took && walk.walkOver())
             break;
         if (!took)
