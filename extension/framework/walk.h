@@ -115,8 +115,6 @@ public:
     // A break or the budget: what most commands end on. Those whose description lets a break end
     // only the walk test walkBudgetSpent() instead.
     bool commandOver() const { return stop_ == WalkStop::brk || stop_ == WalkStop::budget; }
-    // True once the walk stopped at an element it had visited.
-    bool cycled() const { return stop_ == WalkStop::cycle; }
 
 private:
     bool ended(WalkStop why) {

@@ -111,7 +111,7 @@ TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
     for (std::uint64_t at = 0x1000; pages.next(at); at += 0x100)
         ++visited;
     EXPECT_EQ(visited, 2u);
-    EXPECT_FALSE(pages.cycled());
+    EXPECT_NE(pages.stop(), brendl::WalkStop::cycle);
     EXPECT_EQ(host.output, "List walk stopped after 2 elements.\n");
     EXPECT_TRUE(pages.commandOver());
     host.clearLogs();
@@ -119,7 +119,7 @@ TEST_F(ExtensionTest, AChainWithATablesBoundDrawsOnTheBudgetToo) {
     brendl::WalkGuard ring(5);
     EXPECT_TRUE(ring.next(0x1000));
     EXPECT_FALSE(ring.next(0x1000));
-    EXPECT_TRUE(ring.cycled());
+    EXPECT_EQ(ring.stop(), brendl::WalkStop::cycle);
     EXPECT_TRUE(ring.walkOver());
     EXPECT_EQ(host.output, "List walk stopped: 0x00001000 was already visited.\n");
 }
@@ -163,7 +163,7 @@ TEST_F(ExtensionTest, ANumberChainNamesTheNumberItMeetsAgain) {
     EXPECT_TRUE(units.nextNumber(94, "unit"));
     EXPECT_TRUE(units.nextNumber(0, "unit"));
     EXPECT_FALSE(units.nextNumber(94, "unit"));
-    EXPECT_TRUE(units.cycled());
+    EXPECT_EQ(units.stop(), brendl::WalkStop::cycle);
     EXPECT_EQ(host.output, "List walk stopped: unit 94 was already visited.\n");
 }
 
