@@ -1,4 +1,5 @@
 #include "frontend_records.h"
+#include "printf_text.h"
 
 #include "framework/profile.h"
 
@@ -108,6 +109,18 @@ void FrontEndTarget::hiqes(const std::vector<std::uint32_t>& addresses, brendl::
         image.set(link, i + 1 < addresses.size() ? addresses[i + 1] : 0);
         image.place(host.memory, addresses[i]);
     }
+}
+
+std::string dcaRequestLines(std::uint32_t address, const DcaRequestWords& w) {
+    return printfText("DCA Request 0x%x:\n", address) + printfText("    MCB (IOPB) Ptr:          0x%x\n", w.mcb) +
+           printfText("    hiqe->iopbPtr:                0x%x\n", w.iopb) +
+           printfText("    Status:                  0x%x\n", w.status) + "    DCA Argument:\n" +
+           printfText("        Request Byte Offset: 0x%x\n", w.offset) +
+           printfText("        SG Physical Offset:  0x%x\n", w.sgPhysicalOffset) + "        Callback:\n" +
+           printfText("            Function:        0x%x\n", w.callback) +
+           printfText("            Argument 1:      0x%x\n", w.context1) +
+           printfText("            SglType  :      0x%x\n", w.sglType) +
+           printfText("    DCA SG List Ptr:         0x%x\n", address + 60) + "\n";
 }
 
 }  // namespace testkit

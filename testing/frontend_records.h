@@ -10,6 +10,7 @@
 #include "framework/record_image.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace testkit {
@@ -66,6 +67,13 @@ const brendl::FrontLuLayout& frontLuLayouts();
 RecordImage dmRequestImage();
 RecordImage dmArgImage(std::uint32_t next, std::uint32_t irp);
 RecordImage dcaRequestImage(std::uint32_t next);
+// The words of a DCA request that the request view prints, and its lines for a request at address
+// (all words zero: a request none of whose bytes were read).
+struct DcaRequestWords {
+    std::uint32_t mcb = 0, iopb = 0, status = 0, offset = 0, sgPhysicalOffset = 0, callback = 0, context1 = 0,
+                  sglType = 0;
+};
+std::string dcaRequestLines(std::uint32_t address, const DcaRequestWords& words = {});
 RecordImage frontLuImage();
 RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward);
 

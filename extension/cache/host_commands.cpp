@@ -49,7 +49,8 @@ bool hostcmds_print_hiqe(std::uint32_t address, Record& hiqe) {
 }
 
 // Ct/Max and the first HIQEs of one queue; false when the command ends (failed read, break or the
-// budget). A cycle ends only this queue's walk.
+// budget). A cycle ends only this queue's walk. A link of 0 before the count is read like any
+// other: its HIQE read fails and ends the command.
 bool printQueue(const char* heading, const View& entry, Field head, Field length, Field most) {
     std::uint32_t n = entry.word(length);
     out(heading, n, entry.word(most));
@@ -60,7 +61,7 @@ bool printQueue(const char* heading, const View& entry, Field head, Field length
     Record hiqe(cacheLayouts().hiqe.size);
     WalkGuard walk;
     std::uint32_t at = entry.word(head);
-    for (std::uint32_t i = 0; i < n && at != 0; ++i, at = hiqe.word(cacheLayouts().hiqe.sfeNextHiqe)) {
+    for (std::uint32_t i = 0; i < n; ++i, at = hiqe.word(cacheLayouts().hiqe.sfeNextHiqe)) {
         if (!walk.next(at))
             return !walk.commandOver();
         if (!hostcmds_print_hiqe(at, hiqe))

@@ -64,14 +64,17 @@ void printDcaRequest(const View& request, std::uint32_t address) {
     out("\n");
 }
 
+// A failed read has printed its line; the request's lines follow all the same, with what the copy
+// holds (zero where nothing was read).
 void ntfedcarequest_print(std::uint32_t address) {
     Record request(dcaLayouts().requestSize);
-    if (!request.readBlock(address, kDcaRequestName))
-        return;
+    request.readBlock(address, kDcaRequestName);
     printDcaRequest(request.view(), address);
 }
 
-// The completed-request queue: its consumer FIFO, then its shared FIFO, each request read once.
+// The completed-request queue: its consumer FIFO, then its shared FIFO. The walk reads each request
+// for its link and the view reads it again, so a request that cannot be read shows the failure
+// line twice.
 void ntfe_print_dca_requests() {
     const GenericPoolLayouts& G = drvObjLayouts().pools;
     clearAbort();
@@ -83,8 +86,8 @@ void ntfe_print_dca_requests() {
     out("Completed DCA Requests, not yet serviced: \n");
     Record request(dcaLayouts().requestSize);
     for (Field head : {G.consumerHead, G.sharedHead}) {
-        // A request that cannot be read, or a FIFO that comes back on itself, ends that FIFO; a
-        // break or the spent walk budget ends both. Each FIFO is a list of its own.
+        // A request whose link cannot be read, or a FIFO that comes back on itself, ends that FIFO;
+        // a break or the spent walk budget ends both. Each FIFO is a list of its own.
         WalkGuard walk;
         for (std::uint32_t at = queue.word(head); at != 0; at = request.word(dcaLayouts().next)) {
             if (!walk.next(at)) {
@@ -92,9 +95,10 @@ void ntfe_print_dca_requests() {
                     return;
                 break;
             }
-            if (!request.readBlock(at, kDcaRequestName))
+            const bool linked = request.readBlock(at, kDcaRequestName);
+            ntfedcarequest_print(at);
+            if (!linked)
                 break;
-            printDcaRequest(request.view(), at);
         }
     }
 }
@@ -148,10 +152,10 @@ const char* queueState(const View& queue) {
 
 }  // namespace
 
-// The newest flavour has no default pool: pool 0 gets the notice and the usage.
+// The newest flavour has no default pool: pool 0 gets the notice and the usage of !ntfedcarequest.
 void newestPrintDcaPool(std::uint32_t pool) {
     if (pool == 0) {
-        const char* usage = helpRecordOf("ntfedcapool");
+        const char* usage = helpRecordOf("ntfedcarequest");
         out("Parameter needed - DCA Pool to display\n\n%s", usage ? usage : "");
         return;
     }

@@ -44,14 +44,15 @@ void printGidAnswer(const View& dvm, const char* heading, Field count, const Tab
         out("   Entry: %x\n", dvm.element(entries, i).word(u32(0)));
 }
 
-// One queue of DDBs under the walk guard; a failed read, a break, a null link or a queue that comes
-// back on itself ends this list only.
+// One queue of DDBs under the walk guard, exactly its count long: a link of 0 before the count is
+// read like any other and fails. A failed read, a break or a queue that comes back on itself ends
+// this list only.
 void listDdbs(const View& dvm, const char* heading, const FcQueue& queue) {
     const FcLayouts& L = fcLayouts();
     out("%s", heading);
     WalkGuard walk;
     std::uint32_t address = dvm.word(queue.first);
-    for (std::uint32_t left = dvm.word(queue.count); left != 0 && address != 0; --left) {
+    for (std::uint32_t left = dvm.word(queue.count); left != 0; --left) {
         if (!walk.next(address))
             return;
         Record ddb(L.ddbSize);

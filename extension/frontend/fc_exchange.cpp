@@ -35,21 +35,21 @@ constexpr std::uint32_t kSourceIdMask = 0xFFFFFF;
 constexpr std::uint32_t kOxIdShift = 16;
 constexpr std::uint32_t kExchangeIdMask = 0xFFFF;
 
-// How a queue walk ended: at its count, at a null link, where it came back to a record it took,
+// How a queue walk ended: at its count, where it came back to a record it took,
 // or after a break (no view here tests for a break of its own, so a break ends only the queue, and
 // the sticky flag stops every later one at once); at a failed read; or with the command, once the
 // command's walk budget is spent or a row ended the walk.
 enum class WalkEnd { done, readFailed, commandOver };
 
-// A queue of records chained through next, at most its count long, under the walk guard: a null
-// link ends it early. before(address) runs before each read, row(copy) after it and may end the
-// command by returning false.
+// A queue of records chained through next, exactly its count long, under the walk guard: a link of
+// 0 before the count is read like any other and fails. before(address) runs before each read,
+// row(copy) after it and may end the command by returning false.
 template <typename Before, typename Row>
 WalkEnd walkQueue(std::uint32_t first, std::uint32_t count, std::uint32_t size, Field next, const char* name,
                   Before before, Row row) {
     WalkGuard walk;
     std::uint32_t address = first;
-    for (std::uint32_t left = count; left != 0 && address != 0; --left) {
+    for (std::uint32_t left = count; left != 0; --left) {
         if (!walk.next(address))
             return walkBudgetSpent() ? WalkEnd::commandOver : WalkEnd::done;
         before(address);

@@ -1,6 +1,6 @@
 // !ntfedcarequest, !ntfedca, !ntfedcapool, !ntfelu and !ntfestats: one DCA request, the completed
-// requests of both FIFOs each read once, the pool notice, units with and without notification
-// IRPs, the counters and queue states, looping lists, breaks and failed reads.
+// requests of both FIFOs each read by the walk and by the view, the pool notice, units with and
+// without notification IRPs, the counters and queue states, looping lists, breaks and failed reads.
 #include "extension_kit.h"
 #include "framework/walk.h"
 #include "frontend_records.h"
@@ -39,8 +39,7 @@ const char* const kNotices =
 const char* const kCompletedHeading = "Completed DCA Requests, not yet serviced: \n";
 const char* const kPoolNotice =
     "Parameter needed - DCA Pool to display\n\n"
-    "!ntfedcapool\n   Display information on all NTFE DCA pools\n!ntfedcapool <DCA pool pointer>\n"
-    "   Display information on the specified NTFE DCA pool\n";
+    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
 
 class DcaTest : public testkit::ExtensionTest {
 public:
@@ -87,18 +86,7 @@ public:
 };
 
 std::string requestLines(std::uint32_t address, std::uint32_t status) {
-    return printfText("DCA Request 0x%x:\n", address) +
-           "    MCB (IOPB) Ptr:          0x87000000\n"
-           "    hiqe->iopbPtr:                0x87000400\n" +
-           printfText("    Status:                  0x%x\n", status) +
-           "    DCA Argument:\n"
-           "        Request Byte Offset: 0x1200\n"
-           "        SG Physical Offset:  0x40\n"
-           "        Callback:\n"
-           "            Function:        0x90000000\n"
-           "            Argument 1:      0x90000100\n"
-           "            SglType  :      0x3\n" +
-           printfText("    DCA SG List Ptr:         0x%x\n", address + 60) + "\n";
+    return testkit::dcaRequestLines(address, {0x87000000, 0x87000400, status, 0x1200, 0x40, 0x90000000, 0x90000100, 3});
 }
 
 TEST_F(DcaTest, OneRequestShowsItsListAt60) {
@@ -106,7 +94,7 @@ TEST_F(DcaTest, OneRequestShowsItsListAt60) {
     EXPECT_EQ(testkit::run("ntfedcarequest", "0x81000000"), requestLines(kRequest, 0x11));
 }
 
-TEST_F(DcaTest, CompletedQueueShowsBothFifosEachRequestReadOnce) {
+TEST_F(DcaTest, CompletedQueueShowsBothFifosEachRequestReadByTheWalkAndTheView) {
     EXPECT_EQ(testkit::run("ntfedcarequest", ""), std::string(kNotices) + kCompletedHeading);
     EXPECT_EQ(testkit::run("ntfedca", ""), std::string(kNotices) + kCompletedHeading + kPoolNotice);
 
@@ -119,8 +107,9 @@ TEST_F(DcaTest, CompletedQueueShowsBothFifosEachRequestReadOnce) {
                                 requestLines(kRequest2, 2) + requestLines(kRequest3, 3);
     host.clearLogs();
     EXPECT_EQ(testkit::run("ntfedca", ""), listing + kPoolNotice);
+    // The walk reads each request for its link, and the view reads it again.
     for (std::uint32_t request : {kRequest, kRequest2, kRequest3})
-        EXPECT_EQ(readsAt(request), 1u) << std::hex << request;
+        EXPECT_EQ(readsAt(request), 2u) << std::hex << request;
     EXPECT_EQ(testkit::run("ntfedcarequest", ""), listing);
 }
 
@@ -237,8 +226,9 @@ TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {
     placeRequest(kRequest, kRequest2, 1);
     placeRequest(kRequest2, 0, 2);
     host.memory.put32(kCompletedQueue + G.consumerHead.offset, kRequest);
-    // The first request's poll and its read's pieces pass; the second request's poll breaks.
-    host.breakAfterPolls(4);
+    // The first request's poll and the pieces of its two reads (walk and view) pass; the second
+    // request's poll breaks.
+    host.breakAfterPolls(7);
     EXPECT_EQ(testkit::run("ntfedca", ""), kNotices + std::string(kCompletedHeading) + requestLines(kRequest, 1));
     // Before unit 2 of the listing.
     host.breakAfterPolls(2);
@@ -247,7 +237,7 @@ TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {
     EXPECT_EQ(units.find("NTFE Logical Unit 2:\n"), std::string::npos);
 }
 
-TEST_F(DcaTest, FailedReadsNameTheirRecordsAndShowNothingUnread) {
+TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestViewsGoOn) {
     struct Case {
         const char* what;
         std::function<void(testkit::FakeHost&)> arrange;
@@ -257,9 +247,11 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndShowNothingUnread) {
     };
     const std::uint32_t unit3 = kLuns + 3 * 44;
     const Case cases[] = {
+        // The request's lines follow its failure line, from the pieces that were read.
         {"request", [](testkit::FakeHost& h) { h.memory.failReads(kRequest + 3000, 4); }, "ntfedcarequest",
-         "0x81000000", "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n"},
-        // Its FIFO ends there; the other FIFO is still listed.
+         "0x81000000", "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n" + requestLines(kRequest, 1)},
+        // The walk's read and the view's read each fail and say so; the view's lines follow. Its
+        // FIFO ends there (its link was not read); the other FIFO is still listed.
         {"queued request",
          [](testkit::FakeHost& h) {
              h.memory.put32(kCompletedQueue + 120, kRequest);
@@ -268,6 +260,7 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndShowNothingUnread) {
          },
          "ntfedcarequest", "",
          kNotices + std::string(kCompletedHeading) + "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n" +
+             "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n" + testkit::dcaRequestLines(kRequest) +
              requestLines(kRequest2, 2)},
         {"completed queue", [](testkit::FakeHost& h) { h.memory.failReads(kCompletedQueue, 4); }, "ntfedca", "",
          kNotices + printfText("Read DCA Completed Request Queue @ 0x%08x failed.\n", kCompletedQueue) + kPoolNotice},

@@ -1,6 +1,6 @@
 // The exchange views: one exchange database with every queue filled (an AIB without TCBs among
 // them) searched by device, pending freeze, OX_ID, error status and requesting exchange; queue
-// walks that end at a failed read, a null link or the walk bound; the single-frame queue scanned
+// walks that end at a failed read (a zero link's among them) or the walk bound; the single-frame queue scanned
 // by source id and OX_ID with frames kept and skipped by byte 7; the inbound message queue
 // scanned by exchange id. No view writes.
 #include "extension_kit.h"
@@ -136,13 +136,17 @@ TEST_F(FcExchangeTest, FreeAibsByDeviceAndRequestingExchange) {
     EXPECT_EQ(testkit::run("fcaibreqexch", "83000000 82120000"), "Read FC_EXM_GDB @ 0x83000000 failed.\n");
 }
 
-// A count beyond the chain ends at its null link without reading address 0; a chain that loops
-// stops where it comes back, the AIBs' own TCB queues included.
-TEST_F(FcExchangeTest, QueueWalksEndAtANullLinkOrWhereTheyComeBack) {
+// A count beyond the chain reads its zero link like any other address, and that failed read ends
+// the command; a chain that loops stops where it comes back, the AIBs' own TCB queues included.
+TEST_F(FcExchangeTest, QueueWalksReadAZeroLinkOrStopWhereTheyComeBack) {
     setExm(L.targetTcbs.count, 9);
-    EXPECT_EQ(testkit::run("fctcberrors", "82000000 0x5"), "INIT TCB PTR 82120000\nTARG TCB PTR 82140000\n");
-    for (const testkit::MemoryRead& read : host.reads)
-        EXPECT_NE(read.address, 0u);
+    EXPECT_EQ(testkit::run("fctcberrors", "82000000 0x5"),
+              "INIT TCB PTR 82120000\nTARG TCB PTR 82140000\nRead FC_TCB @ 0x00000000 failed.\n");
+    setExm(L.targetTcbs.count, 1);
+    setExm(L.fcpInitTcbs.count, 2);
+    EXPECT_EQ(testkit::run("fctcberrors", "82000000 0x5"), "INIT TCB PTR 82120000\nRead FC_TCB @ 0x00000000 failed.\n")
+        << "the target queue is not walked";
+    setExm(L.fcpInitTcbs.count, 1);
 
     testkit::tcbImage(kTcb5, 9, 0x1234, 5, 0).place(host.memory, kTcb5);
     setExm(L.targetTcbs.count, 0xFFFFFFFF);

@@ -21,8 +21,7 @@ const char* const kDcaNotices =
     "Completed DCA Requests, not yet serviced: \n";
 const char* const kPoolNotice =
     "Parameter needed - DCA Pool to display\n\n"
-    "!ntfedcapool\n   Display information on all NTFE DCA pools\n!ntfedcapool <DCA pool pointer>\n"
-    "   Display information on the specified NTFE DCA pool\n";
+    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
 
 struct FlavourCase {
     const brendl::Profile* profile;

@@ -50,16 +50,15 @@ TEST_F(FrontendRecordsTest, DcaRequestIsReadWithTheFlavoursSize) {
     // Only the second platform's 2,116 bytes are readable.
     host.memory.map(kRequest, 2116);
     host.memory.put32(kRequest + 8, 0x55);
+    const std::string lines = "DCA Request 0x81000000:\n    MCB (IOPB) Ptr:          0x0\n"
+                              "    hiqe->iopbPtr:                0x0\n    Status:                  0x55\n";
     for (const Rows& r : kRows) {
         std::string shown = testkit::runUnder(*r.profile, "ntfedcarequest", "0x81000000");
-        if (r.dcaRequest == 2116)
-            EXPECT_EQ(shown.rfind("DCA Request 0x81000000:\n    MCB (IOPB) Ptr:          0x0\n"
-                                  "    hiqe->iopbPtr:                0x0\n    Status:                  0x55\n",
-                                  0),
-                      0u)
-                << r.profile->name << "\n" << shown;
-        else
-            EXPECT_EQ(shown, "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n") << r.profile->name;
+        // A longer request's read fails past the readable bytes; its lines follow, from the
+        // pieces that were read.
+        const std::string want =
+            r.dcaRequest == 2116 ? lines : "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n" + lines;
+        EXPECT_EQ(shown.rfind(want, 0), 0u) << r.profile->name << "\n" << shown;
     }
 }
 
