@@ -16,25 +16,15 @@
 #include "fake_host.h"
 #include "lu_raid_records.h"
 #include "raid_records.h"
-#include "typed_layout.h"
+#include "target32_image.h"
 
 #include "drvobj_trace/trace_layouts.h"
 #include "framework/profile.h"
 #include "framework/time_fields.h"
-#include "jtrace/image_builder.h"
-#include "jtrace/image_format.h"
-#include "jtrace/pe_module.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -45,11 +35,8 @@ using brendl::u32;
 namespace trace = brendl::trace;
 
 // Where the modules are loaded.
-struct ModuleBase {
-    const char* name;
-    std::uint64_t base;
-};
-const ModuleBase kModules[] = {{"veridador", 0xF7A00000}, {"jtrace", 0xF7C00000}, {"nt", 0xF7E00000}};
+const std::vector<testkit::TargetModule> kModules = {
+    {"veridador", 0xF7A00000}, {"jtrace", 0xF7C00000}, {"nt", 0xF7E00000}};
 
 // Where the builders lay records out: the globals first (each copied to its module afterwards),
 // then the records they point to.
@@ -70,35 +57,9 @@ constexpr std::uint32_t kDrives = 480;  // the drive maps' entries
 
 using namespace demo;
 
-struct Global {
-    std::string module, name;
-    std::uint32_t bytes;
-};
-
-std::vector<Global> readGlobals(const std::string& path)
-{
-    std::vector<Global> all;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        Global g;
-        if (fields >> g.module >> g.name >> g.bytes)
-            all.push_back(g);
-    }
-    return all;
-}
-
-std::string upper(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
 class Sp32 {
 public:
-    explicit Sp32(const std::vector<Global>& globals) : globals_(globals) {}
+    explicit Sp32(testkit::Target32Image& image) : image_(image) {}
 
     void build()
     {
@@ -119,22 +80,8 @@ private:
     const brendl::CmdbLayouts& C = testkit::cmdbLayouts();
     const brendl::RaidDriverLayouts& R = testkit::raidDriverLayouts();
 
-    // A global of the driver laid out at the next free place, named as the views look it up.
-    std::uint32_t global(const std::string& name)
-    {
-        for (const Global& g : globals_) {
-            if (g.name != name)
-                continue;
-            const std::uint32_t at = next_;
-            next_ += (g.bytes + 0xFFF) & ~0xFFFu;
-            host.resolve(upper(g.module) + "!" + name, at);
-            host.memory.map(at, g.bytes);
-            return at;
-        }
-        std::fprintf(stderr, "demo_sp32: %s is not in the globals list\n", name.c_str());
-        std::exit(1);
-    }
-    void word(const std::string& name, std::uint32_t value) { host.memory.put32(global(name), value); }
+    std::uint32_t global(const std::string& name) { return image_.global(name); }
+    void word(const std::string& name, std::uint32_t value) { image_.word(name, value); }
 
     void arrayDatabase() { host.memory.put32(global("adm_data_ptr"), kAdm); }
 
@@ -355,8 +302,7 @@ private:
         info.place(host.memory, global("Jtrace_info"));
     }
 
-    const std::vector<Global>& globals_;
-    std::uint32_t next_ = kGlobals;
+    testkit::Target32Image& image_;
     testkit::AdmDataImage adm{kAdm};
 };
 
@@ -368,53 +314,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: demo_sp32 <globals.txt> <module folder> <image file>\n");
         return 1;
     }
-    const std::vector<Global> globals = readGlobals(argv[1]);
     // The image names the modules by path: an absolute one, wherever the console runs.
     const std::string folder = std::filesystem::absolute(argv[2]).string();
     brendl::useProfile(&brendl::flavours::n1);
-    testkit::FakeHost& host = testkit::fakeHost();
-    host.reset();
-    Sp32(globals).build();
-
-    jtrace::ImageBuilder image;
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> moduleSpans;
-    for (const ModuleBase& m : kModules) {
-        const std::string path = folder + "/" + m.name + ".sys";
-        testkit::ModuleLayout layout(path, m.base);
-        jtrace::PeModule pe;
-        std::string error;
-        if (!jtrace::mapPeModule(path, m.base, &pe, &error)) {
-            std::fprintf(stderr, "demo_sp32: %s: %s\n", path.c_str(), error.c_str());
-            return 1;
-        }
-        for (const Global& g : globals) {
-            if (g.module != m.name)
-                continue;
-            const std::uint64_t from = host.getExpression((upper(g.module) + "!" + g.name).c_str());
-            const std::uint64_t to = layout.findSymbol(g.name);
-            if (to < m.base || to - m.base + g.bytes > pe.memory.size()) {
-                std::fprintf(stderr, "demo_sp32: %s!%s is not in its module\n", m.name, g.name.c_str());
-                return 1;
-            }
-            if (from != 0)
-                host.memory.readPrefix(from, pe.memory.data() + (to - m.base), g.bytes);
-        }
-        moduleSpans.emplace_back(m.base, m.base + pe.memory.size());
-        image.addBytes(jtrace::kSpaceVirtual, m.base, pe.memory);
-        image.addDriver(path, m.base);
-    }
-    for (const auto& [begin, end] : host.memory.ranges()) {
-        for (const auto& [moduleBegin, moduleEnd] : moduleSpans) {
-            if (begin < moduleEnd && moduleBegin < end) {
-                std::fprintf(stderr, "demo_sp32: records at 0x%llx overlap a module\n",
-                             static_cast<unsigned long long>(begin));
-                return 1;
-            }
-        }
-        image.addBytes(jtrace::kSpaceVirtual, begin, host.memory.bytes(begin, end - begin));
-    }
+    testkit::fakeHost().reset();
+    testkit::Target32Image image(testkit::readTargetGlobals(argv[1]), kGlobals);
+    Sp32(image).build();
     std::string error;
-    if (!image.write(argv[3], &error)) {
+    if (!image.write(folder, kModules, argv[3], &error)) {
         std::fprintf(stderr, "demo_sp32: %s\n", error.c_str());
         return 1;
     }
