@@ -300,6 +300,38 @@ TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
     }
 }
 
+// The walks follow the count alone: a list shorter than its count reads address 0, and that failed
+// read ends the command after its message, with no not-valid line after it.
+TEST_F(RlStructuresTest, AListShorterThanItsCountReadsAddressZero) {
+    const std::string structures = "\nFRU Information for Rebuild Logging\n"
+                                   "TS:                         0x90001000\nFRU:                        3 \n"
+                                   "State:                      VERIDADOR!rl_state_logging\n\n\n"
+                                   "TS:                         0x90002000\nFRU:                        4 \n"
+                                   "State:                      VERIDADOR!rl_state_logging\n\n\n";
+    const std::string probAtZero = "Read RL_PROB_FRU_TS @ 0x00000000 failed.\n";
+    const std::string requestAtZero = "Read RL_LOG_TS @ 0x00000000 failed.\n";
+    enum Short { kProbList, kFirstLogQueue };
+    const struct {
+        const char* command;
+        const char* args;
+        Short shortList;
+        std::string want;
+    } cases[] = {
+        {"rl_queue", "", kProbList, structures + probAtZero},
+        {"rl_prob_fru_ts", "7", kProbList, probAtZero},
+        {"rl_log_ts", "-f 5", kProbList, probAtZero},
+        {"rl_log_ts", "-l 7", kFirstLogQueue, requestAtZero},
+        {"rl_log_ts", "-f 3 -l 9", kFirstLogQueue, requestAtZero},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        placeStructures(c.shortList == kProbList ? 3 : 2);
+        if (c.shortList == kFirstLogQueue)
+            host.memory.put32(kProb1 + R.logQueue.count.offset, 2);
+        EXPECT_EQ(testkit::run(c.command, c.args), c.want);
+    }
+}
+
 TEST_F(RlStructuresTest, MissingSymbolAndFailedRead) {
     EXPECT_EQ(testkit::run("rl_queue"), "Unable to find Symbol rl_global_data. Are symbols loaded?\n");
     placeStructures();
