@@ -289,7 +289,8 @@ TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
-        placeStructures(0xFFFF);
+        // Where the damage is in a log queue, the structure list is sound: its count is its length.
+        placeStructures(c.damage == kProbList ? 0xFFFF : 2);
         if (c.damage == kProbList) {
             host.memory.put32(kProb2, static_cast<std::uint32_t>(kProb1));
         } else {
