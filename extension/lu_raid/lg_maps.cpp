@@ -28,6 +28,11 @@ const HelpRegistration registerHelp(kHelp);
 
 constexpr std::uint32_t kNoLun = 0xFFFFFFFF;
 constexpr std::uint32_t kGroupInLogRaid = 0x2;  // RAID_GROUP word 4, bit 1
+// The log-RAID views test the low byte of the unit's state word as bind flags, not the whole word.
+constexpr std::uint32_t kBoundFlag = 0x1;      // lghash: bound
+constexpr std::uint32_t kCleaningFlags = 0x7;  // lgsegsmaps: a unit whose cleaning elements count
+
+std::uint32_t bindFlags(const Record& unit) { return unit.word(u8(luRaidLayouts().unit.state.offset)); }
 
 const LogRaidLayouts& layouts() { return luRaidLayouts().services.lg; }
 
@@ -107,9 +112,8 @@ Totals lg_print_lun_segs_maps(std::uint32_t lun, const Record& unit) {
     out("\n\tHot list      \t%10d", hot);
     out("\nFree elements \t\t%10d\t%10d", freeSegments, freeMaps);
     out("\nUnassign e.   \t\t%10d\t%10d\n", unassignedSegments, unassignedMaps);
-    // A unit that is not bound has no elements being cleaned.
-    bool bound = unit.word(luRaidLayouts().unit.state) != 0;
-    return {(bound ? cleaning : 0) + unassignedSegments + freeSegments, freeMaps + unassignedMaps};
+    bool cleans = (bindFlags(unit) & kCleaningFlags) != 0;
+    return {(cleans ? cleaning : 0) + unassignedSegments + freeSegments, freeMaps + unassignedMaps};
 }
 
 // The unit chains of one run together take at most as many units as the table holds: on sound
@@ -227,9 +231,8 @@ void lghash(const Call& call) {
     Record unit = logicalUnitRecord();
     if (!unit.readBlock(table + lun * L.unit.size, "LOGICAL_UNIT"))
         return;
-    std::uint32_t state = unit.word(L.unit.state);
-    if (state == 0) {
-        out("ERROR: lun :%d not bound (0x%08x).\n", lun, state);
+    if (!(bindFlags(unit) & kBoundFlag)) {
+        out("ERROR: lun :%d not bound (0x%08x).\n", lun, unit.word(L.unit.state));
         return;
     }
     out("Lun %d BOUND\n", lun);

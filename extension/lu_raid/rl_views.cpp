@@ -74,7 +74,8 @@ bool walkProbList(const ProbList& list, Visit visit) {
     const RebuildLogLayouts& R = layouts();
     WalkGuard walk;
     std::uint32_t address = list.first;
-    for (std::uint32_t k = 0; k < list.count && address != 0; ++k) {
+    // The count alone ends the list: a link of 0 is read like any other and its read fails.
+    for (std::uint32_t k = 0; k < list.count; ++k) {
         if (!walk.next(address))
             return !walk.commandOver();
         Record ts(R.probFruTsSize);
@@ -278,7 +279,7 @@ void rl_log_ts(const Call& call) {
         WalkGuard walk;
         std::uint32_t address = prob.word(R.logQueue.first);
         std::uint32_t count = prob.word(R.logQueue.count);
-        for (std::uint32_t k = 0; k < count && address != 0; ++k) {
+        for (std::uint32_t k = 0; k < count; ++k) {
             if (!walk.next(address)) {
                 if (!walk.commandOver())
                     break;

@@ -1,6 +1,8 @@
 // The log-RAID views: the system log and its reserve queue, a unit's minor device table entry and
 // active LGQEs, map elements, the hash preconditions, segment and map counts, and the pool dumps.
+#include "framework/profile.h"
 #include "framework/walk.h"
+#include "lu_raid/lu_layouts.h"
 #include "lu_raid_fixture.h"
 #include "lu_service_records.h"
 #include "msfmt/msfmt.h"
@@ -213,7 +215,7 @@ TEST_F(LgMapTest, MapElementWithEveryPackedBitSet) {
 }
 
 TEST_F(LgMapTest, HashPreconditions) {
-    adm.unit(222).set(L.unit.state, 6).set(L.unit.groupId, 4);
+    adm.unit(222).set(L.unit.state, 5).set(L.unit.groupId, 4);
     placeAdm();
     memoryOf(4, 4);
     minor(222);
@@ -231,6 +233,38 @@ TEST_F(LgMapTest, HashPreconditions) {
     EXPECT_EQ(testkit::run("lgsegsmaps"), "\nTotal         \t\t         0\t         0");
     host.memory.failReads(kAdm + 176, 4);
     EXPECT_EQ(testkit::run("lgsegsmaps"), "Read glut_p @ 0x810000b0 failed.\n");
+}
+
+// lghash takes bit 0 of the low byte of the unit's state word as its bind flag, at the state's
+// offset in each flavour's unit (594 on the first platform, 590 on the second); the error line
+// shows the whole word.
+TEST_F(LgMapTest, HashBindFlagIsBitZeroOfTheStateByte) {
+    constexpr std::uint32_t kUnitTable = 0x91000000, kLun = 5;
+    const struct {
+        std::uint32_t state;
+        bool bound;
+    } cases[] = {
+        {0x00000001, true}, {0x00000105, true}, {0xFFFFFF01, true},
+        {0x00000000, false}, {0x00000006, false}, {0x00000108, false}, {0x12345600, false},
+    };
+    memoryOf(4, 4);
+    minor(kLun);
+    host.resolve("VERIDADOR!adm_data_ptr", kAdmPointer);
+    host.memory.put32(kAdmPointer, kAdm);
+    for (const brendl::Profile* p : testkit::kTarget32Profiles) {
+        const brendl::LogicalUnitLayout& U = p->target32.luRaid->unit;
+        EXPECT_EQ(U.state.offset, p == &brendl::flavours::n1 || p == &brendl::flavours::o1 ? 594u : 590u)
+            << p->name;
+        host.memory.put32(kAdm + p->target32.admTables->logicalUnitTable, kUnitTable);
+        for (const auto& c : cases) {
+            RecordImage unit(U.size);
+            unit.set(U.state, c.state).set(U.groupId, 4);
+            unit.place(host.memory, kUnitTable + kLun * U.size);
+            std::string want = c.bound ? "Lun 5 BOUND\nRaid group 4 has map memory.\nHash table not allocated\n"
+                                       : msfmt::formatString("ERROR: lun :%d not bound (0x%08x).\n", kLun, c.state);
+            EXPECT_EQ(testkit::runUnder(*p, "lghash", "5 0 0"), want) << p->name << " " << std::hex << c.state;
+        }
+    }
 }
 
 class LgSegsTest : public LgTest {
@@ -290,6 +324,25 @@ TEST_F(LgSegsTest, Totals) {
                   kGroup3Units.substr(kGroup3Units.find("\nDirty elements\t\t          \t         1")) +
                   "\nTotal per RG  \t\t         4\t         6");
     EXPECT_EQ(testkit::run("lgsegsmaps", "4"), "\n\nRaid Group 4\t\t\t\t\t\t\t\t\nTotal per RG  \t\t         0\t         0");
+}
+
+// A unit's cleaning elements enter the segment total only when the low byte of its state word has
+// any of bits 0-2 set; the cleaning line shows them either way.
+TEST_F(LgSegsTest, CleaningCountsByTheStateByte) {
+    const struct {
+        std::uint32_t state;
+        std::uint32_t segments;  // group 3's total: unit 10's 17, unit 11's 4, and its 7 being cleaned when counted
+    } cases[] = {
+        {0x00000000, 21}, {0x12345600, 21}, {0x00000108, 21}, {0xFFFFFFF8, 21},
+        {0x00000001, 28}, {0x00000002, 28}, {0x00000104, 28}, {0x12345607, 28},
+    };
+    for (const auto& c : cases) {
+        adm.unit(11).set(L.unit.state, c.state);
+        placeAdm();
+        EXPECT_EQ(testkit::run("lgsegsmaps", "3"), "\n\nRaid Group 3\t\t\t\t\t\t\t\t" + kGroup3Units +
+                                                       msfmt::formatString("\nTotal per RG  \t\t%10d\t%10d", c.segments, 21))
+            << std::hex << c.state;
+    }
 }
 
 // A group's unit chain that comes back to unit 10 stops there (the unit by its number), once,

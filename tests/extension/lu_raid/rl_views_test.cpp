@@ -289,13 +289,46 @@ TEST_F(RlStructuresTest, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.command) + " " + c.args);
-        placeStructures(0xFFFF);
+        // Where the damage is in a log queue, the structure list is sound: its count is its length.
+        placeStructures(c.damage == kProbList ? 0xFFFF : 2);
         if (c.damage == kProbList) {
             host.memory.put32(kProb2, static_cast<std::uint32_t>(kProb1));
         } else {
             host.memory.put32(kTs1, static_cast<std::uint32_t>(kTs1));
             host.memory.put32(kProb1 + R.logQueue.count.offset, 1000);
         }
+        EXPECT_EQ(testkit::run(c.command, c.args), c.want);
+    }
+}
+
+// The walks follow the count alone: a list shorter than its count reads address 0, and that failed
+// read ends the command after its message, with no not-valid line after it.
+TEST_F(RlStructuresTest, AListShorterThanItsCountReadsAddressZero) {
+    const std::string structures = "\nFRU Information for Rebuild Logging\n"
+                                   "TS:                         0x90001000\nFRU:                        3 \n"
+                                   "State:                      VERIDADOR!rl_state_logging\n\n\n"
+                                   "TS:                         0x90002000\nFRU:                        4 \n"
+                                   "State:                      VERIDADOR!rl_state_logging\n\n\n";
+    const std::string probAtZero = "Read RL_PROB_FRU_TS @ 0x00000000 failed.\n";
+    const std::string requestAtZero = "Read RL_LOG_TS @ 0x00000000 failed.\n";
+    enum Short { kProbList, kFirstLogQueue };
+    const struct {
+        const char* command;
+        const char* args;
+        Short shortList;
+        std::string want;
+    } cases[] = {
+        {"rl_queue", "", kProbList, structures + probAtZero},
+        {"rl_prob_fru_ts", "7", kProbList, probAtZero},
+        {"rl_log_ts", "-f 5", kProbList, probAtZero},
+        {"rl_log_ts", "-l 7", kFirstLogQueue, requestAtZero},
+        {"rl_log_ts", "-f 3 -l 9", kFirstLogQueue, requestAtZero},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.args);
+        placeStructures(c.shortList == kProbList ? 3 : 2);
+        if (c.shortList == kFirstLogQueue)
+            host.memory.put32(kProb1 + R.logQueue.count.offset, 2);
         EXPECT_EQ(testkit::run(c.command, c.args), c.want);
     }
 }

@@ -135,6 +135,55 @@ TEST_F(CmRequestWalksTest, QueueWalkReadsANullLink) {
     }
 }
 
+// A link of 0 inside a queue's count, in every 32-bit flavour: each walk reads it as it reads any
+// request and ends at that failed read, and in the report and in !cmdbop the next queue or section
+// follows. Only the newest drivers' queue lister stops quietly at a null link.
+TEST_F(CmRequestWalksTest, ZeroLinkWithinTheCount) {
+    const std::string columns = kColumns;
+    const std::string dbBanner = "\nCM REQUEST ON THE ACTIVE, BUSY AND RESERVATION QUEUE (CMDB).\n";
+    for (const brendl::Profile* p : testkit::kTarget32Profiles) {
+        SCOPED_TRACE(p->name);
+        const bool older = p == &flavours::o1 || p == &flavours::o2;
+        fruTable(*p).place(host.memory, fruTableOf(*p));
+        placeChain(0, 1);
+        placeChain(1, 1);
+        const std::string request0 = runUnder(*p, "cmrequest", "81000000");
+        const std::string request1 = runUnder(*p, "cmrequest", "81001000");
+        ASSERT_TRUE(request0.starts_with("CM REQUEST 0x81000000:")) << request0;
+
+        placeQueue(kRequestQueue, request(0), 1);
+        EXPECT_EQ(runUnder(*p, "cmrbq"), request0 + readFailed("CM_REQUEST", 0));
+
+        placeQueue(kRequestQueue, request(0), 2);
+        placeQueue(kBusyQueue, request(1), 1);
+        const std::string listed = "Count: 2\n" + columns + row(0, 0) + (older ? readFailed("QUEUE_ELEMENT", 0) : "");
+        EXPECT_EQ(runUnder(*p, "cmrq"), listed);
+        EXPECT_EQ(runUnder(*p, "cmrequests"), "\nCM REQUEST QUEUE\n" + listed + "\nCM RAID GROUP BUSY QUEUE\nCount: 1\n" +
+                                                  columns + row(1, 0));
+
+        placeQueue(kRequestQueue, 0, 0);
+        placeQueue(kBusyQueue, 0, 0);
+        place(testkit::cmDbOpImage(request(0), 2, request(1), 1, 0, 0), kDbOp);
+        EXPECT_EQ(runUnder(*p, "cmrequests", "-cmdbop"),
+                  dbBanner + "****************ACTIVE QUEUE***************************\nCount: 2\n" + columns + row(0, 0) +
+                      readFailed("QUEUE_ELEMENT", 0) + "****************BUSY QUEUE ***************************\nCount: 1\n" +
+                      row(1, 0));
+        const std::string operations = "DB Operations:\n\tCommand:0 (DB_DD_MS_ENABLE)\n";
+        const std::string ops = runUnder(*p, "cmdbop");
+        const std::string activeThenBusy = readFailed("CM_REQUEST DB", 0) +
+                                           "****************BUSY QUEUE ***************************\n"
+                                           "CM_DB_OP Busy Queue: 0x81001000\n"
+                                           "There are 1 elements in the Busy Queue\n" + request1;
+        EXPECT_TRUE(ops.starts_with("****************ACTIVE QUEUE ***************************\n"
+                                    "CM_DB_OP Active Queue: 0x81000000\n"
+                                    "There are 2 elements in the Active Queue\n" + request0 + operations))
+            << ops;
+        EXPECT_NE(ops.find(activeThenBusy), std::string::npos) << ops;
+        EXPECT_TRUE(ops.ends_with("There are no elements in the reservation queue\n")) << ops;
+        place(testkit::cmDbOpImage(0, 0, 0, 0, 0, 0), kDbOp);
+    }
+}
+
 // The older drivers' row needs the clock: without it the row is left out and the walk ends.
 TEST_F(CmRequestWalksTest, QueueRowWithoutTheClock) {
     const std::string head = "Count: 2\n" + std::string(kColumns);
