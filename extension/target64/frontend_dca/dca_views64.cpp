@@ -71,8 +71,8 @@ bool ntfedcarequest_print(std::uint64_t request)
     return true;
 }
 
-// The completed-request queue: its consumer FIFO, then its shared FIFO. A failure, a break or the
-// spent walk budget ends both; a FIFO that comes back on itself ends only itself.
+// The completed-request queue: its consumer FIFO, then its shared FIFO. A failed head or link read,
+// a break or the spent walk budget ends both; a FIFO that comes back on itself ends only itself.
 void ntfe_print_dca_requests()
 {
     clearAbort();
@@ -92,7 +92,10 @@ void ntfe_print_dca_requests()
                     return;
                 break;
             }
-            if (!ntfedcarequest_print(request) || !readFieldBytes(request, kRequest, "nextPtr", 8, request))
+            // A request the printer could not show still gives its link; an unreadable one ends
+            // the listing with the link's own failure text.
+            ntfedcarequest_print(request);
+            if (!readFieldBytes(request, kRequest, "nextPtr", 8, request))
                 return;
         }
     }

@@ -1,7 +1,9 @@
 // The peer information block of the messaging interface on 64-bit targets, read by type and field
 // name: !cmipib (the block and its four channels), !cmiqueues (both queues of every channel and the
 // completion list) and !cmirequests (the outstanding-request list). Every queue and list walk polls
-// for a break, stays within the command's bound and ends at a zero or unreadable link.
+// for a break and stays within the command's bound. A queue is walked for its count: a zero link
+// within it is read like any other and its failure ends that queue; the request list ends at a
+// zero link.
 #include "framework/abort.h"
 #include "framework/args.h"
 #include "framework/command.h"
@@ -11,6 +13,7 @@
 #include "framework/target.h"
 #include "framework/walk.h"
 #include "frontend/cmi_names.h"
+#include "target64/drvobj_trace/pools_msgs64.h"
 #include "target64/messaging/cmi_queues64.h"
 #include "target64/typed_read.h"
 
@@ -144,7 +147,7 @@ void cmi_print_txmit_pending_queue(std::uint64_t queue, const char* label)
     const QueueHead q = readQueueHead();
     WalkGuard walk;
     std::uint64_t element = q.head;
-    for (std::uint32_t k = 0; k < q.count && element != 0; ++k) {
+    for (std::uint32_t k = 0; k < q.count; ++k) {
         if (!walk.next(element) || !startRecord(element, kCmb))
             return;
         const CmbFields cmb = readCmb();
@@ -166,14 +169,12 @@ void cmi_print_ack_waiting_queue(std::uint64_t queue, const char* label)
     const QueueHead q = readQueueHead();
     WalkGuard walk;
     std::uint64_t element = q.head;
-    for (std::uint32_t k = 0; k < q.count && element != 0; ++k) {
+    for (std::uint32_t k = 0; k < q.count; ++k) {
         if (!walk.next(element))
             return;
         std::uint64_t cmbAddress = 0;
-        if (GetFieldData(element, kCmbCtl, "cmb_ptr", sizeof cmbAddress, &cmbAddress) != 0) {
-            printFieldDataFailure(kCmbCtl, "cmb_ptr", element);
+        if (!readFieldBytes(element, kCmbCtl, "cmb_ptr", sizeof cmbAddress, cmbAddress))
             return;
-        }
         if (!startRecord(cmbAddress, kCmb))
             return;
         const CmbFields cmb = readCmb();
@@ -183,12 +184,8 @@ void cmi_print_ack_waiting_queue(std::uint64_t queue, const char* label)
         if (!printBuffer(cmb.msgSglId, "\t\t\t\tmsg 0x%p: %8x %8x %8x %8x\n") ||
             !printBuffer(cmb.cacheSglId, "\t\t\t\tcsh 0x%p: %8x %8x %8x %8x\n"))
             return;
-        std::uint64_t next = 0;
-        if (GetFieldData(element, kQueueElement, "next_p", sizeof next, &next) != 0) {
-            printFieldDataFailure(kQueueElement, "next_p", element);
+        if (!readFieldBytes(element, kQueueElement, "next_p", sizeof element, element))
             return;
-        }
-        element = next;
     }
 }
 

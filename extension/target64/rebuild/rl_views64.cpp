@@ -78,13 +78,15 @@ bool fieldOf(std::uint64_t address, const char* type, const char* field, std::ui
     return false;
 }
 
-// The link of a tracking structure to the next of its queue; false when the walk must end.
+// The link of a tracking structure to the next of its queue, the value read so far after a short
+// read's text; false after the offset text (the command ends).
 bool nextOf(std::uint64_t ts, std::uint64_t* next)
 {
     std::uint32_t offset = 0;
     if (!lookupOffset("PRL_COMMON_TS", "next", &offset))
         return false;
-    return readLink(ts + offset, "\"next\"", next);
+    readLink(ts + offset, "\"next\"", next);
+    return true;
 }
 
 // The common part: FRU, and verbose the command and both request ids.
@@ -192,14 +194,15 @@ bool readList(std::uint64_t* first, std::uint32_t* count)
 enum class Walked { ranOut, left, stopped };
 
 // Walks count elements from first, calling visit(element) until it returns false, and stepped()
-// after each link read; a null link, or a link back to an element taken, ends the walk as its end;
-// a break, the walk budget or a failed link read stop it.
+// after each link read. The count alone bounds it: a zero or unreadable link is taken as the next
+// element, its reads failing as they do. A link back to an element taken ends the walk as its end;
+// a break, the walk budget or a failed offset lookup stop it.
 template <class Visit, class Stepped = void (*)()>
 Walked walkQueue(std::uint64_t first, std::uint32_t count, Visit visit, Stepped stepped = [] {})
 {
     WalkGuard walk;
     std::uint64_t element = first;
-    for (std::uint32_t k = 0; k < count && element != 0; ++k) {
+    for (std::uint32_t k = 0; k < count; ++k) {
         if (!walk.next(element))
             return walk.commandOver() ? Walked::stopped : Walked::ranOut;
         if (!visit(element))
@@ -498,6 +501,8 @@ void rl_log_ts(const Call& call)
         // Without a drive the next structures may still hold the unit.
         if (inner == Walked::ranOut && lunFilter != kNone && !lunFound)
             return fruFilter == kNone;
+        // The structure's drive is read again for the end test.
+        readLink(ts + common + fruField, "\"fru\"", &fru);
         return static_cast<std::uint32_t>(fru) != fruFilter;
     });
     if (stopped || outer == Walked::stopped)

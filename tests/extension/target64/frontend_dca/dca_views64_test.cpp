@@ -178,12 +178,15 @@ TEST_F(DcaViews64, ABreakEndsBothFifos)
     EXPECT_EQ(run("ntfedcarequest", ""), kHeading + requestText(kRequestA, 1));
 }
 
+// The request's printer fails and ends; the walk still reads the request's link, whose failure
+// ends the listing before the shared FIFO.
 TEST_F(DcaViews64, AnUnreadableRequestEndsTheListing)
 {
     request(kRequestA).set("nextPtr", kUnmapped);
     fifos(kRequestA, kRequestC);
     EXPECT_EQ(run("ntfedcarequest", ""),
-              kHeading + requestText(kRequestA, 1) + "Err reading NTFE_LU_DCA_REQUEST field:mcbPtr at " + hex(kUnmapped) + "\n");
+              kHeading + requestText(kRequestA, 1) + "Err reading NTFE_LU_DCA_REQUEST field:mcbPtr at " + hex(kUnmapped) +
+                  "\nErr reading NTFE_LU_DCA_REQUEST field:nextPtr at " + hex(kUnmapped) + "\n");
 }
 
 TEST_F(DcaViews64, PoolUsageWithoutAPool)

@@ -104,21 +104,29 @@ TEST_F(CmiQueues, EmptyQueuesShowOnlyTheirSummaries)
     EXPECT_EQ(run("cmiqueues", ""), want + "\n\tcompletion_list NOT EMPTY!\n");
 }
 
+// A draining queue counts more than its chain holds: its walk reads the chain's zero link as the
+// next element, whose read fails and ends that queue only.
 TEST_F(CmiQueues, QueuedAndDrainingQueues)
 {
     const struct {
-        std::uint32_t pendingCount, waitingCount;  // a draining queue counts more than its chain holds
-    } cases[] = {{2, 1}, {5, 3}};
+        std::uint32_t pendingCount, waitingCount;
+        std::string pendingEnd, waitingEnd;
+    } cases[] = {
+        {2, 1, "", ""},
+        {5, 3, "Error reading CMI_CMB at 0\n", "Err reading CMI_CMB_CTL field:cmb_ptr at 0\n"},
+    };
     for (const auto& c : cases) {
         setQueue("txmit_pending_queue", 0, kCmbA, kCmbB, c.pendingCount, 8);
         setQueue("ack_waiting_queue", 2, kCtl, kCtl, c.waitingCount, 9);
         const std::string want =
             heading() + "CMI Queue DATA:\n" +
-            channelLines(0, queueLine("\t\ttxmit_pending_queue", c.pendingCount, 8, kCmbA, kCmbB) + kPendingA + kPendingB,
+            channelLines(0,
+                         queueLine("\t\ttxmit_pending_queue", c.pendingCount, 8, kCmbA, kCmbB) + kPendingA + kPendingB +
+                             c.pendingEnd,
                          queueLine("\t\tack_waiting_queue", 0, 0, 0, 0)) +
             emptyChannel(1) +
             channelLines(2, queueLine("\t\ttxmit_pending_queue", 0, 0, 0, 0),
-                         queueLine("\t\tack_waiting_queue", c.waitingCount, 9, kCtl, kCtl) + kWaitingA) +
+                         queueLine("\t\tack_waiting_queue", c.waitingCount, 9, kCtl, kCtl) + kWaitingA + c.waitingEnd) +
             emptyChannel(3);
         EXPECT_EQ(run("cmiqueues", ""), want) << c.pendingCount;
     }

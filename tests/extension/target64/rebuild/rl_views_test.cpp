@@ -378,6 +378,16 @@ TEST_F(ProbationalViews, ACyclicListStopsWhereItComesBackOrAtTheWalkBound)
 TEST_F(ProbationalViews, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds)
 {
     auto cameBack = [&](std::uint64_t at) { return "List walk stopped: 0x" + pointer(at) + " was already visited.\n"; };
+    // Past the sound list's null link the count goes on: the structure at 0 has every link read
+    // fail, and the next step comes back to 0.
+    auto shortRead = [&](const char* type, const char* path, const char* name) {
+        return "Error:Failed to Read address from 0x" + pointer(target->module("veridador").place(type, path).offset) +
+               " for " + name + "\n";
+    };
+    const std::string atZero = shortRead("RL_PROB_FRU_TS", "logts_q.first", "\"first\"") +
+                               shortRead("RL_PROB_FRU_TS", "logts_q.qcnt", "\"qcnt\"") +
+                               shortRead("RL_PROB_FRU_TS", "rl_common_ts.fru", "\"fru\"") +
+                               shortRead("RL_COMMON_TS", "next", "\"next\"") + cameBack(0);
     enum Damage { kProbList, kLogQueue };
     const struct {
         const char* command;
@@ -387,7 +397,7 @@ TEST_F(ProbationalViews, AfterACyclicListTheCommandGoesOnAsWhereTheListEnds)
     } cases[] = {
         {"rl_prob_fru_ts", "77", kProbList, cameBack(kProb0) + kNotProbational},
         {"rl_log_ts", "-f 4", kProbList, cameBack(kProb0) + kNotProbational},
-        {"rl_log_ts", "-l 8", kLogQueue, cameBack(kLogTs0) + "LUN specified is not valid.\n"},
+        {"rl_log_ts", "-l 8", kLogQueue, cameBack(kLogTs0) + atZero + "LUN specified is not valid.\n"},
         {"rl_log_ts", "-f 5 -l 8", kLogQueue, cameBack(kLogTs0) + "LUN specified is not valid.\n"},
     };
     for (const auto& c : cases) {
@@ -430,13 +440,15 @@ TEST_F(ProbationalViews, MissingGlobal)
         EXPECT_EQ(run(command, ""), "Unable to find Symbol rl_global_data. Are symbols loaded?\n") << command;
 }
 
-TEST_F(ProbationalViews, AnUnreadableLinkEndsTheWalkAfterItsText)
+// A link that cannot be read is told and the walk goes on with what was read (0) until its count
+// runs out; the drive of an unreadable structure reads as 0.
+TEST_F(ProbationalViews, AnUnreadableLinkIsToldAndTheCountRunsOut)
 {
     const std::uint64_t unmapped = kRecords + 0x70000;
     probRecord(kProb0).set("rl_common_ts.next", unmapped);
     const std::string out = run("rl_prob_fru_ts", "5");
     const std::uint64_t link = unmapped + target->module("veridador").place("RL_COMMON_TS", "next").offset;
-    EXPECT_EQ(out, "Error:Failed to Read address from 0x" + pointer(link) + " for \"next\"\n");
+    EXPECT_EQ(out, "Error:Failed to Read address from 0x" + pointer(link) + " for \"next\"\n" + kNotProbational);
 }
 
 }  // namespace
