@@ -36,6 +36,7 @@ bool JtWinDbgExtensionDllInit()
     ExtensionApis.SetThreadContext = JtSetThreadContext;
     ExtensionApis.Ioctl = JtIoctl;
     ExtensionApis.StackTrace = JtStackTrace;
+    ExtensionApis.ReadProcessMemoryUnreported = JtReadMemoryUnreported;
     if (hostBuild().fillCallbacks) hostBuild().fillCallbacks();
     return installed;
 }

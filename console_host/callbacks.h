@@ -17,6 +17,9 @@ namespace trelvo {
 using jtrace::kSpaceIo;
 using jtrace::kSpacePhysical;
 using jtrace::kSpaceVirtual;
+// Beside the space of a read request: the serving side does not report the read's failure (an
+// extension's read made ahead of smaller reads that report their own). Never passed to the driver.
+constexpr std::uint32_t kSpaceUnreported = 0x100;
 
 constexpr std::uint32_t kMaxExpressionLength = 255;
 constexpr std::uint32_t kReadPiece = 4096;     // the largest reply a server accepts
@@ -48,6 +51,8 @@ void JtGetSymbol(std::uint64_t address, char* buffer, std::uint64_t* displacemen
 std::uint64_t JtDisasm(std::uint64_t* address, char* buffer, int showEffectiveAddress);
 std::uint32_t JtCheckControlC();
 std::uint32_t JtReadMemory(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead);
+std::uint32_t JtReadMemoryUnreported(std::uint64_t address, void* buffer, std::uint32_t length,
+                                     std::uint32_t* bytesRead);
 std::uint32_t JtWriteMemory(std::uint64_t address, const void* buffer, std::uint32_t length,
                             std::uint32_t* bytesWritten);
 std::uint32_t JtGetThreadContext(std::uint32_t processor, void* context, std::uint32_t size);

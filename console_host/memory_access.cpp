@@ -60,15 +60,31 @@ bool JtReadMem64(std::uint64_t address, void* buffer, std::uint32_t length, std:
     return JtReadMem(address, buffer, length, countOut, space);
 }
 
-std::uint32_t JtReadMemory(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead)
+namespace {
+
+std::uint32_t extensionRead(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead,
+                            std::uint32_t space)
 {
     // Every target read an extension asks for is one line of the transfer trace, as every typed
     // request is: what a command costs over an observer link.
     jtPrintf(kDebugTransfer, "ReadMemory: 0x%I64x, %u bytes\n", address, length);
     std::uint32_t count = 0;
-    bool ok = JtReadMem(address, buffer, length, &count, kSpaceVirtual);
+    bool ok = JtReadMem(address, buffer, length, &count, space);
     if (bytesRead) *bytesRead = count;
     return ok && count == length;
+}
+
+}  // namespace
+
+std::uint32_t JtReadMemory(std::uint64_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead)
+{
+    return extensionRead(address, buffer, length, bytesRead, kSpaceVirtual);
+}
+
+std::uint32_t JtReadMemoryUnreported(std::uint64_t address, void* buffer, std::uint32_t length,
+                                     std::uint32_t* bytesRead)
+{
+    return extensionRead(address, buffer, length, bytesRead, kSpaceVirtual | kSpaceUnreported);
 }
 
 bool JtWriteMem(std::uint64_t address, const void* buffer, std::uint32_t length, std::uint32_t* bytesWrittenOut,

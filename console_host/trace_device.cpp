@@ -120,13 +120,15 @@ std::uint32_t serveRead(DevIntf* device, const void* request, std::uint32_t requ
     jtrace::JtraceMemRequest r;
     if (requestLength < sizeof r) return driverFailed(EINVAL);
     std::memcpy(&r, request, sizeof r);
+    const bool unreported = (r.space & kSpaceUnreported) != 0;
+    r.space &= ~kSpaceUnreported;
     r.address = checkDravelExtMem(device, &r.space, r.address);
     std::uint32_t count = 0;
     int error = 0;
     jtrace::JtraceMemRequest fresh{r.space, 0, r.address, replyCapacity, 0};
     error = driverRequest(device, jtrace::IOCTL_JTRACE_READ_MEMORY, &fresh, sizeof fresh, reply, replyCapacity,
                           &count);
-    if (error) return driverFailed(error);
+    if (error) return unreported ? 0 : driverFailed(error);
     return count;
 }
 

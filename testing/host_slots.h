@@ -54,6 +54,7 @@ struct HostSlots {
         table.GetSymbol = getSymbol;
         table.CheckControlC = checkControlC;
         table.ReadProcessMemory = readMemory;
+        table.ReadProcessMemoryUnreported = readMemory;  // this host reports no failure of its own
         table.WriteProcessMemory = writeMemory;
         table.Ioctl = ioctl;
         return table;

@@ -102,6 +102,7 @@ void fillCallbacks()
     ExtensionApis.Disasm = [](std::uint32_t*, char*, int) -> std::uint32_t { return unsuppExt("JtDisasm"); };
     ExtensionApis.CheckControlC = JtCheckControlC;
     ExtensionApis.ReadProcessMemory = JtReadMemory;
+    ExtensionApis.ReadProcessMemoryUnreported = JtReadMemoryUnreported;
     ExtensionApis.WriteProcessMemory = JtWriteMemory;
     ExtensionApis.GetThreadContext = trelvo::ExtensionApis.GetThreadContext;
     ExtensionApis.SetThreadContext = trelvo::ExtensionApis.SetThreadContext;
@@ -154,6 +155,13 @@ std::uint32_t JtReadMemory(std::uint32_t address, void* buffer, std::uint32_t le
 {
     jtPrintf(kDebugTransfer, "ReadMemory: 0x%x, %u bytes\n", address, length);
     return JtReadMem(address, buffer, length, bytesRead, kSpaceVirtual);
+}
+
+std::uint32_t JtReadMemoryUnreported(std::uint32_t address, void* buffer, std::uint32_t length,
+                                     std::uint32_t* bytesRead)
+{
+    jtPrintf(kDebugTransfer, "ReadMemory: 0x%x, %u bytes\n", address, length);
+    return JtReadMem(address, buffer, length, bytesRead, kSpaceVirtual | kSpaceUnreported);
 }
 
 void JtKillWrite()

@@ -44,6 +44,8 @@ void runCommand(void* command, const char* args);
 std::uint32_t JtGetExpression(const char* text);
 void JtGetSymbol(std::uint32_t address, char* buffer, std::uint32_t* displacement);
 std::uint32_t JtReadMemory(std::uint32_t address, void* buffer, std::uint32_t length, std::uint32_t* bytesRead);
+std::uint32_t JtReadMemoryUnreported(std::uint32_t address, void* buffer, std::uint32_t length,
+                                     std::uint32_t* bytesRead);
 std::uint32_t JtWriteMemory(std::uint32_t address, const void* buffer, std::uint32_t length,
                             std::uint32_t* bytesWritten);
 // One request for the whole length; true when all of it came.

@@ -50,9 +50,11 @@ std::uint32_t serveRead(DevIntf* device, const void* request, std::uint32_t requ
 {
     if (requestLength < kMemRequestSize) return failed(EINVAL);
     MemRequest r = decodeMemRequest(request);
+    const bool unreported = (r.space & kSpaceUnreported) != 0;
+    r.space &= ~kSpaceUnreported;
     std::uint64_t address = checkDravelExtMem(device, &r.space, r.address);
     std::uint32_t count = 0;
-    if (!processReadMemory(device, address, r.space, reply, replyCapacity, &count)) return failed(errno);
+    if (!processReadMemory(device, address, r.space, reply, replyCapacity, &count)) return unreported ? 0 : failed(errno);
     return count;
 }
 

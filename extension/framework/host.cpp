@@ -15,6 +15,9 @@ bool checkControlC() { return hostForm().checkControlC(); }
 bool readMemory(Address address, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
     return hostForm().readMemory(address, buffer, size, bytesRead);
 }
+bool readMemoryUnreported(Address address, void* buffer, std::uint32_t size, std::uint32_t* bytesRead) {
+    return hostForm().readMemoryUnreported(address, buffer, size, bytesRead);
+}
 bool writeMemory(Address address, const void* buffer, std::uint32_t size, std::uint32_t* bytesWritten) {
     return hostForm().writeMemory(address, buffer, size, bytesWritten);
 }

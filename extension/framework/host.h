@@ -25,6 +25,9 @@ Address getExpression(const char* expression);  // 0: did not resolve
 void getSymbol(Address address, char* buffer, std::uint64_t* displacement);
 bool checkControlC();
 bool readMemory(Address address, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
+// The same read, its failure not reported by the host: for a read made ahead of smaller reads
+// that report their own (a host without it reports it as any other).
+bool readMemoryUnreported(Address address, void* buffer, std::uint32_t size, std::uint32_t* bytesRead);
 bool writeMemory(Address address, const void* buffer, std::uint32_t size, std::uint32_t* bytesWritten);
 std::uint32_t ioctl(std::uint16_t request, void* data, std::uint32_t size);
 

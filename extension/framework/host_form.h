@@ -22,6 +22,8 @@ public:
     virtual void getSymbol(std::uint64_t address, char* buffer, std::uint64_t* displacement) = 0;
     virtual bool checkControlC() = 0;
     virtual bool readMemory(std::uint64_t address, void* buffer, std::uint32_t size, std::uint32_t* done) = 0;
+    virtual bool readMemoryUnreported(std::uint64_t address, void* buffer, std::uint32_t size,
+                                      std::uint32_t* done) = 0;
     virtual bool writeMemory(std::uint64_t address, const void* buffer, std::uint32_t size, std::uint32_t* done) = 0;
     virtual std::uint32_t ioctl(std::uint16_t request, void* data, std::uint32_t size) = 0;
     virtual void printReadFailed(const char* name, std::uint64_t address) = 0;
@@ -104,6 +106,14 @@ public:
         *done = 0;
         return extApis.ReadProcessMemory && fits(address) &&
                extApis.ReadProcessMemory(static_cast<Address>(address), buffer, size, done) != 0;
+    }
+    // A host without the unreported read reports this one like any other.
+    bool readMemoryUnreported(std::uint64_t address, void* buffer, std::uint32_t size, std::uint32_t* done) override {
+        if (!extApis.ReadProcessMemoryUnreported)
+            return readMemory(address, buffer, size, done);
+        *done = 0;
+        return fits(address) &&
+               extApis.ReadProcessMemoryUnreported(static_cast<Address>(address), buffer, size, done) != 0;
     }
     bool writeMemory(std::uint64_t address, const void* buffer, std::uint32_t size, std::uint32_t* done) override {
         *done = 0;

@@ -26,7 +26,8 @@ bool readText(std::uint64_t address, std::uint32_t room, std::string& text, Fail
         const std::uint64_t at = address + i;
         const std::uint32_t length = std::min(room - i, kPage - static_cast<std::uint32_t>(at % kPage));
         std::uint32_t done = 0;
-        const bool whole = host::readMemory(at, bytes, length, &done);
+        // The byte reads below report a failure where the text stops; this one must not add its own.
+        const bool whole = host::readMemoryUnreported(at, bytes, length, &done);
         for (std::uint32_t k = 0; k < length; ++k, ++i) {
             if (abortRequested())
                 return false;

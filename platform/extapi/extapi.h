@@ -33,6 +33,10 @@ struct Apis32 {
     std::uint32_t (*Ioctl)(std::uint16_t request, void* data, std::uint32_t size);
     std::uint32_t (*StackTrace)(std::uint32_t frameAddress, std::uint32_t stackAddress,
                                 std::uint32_t programCounter, void* frames, std::uint32_t frameCount);
+    // ReadProcessMemory whose failure the host does not report: a read made ahead of smaller
+    // reads that report their own failures. A host without it leaves it null.
+    std::uint32_t (*ReadProcessMemoryUnreported)(std::uint32_t address, void* buffer, std::uint32_t size,
+                                                 std::uint32_t* bytesRead);
 };
 
 // The second table form: 64-bit target addresses (the 64-bit-target flavour, the newer host).
@@ -52,6 +56,9 @@ struct Apis64 {
     std::uint32_t (*Ioctl)(std::uint16_t request, void* data, std::uint32_t size);
     std::uint32_t (*StackTrace)(std::uint64_t frameAddress, std::uint64_t stackAddress,
                                 std::uint64_t programCounter, void* frames, std::uint32_t frameCount);
+    // As in the first form.
+    std::uint32_t (*ReadProcessMemoryUnreported)(std::uint64_t address, void* buffer, std::uint32_t size,
+                                                 std::uint32_t* bytesRead);
 };
 
 using OutputRoutine = void (*)(const char* format, ...);

@@ -148,18 +148,23 @@ void cmdbop_print_ops(std::uint64_t first, std::uint32_t count) {
     std::uint32_t u = 0;
     if (!fieldOffset(kRequest, "u", &u))
         return;
+    // Exactly count requests: a 0 link short of the count is read like any other request, and
+    // its next link's failure ends the walk. A word that cannot be read keeps the previous
+    // request's value.
     WalkGuard walk;
-    for (std::uint64_t r = first; count != 0 && r != 0; --count) {
+    std::uint32_t word[4] = {};
+    for (std::uint64_t r = first; count != 0; --count) {
         if (!walk.next(r))
             return;
         cm_print_request(r);
         out("DB Operations:\n");
-        std::uint32_t word[4] = {};
         for (int i = 0; i < 4; ++i) {
             std::uint32_t offset = 0;
             if (!fieldOffset(kRequest, kOpFields[i], &offset))
                 return;
-            word[i] = readWord(r + offset);
+            std::uint32_t value = 0, done = 0;
+            if (host::readMemory(r + offset, &value, sizeof value, &done) && done == sizeof value)
+                word[i] = value;
             if (i == 0)
                 out("\tCommand:%d (%s)\n", word[0], db_command_name(static_cast<std::int32_t>(word[0])));
         }
@@ -306,8 +311,10 @@ void cmrbq(const Call&) {
         return;
     std::uint64_t r = 0;
     readQuad(queue + firstAt, r);
+    // Until the link back to the header: a 0 link is read as a request, and its next link's
+    // failure ends the walk.
     WalkGuard walk;
-    while (r != queue && r != 0 && walk.next(r)) {
+    while (r != queue && walk.next(r)) {
         cm_print_request(r);
         if (!readField(r, kRequest, "next", r))
             return;

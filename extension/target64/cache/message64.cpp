@@ -400,8 +400,9 @@ void ca_edmsg(const Call& call) {
         return;
     std::uint32_t walked = 0, matched = 0;
     WalkGuard guard;
-    // The queue's own count bounds the walk as well as a null link.
-    while (element != 0 && walked < count) {
+    // A chain longer than the count is walked to its end; one shorter than the count reaches
+    // address 0, which is taken like any element and whose next read ends the command.
+    while (element != 0 || walked < count) {
         if (!guard.next(element)) {
             if (guard.commandOver())
                 return;

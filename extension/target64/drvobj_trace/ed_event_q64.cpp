@@ -123,11 +123,12 @@ void ed_event_q(const Call&) {
         return;
     out("\nnum |       sender      |     request id     |                    type                    |      receiver     |\n");
     out("----|-------------------|--------------------|--------------------------------------------|-------------------|\n");
-    // The rows end at the count, at a null link or where the chain closes into a cycle; a break
-    // or the spent budget ends the command.
+    // The rows end at the count or where the chain closes into a cycle; a null link short of the
+    // count is read as a wrapper and its failure ends the command. A break or the spent budget
+    // ends the command.
     WalkGuard walk;
     std::uint64_t at = head;
-    for (std::uint64_t n = 1; n <= count && at != 0; ++n) {
+    for (std::uint64_t n = 1; n <= count; ++n) {
         if (!walk.next(at)) {
             if (walk.commandOver())
                 return;

@@ -76,9 +76,10 @@ void showRequestQueue(const char* queueField, const char* emptyText) {
     std::uint64_t request = 0;
     if (!pointerAt(header, kQueueType, "first", firstOffset, request))
         return;
-    // The count does not lift the walk bound; a 0 request ends the queue.
+    // Exactly count steps: a 0 request short of the count is read like any other and fails.
+    // The count does not lift the walk bound.
     WalkGuard walk;
-    for (std::uint32_t i = 0; i < count && request != 0 && walk.next(request); ++i) {
+    for (std::uint32_t i = 0; i < count && walk.next(request); ++i) {
         std::uint64_t rb = 0;
         if (!pointerAt(request, kRequestType, "cm_lcc_rb", rbOffset, rb))
             return;

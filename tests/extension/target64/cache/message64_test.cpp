@@ -254,13 +254,16 @@ TEST_F(EdQueue, EmptyShortCyclicAndBroken)
 {
     queue({7}, 0);
     EXPECT_EQ(testkit::run("ca_edmsg", ""), top(7, 0) + "Nothing to print, exiting..\n");
-    // A count beyond the chain ends at the null link.
+    // A count beyond the chain: the element at address 0 is taken like any other (its device word
+    // cannot be read, so it does not match) and its next read ends the command without the count.
     queue({7, 7}, 5);
-    EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 5) + "The cache has 2 messages in ED event queue\n");
-    // A queue that links back stops at its count, or where it comes back when its count is larger
-    // (the count of what it took follows); the budget ends the command.
+    EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 5) + "Err reading INTERNAL_MSG field:next at 0\n");
+    // A queue that links back is walked on past its count and stops where it comes back (the
+    // count of what it took follows); the budget ends the command.
     queue({7, 7}, 2, 0);
-    EXPECT_EQ(testkit::run("ca_edmsg", "1"), top(7, 2) + "The cache has 2 messages in ED event queue\n");
+    EXPECT_EQ(testkit::run("ca_edmsg", "1"),
+              top(7, 2) + fmt("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +
+                  "The cache has 2 messages in ED event queue\n");
     queue({7, 7}, 1000, 0);
     EXPECT_EQ(testkit::run("ca_edmsg", "1"),
               top(7, 1000) + fmt("List walk stopped: 0x%llx was already visited.\n", ull(element(0))) +

@@ -132,11 +132,14 @@ TEST_F(EdEventQueue64, TypeNamesOfTheQueue)
 TEST_F(EdEventQueue64, WalkEndsAtANullLinkTheBudgetOrABreak)
 {
     placeDevice(1, "dev");
-    // A count beyond the chain ends at the chain's null link.
+    // A count beyond the chain: the null link is read as the next row's wrapper, whose first read
+    // by name ends the command without the closing line.
     placeQueue(5, {{1, 60, 1}, {1, 62, 1}});
     const std::string first = row(1, "dev", "MSG_CTLCMD_CONTROL", "dev");
     const std::string second = row(2, "dev", "MSG_WAKEUP_MSG", "dev");
-    EXPECT_EQ(testkit::run("ed_event_q"), opening(5, wrapper(0)) + heading() + first + second + "\n");
+    const std::uint64_t messageAtZero = rec("INTERNAL_MSG", wrapper(0)).place("message").offset;
+    EXPECT_EQ(testkit::run("ed_event_q"), opening(5, wrapper(0)) + heading() + first + second +
+                                              printfText("Err reading MESSAGE field:sender at %llx\n", ull(messageAtZero)));
     // A chain that loops back stops where it comes back, or at the walk budget, whatever the count.
     placeQueue(0xFFFFFFFF, {{1, 60, 1}, {1, 62, 1}}, wrapper(0));
     EXPECT_EQ(testkit::run("ed_event_q"), opening(0xFFFFFFFF, wrapper(0)) + heading() + first + second + printfText("List walk stopped: 0x%llx was already visited.\n", ull(wrapper(0))) + "\n");

@@ -113,14 +113,15 @@ TEST_F(LccQueues, RequestQueueShowsExactlyItsCountWithLowPointerHalves)
     EXPECT_EQ(testkit::run("diplex_initiated_msg_q", ""), want);
 }
 
-// A count beyond the chain: the 0 request ends it; the count does not lift the walk bound.
-TEST_F(LccQueues, RequestQueueEndsAtANullRequestWhereItComesBackAndAtTheWalkBound)
+// A count beyond the chain: the 0 request is read like any other, and its cm_lcc_rb read ends the
+// command; the count does not lift the walk bound.
+TEST_F(LccQueues, RequestQueueReadsANullRequestStopsWhereItComesBackAndAtTheWalkBound)
 {
     setQueue("lcc_complete_request_queue", 9);
     std::string want;
     for (unsigned i = 0; i < 4; ++i)
         want += queueLines(i, i < 3 ? block(i + 1) : 0);
-    EXPECT_EQ(testkit::run("lcc_complete_req_q", ""), want);
+    EXPECT_EQ(testkit::run("lcc_complete_req_q", ""), want + "Err reading CM_LCC_REQUEST field:cm_lcc_rb at 0\n");
 
     target->record("CM_LCC_REQUEST", request(3)).set("next", request(0));
     EXPECT_EQ(testkit::run("lcc_complete_req_q", ""),
