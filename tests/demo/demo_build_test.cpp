@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -82,6 +83,44 @@ TEST_F(DemoBuild, NoDirectoryLinesAndCompileErrorsStillShow)
     EXPECT_NE(bad.out.find("undeclared_name"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("demo of build"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("Entering directory"), std::string::npos) << bad.out;
+}
+
+// The demo runner itself over steps of its own: each heading on a line of its own, also after
+// a step that left its last line open (a console at its prompt), both streams in their order,
+// and a failing step ends the run with its status.
+TEST(DemoRunner, EachHeadingOnALineOfItsOwn)
+{
+    char pattern[] = "/tmp/demo_runner_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "scripts");
+    fs::create_directories(dir / "build");
+    fs::copy_file(fs::path(SOURCE_DIR) / "scripts/demo", dir / "scripts/demo");
+    writeFile(dir / "demo/run.d/20-prompt.sh", "printf '> '\n");
+    writeFile(dir / "demo/run.d/40-both.sh", "echo out; echo err >&2; printf last\n");
+    writeFile(dir / "demo/run.d/50-whole.sh", "echo \"build $1\"\n");
+    const std::string command = "sh '" + (dir / "scripts/demo").string() + "' '" + (dir / "build").string() + "' 2>&1";
+    auto run = [&] {
+        Made r;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return r;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            r.out.append(buffer, n);
+        int raw = pclose(pipe);
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return r;
+    };
+    const Made good = run();
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "=== 20-prompt\n> \n=== 40-both\nout\nerr\nlast\n=== 50-whole\nbuild " +
+                            (dir / "build").string() + "\n");
+
+    writeFile(dir / "demo/run.d/30-fails.sh", "echo partial; exit 3\n");
+    const Made bad = run();
+    EXPECT_EQ(bad.status, 3);
+    EXPECT_EQ(bad.out, "=== 20-prompt\n> \n=== 30-fails\npartial\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace
