@@ -26,21 +26,26 @@ struct Made {
     std::string out;
 };
 
-// make with these arguments in folder, as from a shell of its own: nothing of the make or the
-// CMake generator that runs this test is passed on.
-Made make(const fs::path& folder, const std::string& arguments)
+// A shell command line: what it printed on both streams, and its exit status.
+Made shell(const std::string& command)
 {
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES -u CMAKE_GENERATOR"
-                                " make " + arguments + " 2>&1";
     Made run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         run.out.append(buffer, n);
-    run.status = pclose(pipe);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// make with these arguments in folder, as from a shell of its own: nothing of the make or the
+// CMake generator that runs this test is passed on.
+Made make(const fs::path& folder, const std::string& arguments)
+{
+    return shell("cd '" + folder.string() +
+                 "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES -u CMAKE_GENERATOR make " + arguments);
 }
 
 class DemoBuild : public ::testing::Test {
@@ -99,25 +104,14 @@ TEST(DemoRunner, EachHeadingOnALineOfItsOwn)
     writeFile(dir / "demo/run.d/20-prompt.sh", "printf '> '\n");
     writeFile(dir / "demo/run.d/40-both.sh", "echo out; echo err >&2; printf last\n");
     writeFile(dir / "demo/run.d/50-whole.sh", "echo \"build $1\"\n");
-    const std::string command = "sh '" + (dir / "scripts/demo").string() + "' '" + (dir / "build").string() + "' 2>&1";
-    auto run = [&] {
-        Made r;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return r;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            r.out.append(buffer, n);
-        int raw = pclose(pipe);
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return r;
-    };
-    const Made good = run();
+    const std::string command = "sh '" + (dir / "scripts/demo").string() + "' '" + (dir / "build").string() + "'";
+    const Made good = shell(command);
     EXPECT_EQ(good.status, 0);
     EXPECT_EQ(good.out, "=== 20-prompt\n> \n=== 40-both\nout\nerr\nlast\n=== 50-whole\nbuild " +
                             (dir / "build").string() + "\n");
 
     writeFile(dir / "demo/run.d/30-fails.sh", "echo partial; exit 3\n");
-    const Made bad = run();
+    const Made bad = shell(command);
     EXPECT_EQ(bad.status, 3);
     EXPECT_EQ(bad.out, "=== 20-prompt\n> \n=== 30-fails\npartial\n");
     fs::remove_all(dir);
