@@ -8,6 +8,7 @@
 #include "output.h"
 #include "service.h"
 #include "source_files.h"
+#include "startup.h"
 #include "std_commands.h"
 #include "util/strings.h"
 
@@ -85,7 +86,7 @@ constexpr Prefix kPrefixes[] = {{'!', bangCommand}, {'*', comment}, {'.', dotCom
         if (cons_p->front && cons_p->front->close) cons_p->front->close(cons_p->front);
     }
     std::fflush(stdout);
-    std::exit(0);
+    std::exit(sessionExitCode());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "diagnostics.h"
 #include "host_build.h"
 #include "output.h"
+#include "source_files.h"
 #include "startup.h"
 #include "tcp_device.h"
 
@@ -104,13 +105,20 @@ int consMainLoop(ConsIntf* row)
     TcpMsgHeader header{};
     char line[kWorkBufLen + 4];
 
-    if (sourceFile[0] != '\0' && startupFileMayRun(sourceFile)) {
-        std::snprintf(line, sizeof line, ".source %s \r\n", sourceFile);
-        header.maxReplyLen = static_cast<std::uint32_t>(std::strlen(line));
-        if (!front->process(front, &header, line)) {
-            jtPrintf(0, "Trelvo -- Error in reading Console2\n");
-            return 0;
+    if (sourceFile[0] != '\0') {
+        bool opened = false;
+        if (startupFileMayRun(sourceFile)) {
+            std::snprintf(line, sizeof line, ".source %s \r\n", sourceFile);
+            header.maxReplyLen = static_cast<std::uint32_t>(std::strlen(line));
+            if (!front->process(front, &header, line)) {
+                jtPrintf(0, "Trelvo -- Error in reading Console2\n");
+                return 0;
+            }
+            opened = srcShareIndex >= 0;
         }
+        // The default start-up file is optional; one named by -f that did not run is a failure
+        // the session's exit code tells.
+        if (!opened && sourceFileNamed) sourceFileFailed = true;
     }
 
     for (;;) {

@@ -26,6 +26,8 @@ std::uint32_t debugMode = 0;
 std::uint16_t tcpPort = 0;
 char RemoteHost[128] = "";
 char sourceFile[256] = "_trelvo.ini";
+bool sourceFileNamed = false;
+bool sourceFileFailed = false;
 char parentFolder[260] = "";
 bool NoReconnect = false;
 char programImage[512] = "";
@@ -123,7 +125,10 @@ int readOptions(int argc, char** argv, const char* imageName)
             break;
         }
         case 'r': copyCut(RemoteHost, sizeof RemoteHost, optarg); break;
-        case 'f': copyCut(sourceFile, sizeof sourceFile, optarg); break;
+        case 'f':
+            copyCut(sourceFile, sizeof sourceFile, optarg);
+            sourceFileNamed = true;
+            break;
         case 'd': {
             int result = debugOption(optarg);
             if (result >= 0) return result;
@@ -223,6 +228,8 @@ void resetStartupSettings()
     tcpPort = 0;
     RemoteHost[0] = '\0';
     copyCut(sourceFile, sizeof sourceFile, kDefaultSourceFile);
+    sourceFileNamed = false;
+    sourceFileFailed = false;
     parentFolder[0] = '\0';
     NoReconnect = false;
     programImage[0] = '\0';
@@ -271,8 +278,10 @@ int Main(int argc, char** argv)
         return kExitInterface;
     }
     std::printf("Trelvo -- Exiting...\n");
-    return kExitNormal;
+    return sessionExitCode();
 }
+
+int sessionExitCode() { return sourceFileFailed ? kExitCommandFile : kExitNormal; }
 
 bool readTrelvoRegKeyVal(const char* valueName, char* buffer, std::size_t bufferSize)
 {

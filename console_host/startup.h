@@ -14,7 +14,13 @@ constexpr const char* kDefaultSourceFile = "_trelvo.ini";
 constexpr const char* kLocalHostText = "**Local**";
 
 // Exit codes of Main.
-enum ExitCode { kExitNormal = 0, kExitUsage = 1, kExitRegistry = 3, kExitInterface = 6 };
+enum ExitCode {
+    kExitNormal = 0,
+    kExitUsage = 1,
+    kExitCommandFile = 1,  // the session ran, but the command file named by -f did not
+    kExitRegistry = 3,
+    kExitInterface = 6,
+};
 
 // Start-up settings, written while the command line is read.
 extern char invokeType;              // 0 until -i, -q or the image name chooses a role
@@ -22,6 +28,8 @@ extern std::uint32_t debugMode;      // the command line's mask
 extern std::uint16_t tcpPort;
 extern char RemoteHost[128];
 extern char sourceFile[256];
+extern bool sourceFileNamed;         // -f gave sourceFile: it is no longer optional
+extern bool sourceFileFailed;        // ... and it could not be opened or was refused
 extern char parentFolder[260];
 extern bool NoReconnect;
 extern char programImage[512];       // the image path as the program was started (its argv[0])
@@ -44,6 +52,9 @@ enum StartupFileCheck {
 };
 StartupFileCheck checkStartupFile(const char* path);
 void printUsage();
+
+// The exit code of a session that ends normally (at "q" or at the end of its input).
+int sessionExitCode();
 
 // Back to the start-up values (for a second run in one process, as the tests do).
 void resetStartupSettings();

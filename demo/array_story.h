@@ -17,6 +17,9 @@ constexpr std::uint32_t kDae = kSlots;  // the first drive of the disk enclosure
 constexpr std::uint32_t kRebuildingDrive = 3;
 constexpr std::uint32_t kPulledDrive = kDae + 7;
 constexpr const char* kRebuildingSerial = "3KT0A9Z1";
+// The pulled drive's obituary: death reason, the device handler's error code and its serial.
+constexpr std::uint32_t kPulledDeathReason = 2, kPulledErrorCode = 0x3C;
+constexpr const char* kPulledSerial = "9XG1B4LM";
 
 // Drive states of the array database.
 constexpr std::uint32_t kDriveRemoved = 0, kDriveEnabled = 4;
@@ -27,6 +30,10 @@ constexpr std::uint32_t driveState(std::uint32_t f)
 }
 
 constexpr std::uint64_t gb(std::uint64_t n) { return n * 2048 * 1024; }  // sectors
+// Drive n sits in enclosure n / kSlots of bus 0, slot n % kSlots (also its device id); a present
+// drive holds 300 GB.
+constexpr std::uint32_t kDriveBus = 0;
+constexpr std::uint64_t driveCapacity(std::uint32_t state) { return state == kDriveEnabled ? gb(300) : 0; }
 
 // Unit types and states.
 constexpr std::uint32_t kRaid5 = 0x1000, kRaid10 = 0x80000, kHotSpare = 0x20000;

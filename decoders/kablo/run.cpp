@@ -222,17 +222,22 @@ int run(int argc, char** argv)
     case stop::version: do_version(); return 0;
     case stop::go_on: break;
     }
+    // A file named on the command line that cannot be opened fails the run, which still goes
+    // on as far as it can; a missing default data file is no such failure.
+    int status = 0;
     FILE* out = std_streams.out;
     FILE* opened = nullptr;
     if (a.outname) {
         opened = my_fopen(a.outname, "w");
-        if (opened)
+        if (opened) {
             out = opened;
-        else
+        } else {
             print_errno(a.outname, errno);
+            status = 1;
+        }
     }
-    read_cfgfile(a.datafile ? a.datafile : get_default_data_file());
-    int status = 0;
+    if (!read_cfgfile(a.datafile ? a.datafile : get_default_data_file()) && a.datafile)
+        status = 1;
     for (const std::string& input : a.inputs) {
         FILE* in = open_input(input.c_str());
         if (!in) {

@@ -201,14 +201,19 @@ int run(const std::vector<std::string>& args, std::FILE* out)
         std::fprintf(out, "ERROR: Failed to open input file: %s\n", opt.input.c_str());
         return 1;
     }
+    // A report file that cannot be created fails the run; the report still goes to `out`.
     file_ptr report_file;
+    bool report_failed = false;
     if (!opt.report.empty()) {
         report_file.reset(std::fopen(opt.report.c_str(), "w"));
-        if (!report_file)
+        report_failed = !report_file;
+        if (report_failed)
             std::fprintf(out, "ERROR: Failed to open report file: %s\n", opt.report.c_str());
     }
     std::FILE* report = report_file ? report_file.get() : out;
     int status = decode_dump(input.get(), report, opt.print_mask);
+    if (report_failed)
+        status = 1;
     if (std::ferror(input.get()))
         std::fprintf(out, "ERROR: Failed to read input file: %s\n", opt.input.c_str());
     if (!report_written(report_file.release(), out, opt.report))

@@ -76,21 +76,23 @@ void do_help() {
 
 void do_version() { std::printf("[ Ulvek v1.0.1 ]\n"); }
 
-void process_file(Run& run, const char* name, char tag) {
+bool process_file(Run& run, const char* name, char tag) {
     if (run.debugf > 0)
         std::fprintf(stderr, "DEBUG: Reading %s ...\n", name);
     int fd = ::open(name, O_RDONLY);
     if (fd < 0) {
         std::perror(name);
-        return;
+        return false;
     }
     Record r;
     size_t leftover = 0;
-    while (read_record(fd, r, &leftover))
+    bool failed = false;
+    while (read_record(fd, r, &leftover, &failed))
         process_record(run, r, tag);
     ::close(fd);
     if (leftover)
         std::fprintf(stderr, "%s: incomplete last record of %zu bytes ignored\n", name, leftover);
+    return !failed;
 }
 
 int ulvek_main(int argc, char** argv) {
@@ -130,24 +132,28 @@ int ulvek_main(int argc, char** argv) {
             run.mode |= sw->mode;
         }
     }
+    // A file named on the command line that cannot be opened or read fails the run; the
+    // report of the others is printed all the same.
+    bool failed = false;
     FILE* report = stdout;
     if (report_name) {
         report = std::fopen(report_name, "w");
         if (!report) {
             std::perror(report_name);
             report = stdout;
+            failed = true;
         }
     }
     if (!(run.mode & kDump))
         reserve_for(run, files);
     for (const InputFile& f : files)
-        process_file(run, f.name.c_str(), f.tag);
+        failed = !process_file(run, f.name.c_str(), f.tag) || failed;
     print_records(run, report);
     bool written = report_written(report, report == stdout ? "standard output" : report_name);
     // The dump goes to standard output whatever -o says.
     if ((run.mode & kDump) && report != stdout)
         written = report_written(stdout, "standard output") && written;
-    return written ? 0 : 1;
+    return written && !failed ? 0 : 1;
 }
 
 } // namespace ulvek

@@ -7,7 +7,8 @@ namespace ulvek {
 
 void do_help();
 void do_version();
-void process_file(Run& run, const char* name, char tag);
+// False when the file could not be opened or read to its end (the reason printed).
+bool process_file(Run& run, const char* name, char tag);
 // The whole program; returns the exit status.
 int ulvek_main(int argc, char** argv);
 

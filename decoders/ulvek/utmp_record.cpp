@@ -43,7 +43,7 @@ std::string field_text(const Record& r, Field f) {
     return std::string(s, strnlen(s, f.size));
 }
 
-int read_record(int fd, Record& buffer, size_t* leftover) {
+int read_record(int fd, Record& buffer, size_t* leftover, bool* failed) {
     size_t got = 0;
     while (got < kRecordSize) {
         ssize_t n = ::read(fd, buffer.data() + got, kRecordSize - got);
@@ -51,6 +51,8 @@ int read_record(int fd, Record& buffer, size_t* leftover) {
             continue;
         if (n < 0) {
             std::perror("read");
+            if (failed)
+                *failed = true;
             return 0;
         }
         if (n == 0) {

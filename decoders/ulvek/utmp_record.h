@@ -47,8 +47,8 @@ std::string strndup(const unsigned char* text, size_t size);
 std::string field_text(const Record& r, Field f);
 
 // Reads one whole record, continuing after short reads. Returns 1 for a record, 0 at the end
-// or on a read error ("read" and the system's text are printed). A record cut short by the
-// end of the file is not returned; its length goes to *leftover.
-int read_record(int fd, Record& buffer, size_t* leftover);
+// or on a read error ("read" and the system's text are printed, and *failed is set). A record
+// cut short by the end of the file is not returned; its length goes to *leftover.
+int read_record(int fd, Record& buffer, size_t* leftover, bool* failed = nullptr);
 
 } // namespace ulvek

@@ -1,4 +1,5 @@
 // Wexam: request durations of web-server access logs, counted in time buckets.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,15 +15,20 @@ int main(int argc, char** argv) {
     Settings settings;
     if (auto status = read_options(argc, argv, settings))
         return *status;
-    if (!settings.report.empty())
-        o_open(settings.report.c_str());
+    // A file named on the command line that cannot be opened or read fails the run, though
+    // the report of what could be read is still printed.
+    bool failed = false;
+    if (!settings.report.empty() && !o_open(settings.report.c_str())) {
+        std::fprintf(stderr, "%s: %s\n", settings.report.c_str(), std::strerror(errno));
+        failed = true;
+    }
     Requests requests;
     for (const auto& name : settings.inputs)
-        parse(name.c_str(), requests, settings.follow ? 1 : 0);
+        parse(name.c_str(), requests, settings.follow ? 1 : 0, &failed);
     if (requests.items.empty()) {
         std::fprintf(stderr, "There are no log entries to process\nExiting\n");
         o_close();
-        return 0;
+        return failed ? 1 : 0;
     }
     std::vector<Bucket> buckets;
     if (!createBuckets(requests, buckets, settings.interval)) {
@@ -38,5 +44,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Write error: %s: %s\n", target.c_str(), std::strerror(err));
         return 1;
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -137,10 +137,18 @@ int64_t time_text_seconds(const char* text) {
     return static_cast<int64_t>(std::mktime(&tm));
 }
 
-int parse(const char* name, Requests& requests, int follow) {
-    std::unique_ptr<zfile, void (*)(zfile*)> z(zopen(name), zclose);
+int parse(const char* name, Requests& requests, int follow, bool* unreadable) {
+    // The reader tells, when it is closed, whether the log could be opened and read.
+    auto close = [unreadable](zfile* z) {
+        if (unreadable && z)
+            *unreadable = *unreadable || z->failed;
+        zclose(z);
+    };
+    std::unique_ptr<zfile, decltype(close)> z(zopen(name), close);
     if (!z) {
         std::perror("zopen");
+        if (unreadable)
+            *unreadable = true;
         return 0;
     }
     if (follow)

@@ -13,8 +13,9 @@ constexpr int kLineSize = 4096;
 int getMonthIndex(const char* abbreviation);
 
 // Reads one log (and its rotated parts when follow is set) into requests. Returns 1 when the
-// log was read to its end, 0 when reading stopped at an error.
-int parse(const char* name, Requests& requests, int follow);
+// log was read to its end, 0 when reading stopped at an error. *unreadable (when given) is set
+// when the log, or a part of it that is there, could not be opened or read.
+int parse(const char* name, Requests& requests, int follow, bool* unreadable = nullptr);
 
 // Outcome of taking one line apart.
 enum class LineKind { Request, NoBracket, BadDuration, BadTime };

@@ -12,11 +12,13 @@ std::string report_name;
 int write_error = 0; // first failed write, kept until the stream is closed
 } // namespace
 
-void o_open(const char* name) {
+bool o_open(const char* name) {
     o_close();
     report = std::fopen(name, "w");
-    if (report)
-        report_name = name;
+    if (!report)
+        return false;
+    report_name = name;
+    return true;
 }
 
 const char* o_target() { return report ? report_name.c_str() : "standard output"; }

@@ -3,8 +3,9 @@
 
 namespace wexam {
 
-// Opens (truncating) the report file; when it cannot be opened the report stays on stdout.
-void o_open(const char* name);
+// Opens (truncating) the report file; when it cannot be opened the report stays on stdout and
+// false is returned.
+bool o_open(const char* name);
 // Closes the report file; 0 when every report line was written, else the system's error number
 // of the first failed write (standard output included).
 int o_close();

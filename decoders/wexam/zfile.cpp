@@ -12,15 +12,18 @@ namespace {
 constexpr size_t kPlainBuffer = 1 << 16;
 
 // A part that cannot be read to its end is not silently taken as complete.
-void report_read_error(const std::string& text) {
+void report_read_error(zfile* z, const std::string& text) {
     std::fprintf(stderr, "Read error: %s\n", text.c_str());
+    z->failed = true;
 }
+
+bool is_missing(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // A missing part is the normal end of a rotation; one that is there but cannot be read is
 // reported with the system's text. Returns false.
-bool not_opened(const std::string& name, int err) {
-    if (err != ENOENT && err != ENOTDIR)
-        report_read_error(name + ": " + std::strerror(err));
+bool not_opened(zfile* z, const std::string& name, int err) {
+    if (!is_missing(err))
+        report_read_error(z, name + ": " + std::strerror(err));
     return false;
 }
 
@@ -29,24 +32,34 @@ bool is_directory(const std::string& name) {
     return stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool open_plain(zfile* z, const std::string& name) {
-    if (is_directory(name))
-        return not_opened(name, EISDIR);
+// Opens a plain part; on failure returns false with the system's error in *err.
+bool try_plain(zfile* z, const std::string& name, int* err) {
+    if (is_directory(name)) {
+        *err = EISDIR;
+        return false;
+    }
     z->plain = std::fopen(name.c_str(), "rb");
-    if (!z->plain)
-        return not_opened(name, errno);
+    if (!z->plain) {
+        *err = errno;
+        return false;
+    }
     std::setvbuf(z->plain, nullptr, _IOFBF, kPlainBuffer);
     z->part = name;
     return true;
 }
 
+bool open_plain(zfile* z, const std::string& name) {
+    int err = 0;
+    return try_plain(z, name, &err) || not_opened(z, name, err);
+}
+
 bool open_compressed(zfile* z, const std::string& name) {
     if (is_directory(name))
-        return not_opened(name, EISDIR);
+        return not_opened(z, name, EISDIR);
     errno = 0;
     z->gz = gzopen(name.c_str(), "rb");
     if (!z->gz)
-        return not_opened(name, errno ? errno : ENOMEM);
+        return not_opened(z, name, errno ? errno : ENOMEM);
     z->part = name;
     return true;
 }
@@ -102,8 +115,14 @@ zfile* zopen(const char* name) {
     if (!z)
         return nullptr;
     z->base = name;
-    if (!open_plain(z, z->base))
-        open_compressed(z, z->base + ".gz");
+    int err = 0;
+    if (try_plain(z, z->base, &err) || open_compressed(z, z->base + ".gz"))
+        return z;
+    // The log the user named is not there in either form: said with the plain form's error,
+    // unless its compressed form is there and has been reported already.
+    if (!z->failed)
+        std::fprintf(stderr, "%s: %s\n", name, std::strerror(err));
+    z->failed = true;
     return z;
 }
 
@@ -128,7 +147,7 @@ char* zgets(char* buffer, int size, zfile* z) {
                 return buffer;
             }
             if (std::ferror(z->plain))
-                report_read_error(z->part + ": " + std::strerror(errno));
+                report_read_error(z, z->part + ": " + std::strerror(errno));
             znextfile(z);
             znextbuffer(z);
             continue;
@@ -152,7 +171,7 @@ void znextbuffer(zfile* z) {
     // A cut-off part ends like a whole one (0 bytes) but leaves an error behind;
     // zlib's text already names the part.
     if (code != Z_OK)
-        report_read_error(text ? text : "");
+        report_read_error(z, text ? text : "");
     if (n < 0)
         n = 0;
     z->pos = 0;

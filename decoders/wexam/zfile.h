@@ -1,6 +1,7 @@
 // Reader of one log and, when following rotations, its rotated parts: N (or N.gz), then
 // N.0, N.1, ... (each plain or with ".gz"), until an index has neither form. A part that is
-// there but cannot be read is reported and counts as missing.
+// there but cannot be read is reported and counts as missing; a log named that is in neither
+// form is reported too. Either sets failed.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +23,7 @@ struct zfile {
     int pos = -1;
     int fill = -1;
     bool cut = false; // the last line given lost characters that did not fit the caller's buffer
+    bool failed = false; // the log, or a part of it that is there, could not be opened or read
     char buf[kZBufferSize + 1];
 };
 

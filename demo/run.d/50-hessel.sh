@@ -1,8 +1,9 @@
 #!/bin/sh
 # The analysis driver over the sample log collection: the demo tools directory (with the
 # decoders that were built copied in beside it), user, home and temporary directories, all
-# inside the build folder. The directory check picks the storage-processor configuration,
-# which runs wexam, ulvek and a Perl summary in the embedded interpreter and writes the report.
+# inside the build folder. It prints the configured help; then the directory check picks the
+# storage-processor configuration, which runs wexam, ulvek and a Perl summary in the embedded
+# interpreter and writes the report.
 set -eu
 build=$1
 work=$build/demo-hessel
@@ -20,6 +21,8 @@ run_hessel() {
     (cd "$work/logs" && "$hessel" -C "$work/tools/hessel.cfg" -BD "$work/tools" -UD "$work/user" \
         -HD "$work/home" -TD "$work/temp" "$@")
 }
+echo "--- hessel -help"
+run_hessel -help
 echo "--- hessel -r"
 run_hessel -r
 echo "--- hessel -f"

@@ -94,9 +94,29 @@ private:
         for (const char* map : {"phy_to_log_fru", "log_to_phy_fru"})
             host.memory.put(global(map), identity.data(), identity.size() * 4);
         for (std::uint32_t f = 0; f < 2 * kSlots; ++f)
-            adm.fru(f).set(L.fru.state, driveState(f));
-        adm.fru(kRebuildingDrive).set(L.fru.rebuildCmElement, kRequests);
-        adm.fru(kPulledDrive).set(L.fru.deadsInProgress, 1);
+            drive(f, driveState(f));
+        const brendl::DrtFruLayout& D = C.drtFru;
+        adm.fru(kRebuildingDrive).set(L.fru.rebuildCmElement, kRequests).text(D.serialNum, kRebuildingSerial);
+        adm.fru(kPulledDrive).set(L.fru.deadsInProgress, 1).set(D.deathReason, kPulledDeathReason)
+            .set(D.dhErrorCode, kPulledErrorCode).text(D.serialNum, kPulledSerial);
+    }
+
+    // The drive's place, size and groups as the 64-bit target's demo sets them; every partition free.
+    void drive(std::uint32_t f, std::uint32_t state)
+    {
+        const brendl::DrtFruLayout& D = C.drtFru;
+        RecordImage d = adm.fru(f);
+        d.set(L.fru.state, state)
+            .set(L.fru.hotFru, kNone)
+            .set(D.bus, kDriveBus)
+            .set(D.enclosure, f / kSlots)
+            .set(D.slotMask, 1u << (f % kSlots))
+            .set(D.deviceId, f % kSlots)
+            .set(D.capacity, driveCapacity(state));
+        for (std::uint32_t k = 0; k < L.fru.groups.count; ++k)
+            d.element(L.fru.groups, k).set(u32(0), kNone);
+        for (std::uint32_t p = 0; p < L.fru.partitions.count; ++p)
+            d.element(L.fru.partitions, p).set(L.partition.lun, kNone).set(L.partition.lunFruInfoIndex, kNone);
     }
 
     void groupsAndUnits()

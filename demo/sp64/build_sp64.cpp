@@ -185,11 +185,11 @@ private:
         testkit::RecordBuilder d = fru(f);
         d.set("state", state)
             .set("hot_fru", kNone)
-            .set("bus", 0)
+            .set("bus", kDriveBus)
             .set("enclosure", f / kSlots)
             .set("slot_mask", 1u << (f % kSlots))
             .set("deviceID", f % kSlots)
-            .set("capacity", state == kDriveEnabled ? gb(300) : 0);
+            .set("capacity", driveCapacity(state));
         for (std::uint32_t k = 0; k < 8; ++k)
             d.set(at("group_id", k), kNone);
         // Every partition free: lun and position -1.
@@ -207,8 +207,8 @@ private:
         for (std::uint32_t f = 0; f < 2 * kSlots; ++f)
             drive(f, driveState(f));
         fru(kRebuildingDrive).set("rebuild_cm_element", kRequests).text("disk_obit.serial_num", kRebuildingSerial);
-        fru(kPulledDrive).set("fru_deads_in_progress", 1).set("disk_obit.death_reason", 2)
-            .set("disk_obit.dh_error_code", 0x3C).text("disk_obit.serial_num", "9XG1B4LM");
+        fru(kPulledDrive).set("fru_deads_in_progress", 1).set("disk_obit.death_reason", kPulledDeathReason)
+            .set("disk_obit.dh_error_code", kPulledErrorCode).text("disk_obit.serial_num", kPulledSerial);
     }
 
     void groupsAndUnits()

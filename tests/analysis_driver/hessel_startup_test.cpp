@@ -208,5 +208,15 @@ TEST_F(StartupTest, HelpPrintsTheConfiguredLinesWithoutALock)
     EXPECT_FALSE(exists(logs("run.log")));
 }
 
+// The demo installation's help value writes its colon as "&c": the whole line is printed, and
+// the file's integrity line still holds.
+TEST_F(HesselTest, DemoConfigurationPrintsItsWholeHelpLine)
+{
+    write(tools("hessel.cfg"), read(DEMO_HESSEL_TOOLS "/hessel.cfg"));
+    hessel_result r = run_standard({"-help"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Run it in a log collection: hessel -C <this file> -BD <tools> -UD <user dir> [-days N | -f]\n");
+}
+
 }  // namespace
 }  // namespace hessel_startup_test

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,21 +26,26 @@ struct Made {
     std::string out;
 };
 
-// make with these arguments in folder, as from a shell of its own: nothing of the make or the
-// CMake generator that runs this test is passed on.
-Made make(const fs::path& folder, const std::string& arguments)
+// A shell command line: what it printed on both streams, and its exit status.
+Made shell(const std::string& command)
 {
-    const std::string command = "cd '" + folder.string() +
-                                "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES -u CMAKE_GENERATOR"
-                                " make " + arguments + " 2>&1";
     Made run;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (!pipe) return run;
     char buffer[4096];
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
         run.out.append(buffer, n);
-    run.status = pclose(pipe);
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return run;
+}
+
+// make with these arguments in folder, as from a shell of its own: nothing of the make or the
+// CMake generator that runs this test is passed on.
+Made make(const fs::path& folder, const std::string& arguments)
+{
+    return shell("cd '" + folder.string() +
+                 "' && env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u MAKEOVERRIDES -u CMAKE_GENERATOR make " + arguments);
 }
 
 class DemoBuild : public ::testing::Test {
@@ -82,6 +88,33 @@ TEST_F(DemoBuild, NoDirectoryLinesAndCompileErrorsStillShow)
     EXPECT_NE(bad.out.find("undeclared_name"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("demo of build"), std::string::npos) << bad.out;
     EXPECT_EQ(bad.out.find("Entering directory"), std::string::npos) << bad.out;
+}
+
+// The demo runner itself over steps of its own: each heading on a line of its own, also after
+// a step that left its last line open (a console at its prompt), both streams in their order,
+// and a failing step ends the run with its status.
+TEST(DemoRunner, EachHeadingOnALineOfItsOwn)
+{
+    char pattern[] = "/tmp/demo_runner_test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "scripts");
+    fs::create_directories(dir / "build");
+    fs::copy_file(fs::path(SOURCE_DIR) / "scripts/demo", dir / "scripts/demo");
+    writeFile(dir / "demo/run.d/20-prompt.sh", "printf '> '\n");
+    writeFile(dir / "demo/run.d/40-both.sh", "echo out; echo err >&2; printf last\n");
+    writeFile(dir / "demo/run.d/50-whole.sh", "echo \"build $1\"\n");
+    const std::string command = "sh '" + (dir / "scripts/demo").string() + "' '" + (dir / "build").string() + "'";
+    const Made good = shell(command);
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, "=== 20-prompt\n> \n=== 40-both\nout\nerr\nlast\n=== 50-whole\nbuild " +
+                            (dir / "build").string() + "\n");
+
+    writeFile(dir / "demo/run.d/30-fails.sh", "echo partial; exit 3\n");
+    const Made bad = shell(command);
+    EXPECT_EQ(bad.status, 3);
+    EXPECT_EQ(bad.out, "=== 20-prompt\n> \n=== 30-fails\npartial\n");
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ const std::map<std::string, std::string> kShown = {
     {"!cmrgq", "was already visited.\n"},
 };
 
-std::string runStep(const std::string& step)
+std::string runStepOnce(const std::string& step)
 {
     const std::string command = "cd '" SOURCE_DIR "' && sh demo/run.d/" + step + " '" BUILD_DIR "' 2>&1";
     std::string out;
@@ -47,6 +47,16 @@ std::string runStep(const std::string& step)
         out.append(buffer, n);
     EXPECT_EQ(pclose(pipe), 0) << out;
     return out;
+}
+
+// Each step's output, run once for every test that reads it.
+const std::string& runStep(const std::string& step)
+{
+    static std::map<std::string, std::string> outputs;
+    auto found = outputs.find(step);
+    if (found == outputs.end())
+        found = outputs.emplace(step, runStepOnce(step)).first;
+    return found->second;
 }
 
 // The extension commands of a session file, in order.
@@ -83,7 +93,7 @@ class DemoSession : public ::testing::TestWithParam<Session> {};
 TEST_P(DemoSession, EveryViewPrintsItsRecords)
 {
     const Session& s = GetParam();
-    const std::string out = runStep(s.step);
+    const std::string& out = runStep(s.step);
     EXPECT_NE(out.find(s.load), std::string::npos) << out;
     const std::vector<std::string> commands = sessionCommands(s.commands);
     ASSERT_GE(commands.size(), 13u);
@@ -103,5 +113,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Session{"21-sp64.sh", "demo/sp64/commands.txt", "> !load brendl_t64\nbrendl (free) "},
                       Session{"22-sp32.sh", "demo/sp32/commands.txt", "> !load brendl_n1\nbrendl (free) "}),
     [](const ::testing::TestParamInfo<Session>& info) { return info.index == 0 ? "SixtyFourBit" : "ThirtyTwoBit"; });
+
+// Both sessions describe the same array: the rebuilding drive's place, size and serial number
+// as the demo laid them out (enclosure 0, slot 3, 300 GB, two units of RAID group 0).
+TEST(DemoSessions, BothFormsShowTheSameRebuildingDrive)
+{
+    const std::string wide = viewOf(runStep("21-sp64.sh"), "!fru 3");
+    const std::string narrow = viewOf(runStep("22-sp32.sh"), "!fru 3");
+    for (const char* line : {"    Enclosure 0, Slot 3, Bus 0, Device id: 3\n",
+                             "    Num Luns: 2, Capacity: 629145600 sectors\n",
+                             "          disk serial number: 3KT0A9Z1\n",
+                             "      User raid group:      0x00000000\n\n"}) {
+        EXPECT_NE(wide.find(line), std::string::npos) << line << "64-bit session:\n" << wide;
+        EXPECT_NE(narrow.find(line), std::string::npos) << line << "32-bit session:\n" << narrow;
+    }
+}
 
 }  // namespace

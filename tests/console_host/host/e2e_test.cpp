@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +118,43 @@ TEST_F(Local, MissingImageEndsTheStartWithAnError)
         ASSERT_NE(at, std::string::npos) << r.out;
         std::string reason = r.out.substr(at + said.size(), r.out.find('\n', at + said.size()) - at - said.size());
         EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+    }
+}
+
+// A command file named by -f that does not run is reported, the session goes on as usual, and
+// its exit code is 1, at "q" or at the end of the input; the default start-up file is optional.
+TEST_F(Local, CommandFileNamedByDashFThatDoesNotRunFailsTheSession)
+{
+    dir.write("start.txt", "* ran\n");
+    dir.write("open.txt", "* ran\n");
+    dir.write("foreign.txt", "* ran\n");
+    ASSERT_EQ(::chmod(dir.file("open.txt").c_str(), 0664), 0);
+    const bool foreign = ::chown(dir.file("foreign.txt").c_str(), 65534, 65534) == 0;
+    const std::string failed = "Trelvo -- failed opening .source 'missing.txt'\n\tNo such file or directory\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;
+        std::string printed;  // after the console's start, up to the closing line
+        int status;
+    } cases[] = {
+        {"named file runs", {"-f", "start.txt"}, "q\n", "> * ran\n> ", 0},
+        {"no start-up file", {}, "q\n", "Trelvo -- no initialization file '_trelvo.ini'\n> ", 0},
+        {"named file missing, q", {"-f", "missing.txt"}, "q\n", failed + "> ", 1},
+        {"named file missing, end of input", {"-f", "missing.txt"}, "", failed + "> ", 1},
+        {"named start-up file missing", {"-f", "_trelvo.ini"}, "q\n",
+         "Trelvo -- no initialization file '_trelvo.ini'\n> ", 1},
+        {"named file others may write", {"-f", "open.txt"}, "q\n",
+         "Trelvo -- start-up file 'open.txt' skipped: others may write to it\n> ", 1},
+        {"named folder", {"-f", "."}, "q\n", "Trelvo -- start-up file '.' skipped: it is not a regular file\n> ", 1},
+        {"named file of another user", {"-f", "foreign.txt"}, "q\n",
+         foreign ? "Trelvo -- start-up file 'foreign.txt' skipped: it belongs to another user\n> " : "> * ran\n> ",
+         foreign ? 1 : 0},
+    };
+    for (const auto& c : cases) {
+        Outcome r = trelvo(c.args, c.input);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(normalised(r.out), std::string(kConsoleStart) + c.printed + "Trelvo -- Exiting...\n") << c.name;
     }
 }
 

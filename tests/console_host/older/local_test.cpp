@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -186,6 +188,38 @@ TEST_F(Local, QuitClosesTheLogAndEndsWithoutTheClosingLine)
     // While the log is open the console shows nothing (.logto file is the default).
     EXPECT_EQ(r.out, std::string(kStart) + "> ");
     EXPECT_EQ(hosttest::slurp(dir.file("run.log")), "> ? *nt!KeTickCount,x\r\n0x00001000\r\n> q\r\n");
+}
+
+// A command file named by -f that does not run is reported, the session goes on as usual, and
+// its exit code is 1, whether "q" ends it at once or its input ends; the default start-up file
+// is optional.
+TEST_F(Local, CommandFileNamedByDashFThatDoesNotRunFailsTheSession)
+{
+    dir.write("start.txt", "* ran\n");
+    dir.write("open.txt", "* ran\n");
+    ASSERT_EQ(::chmod(dir.file("open.txt").c_str(), 0646), 0);
+    const std::string connected = "Trelvo -- Connected to Trelvo Service \n";
+    const std::string failed = "Trelvo -- failed opening .source 'missing.txt'\n\tNo such file or directory\n";
+    const std::string closing = "Trelvo -- Exiting...\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* input;
+        std::string printed;  // after the connection line
+        int status;
+    } cases[] = {
+        {"named file runs, q", {"-f", "start.txt"}, "q\n", "> * ran\n> ", 0},
+        {"no start-up file, end of input", {}, "", std::string(kStart).substr(connected.size()) + "> " + closing, 0},
+        {"named file missing, q", {"-f", "missing.txt"}, "q\n", failed + "> ", 1},
+        {"named file missing, end of input", {"-f", "missing.txt"}, "", failed + "> " + closing, 1},
+        {"named file others may write, q", {"-f", "open.txt"}, "q\n",
+         "Trelvo -- start-up file 'open.txt' skipped: others may write to it\n> ", 1},
+    };
+    for (const auto& c : cases) {
+        Outcome r = trelvo(c.input, c.args);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, connected + c.printed) << c.name;
+    }
 }
 
 // Start-up's port setting, run as the service role without a service manager (the dispatcher

@@ -109,9 +109,9 @@ TEST_F(KabloRun, ValueOptionsTakeTheNextArgumentWhateverItIs)
     // -c standing last changes nothing: the default data file hides b.
     EXPECT_EQ(run_args({d, "-c"}), 0);
     EXPECT_EQ(cap.out(), "/a: \n");
-    // -c -h names a data file "-h" and does not ask for help.
+    // -c -h names a data file "-h" and does not ask for help; it cannot be opened.
     kablo_test::Captured second;
-    EXPECT_EQ(run_args({"-c", "-h", d}), 0);
+    EXPECT_EQ(run_args({"-c", "-h", d}), 1);
     EXPECT_EQ(second.out(), "/a: \n/a/b: x\n");
     EXPECT_EQ(second.err(), "-h: No such file or directory\n");
 }
@@ -208,7 +208,7 @@ TEST_F(KabloRun, OutputFileByNameOrDescriptor)
 
     kablo_test::Captured failed;
     std::string bad = tmp.path() + "/no/such/dir/out.txt";
-    EXPECT_EQ(run_args({"-c", data(""), "-o", bad, d}), 0);
+    EXPECT_EQ(run_args({"-c", data(""), "-o", bad, d}), 1);
     EXPECT_EQ(failed.out(), "/a: \n");
     EXPECT_EQ(failed.err(), bad + ": No such file or directory\n");
 
@@ -280,13 +280,16 @@ namespace {
 struct result {
     int status;
     std::string out;
+    std::string err;
 };
 
-result run_program(const std::vector<std::string>& args, const std::string& toolpath)
+result run_program(const std::vector<std::string>& args, const std::string& toolpath,
+                   const std::string& binary = KABLO_BINARY)
 {
     kablo_test::TempDir tmp;
     std::string out = tmp.path() + "/out";
-    std::vector<std::string> all{KABLO_BINARY};
+    std::string err = tmp.path() + "/err";
+    std::vector<std::string> all{binary};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -297,15 +300,15 @@ result run_program(const std::vector<std::string>& args, const std::string& tool
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid;
-    int rc = posix_spawn(&pid, KABLO_BINARY, &actions, nullptr, argv.data(), envp.data());
+    int rc = posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
-        return {-1, ""};
+        return {-1, "", ""};
     int status = 0;
     waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
 }
 
 }  // namespace
@@ -325,6 +328,47 @@ TEST(KabloProgram, ExitsWith1ForAMissingInput)
     result r = run_program({KABLO_SAMPLE_DUMP, empty.path() + "/missing.xml"}, empty.path());
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.rfind("/ArrayConfiguration: \n", 0), 0u);
+}
+
+// A file named on the command line that cannot be opened fails the run; the run still goes on
+// as far as it can. The default data file is optional.
+TEST(KabloProgram, ExitStatusOfNamedFiles)
+{
+    kablo_test::TempDir dir;
+    std::string dump = dir.write("d.xml", "<a><b>x</b></a>");
+    std::string dat = dir.write("given.dat", "hide a.b\n");
+    std::string missing = dir.path() + "/missing.dat";
+    std::string uncreatable = dir.path() + "/no/such/dir/out.txt";
+    std::string written = dir.path() + "/out.txt";
+    // A copy of the program with no data file beside it.
+    std::string alone = dir.path() + "/kablo";
+    std::filesystem::copy_file(KABLO_BINARY, alone);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string binary;
+        std::string out;
+        std::string err;
+        int status;
+    } cases[] = {
+        {"good run", {"-c", dat, dump}, KABLO_BINARY, "/a: \n", "", 0},
+        {"good run into a file", {"-c", dat, "-o", written, dump}, KABLO_BINARY, "", "", 0},
+        {"data file missing: tree unfiltered", {"-c", missing, dump}, KABLO_BINARY,
+         "/a: \n/a/b: x\n", missing + ": No such file or directory\n", 1},
+        {"output cannot be created: standard output", {"-c", dat, "-o", uncreatable, dump},
+         KABLO_BINARY, "/a: \n", uncreatable + ": No such file or directory\n", 1},
+        {"input missing", {"-c", dat, dump, missing}, KABLO_BINARY, "/a: \n",
+         missing + ": No such file or directory\n", 1},
+        {"default data file missing", {dump}, alone, "/a: \n/a/b: x\n",
+         dir.path() + "/kablo.dat: No such file or directory\n", 0},
+    };
+    for (const auto& c : cases) {
+        result r = run_program(c.args, dir.path(), c.binary);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_EQ(r.out, c.out) << c.name;
+        EXPECT_EQ(r.err, c.err) << c.name;
+    }
+    EXPECT_EQ(read_file(written), "/a: \n");
 }
 
 }  // namespace run_test

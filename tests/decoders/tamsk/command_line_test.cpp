@@ -6,6 +6,7 @@
 
 #include "dump_builder.h"
 #include "dump_records.h"
+#include "program_run.h"
 
 using namespace tamsk_test;
 
@@ -101,18 +102,35 @@ TEST(CommandLine, InputNameOver255CharactersCannotBeOpened)
     EXPECT_EQ(whole.status, 0);
 }
 
+// The program itself: the report goes to the named file or else to standard output, and a
+// file named on the command line that cannot be opened fails the run.
 TEST(CommandLine, ReportGoesToTheNamedFileOrElseToStandardOutput)
 {
-    std::string report = temp_path("report.txt");
-    program_run to_file = run_program(dump, {"-o", report, "{dump}"});
-    EXPECT_EQ(to_file.out, "");
-    EXPECT_EQ(read_file(report), decode(dump, 79).report);
-    std::remove(report.c_str());
-
-    program_run fallback = run_program(dump, {"-o", "/nonexistent/report.txt", "{dump}"});
-    EXPECT_EQ(fallback.out,
-              "ERROR: Failed to open report file: /nonexistent/report.txt\n" + decode(dump, 79).report);
-    EXPECT_EQ(fallback.status, 0);
+    const std::string report = decode(dump, 79).report;
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string out;
+        std::string report_file;
+        int status;
+    } cases[] = {
+        {"to standard output", {"d.bin"}, report, "", 0},
+        {"to the named file", {"-o", "r.txt", "d.bin"}, "", report, 0},
+        {"input missing", {"-o", "r.txt", "missing.bin"},
+         "ERROR: Failed to open input file: missing.bin\n", "", 1},
+        {"report file cannot be created",
+         {"-o", "nosuchdir/r.txt", "d.bin"},
+         "ERROR: Failed to open report file: nosuchdir/r.txt\n" + report, "", 1},
+    };
+    for (const auto& c : cases) {
+        testkit::ScratchDir dir;
+        testkit::write_file(dir / "d.bin", std::string(dump.begin(), dump.end()));
+        testkit::Output o = testkit::run_program(dir, TAMSK_BIN, c.args);
+        EXPECT_EQ(o.out, c.out) << c.name;
+        EXPECT_EQ(o.err, "") << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name;
+        EXPECT_EQ(testkit::read_file(dir / "r.txt"), c.report_file) << c.name;
+    }
 }
 
 TEST(CommandLine, AFailedReportWriteIsAnError)

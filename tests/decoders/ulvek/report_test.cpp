@@ -25,6 +25,7 @@ struct ReportCase {
     std::vector<std::string> args;
     std::string out;
     std::string err;
+    int status = 0;
 };
 
 void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
@@ -39,7 +40,7 @@ TEST_P(UlvekReport, PrintsDocumentedText) {
     testkit::Output o = testkit::run_program(dir, ULVEK_BIN, c.args);
     EXPECT_EQ(o.out, c.out);
     EXPECT_EQ(o.err, c.err);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, c.status);
 }
 
 const std::vector<UtmpEntry> kEveryKind = {
@@ -154,16 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
                    "A       03/01/24 10:00:00 login                     u pid 1 on pts/0\n"
                    "B       03/01/24 10:30:00 reboot                    6.1.0-spb\n",
                    ""},
-        ReportCase{"MissingFileSkipped",
+        ReportCase{"MissingFileSkippedAndFails",
                    {{"w", {boot("2024-03-01T08:00:00")}}},
                    {"nosuch", "w"},
                    "        03/01/24 08:00:00 reboot                    6.1.0-spa\n",
-                   "nosuch: No such file or directory\n"},
-        ReportCase{"UnwritableReportGoesToStdout",
+                   "nosuch: No such file or directory\n",
+                   1},
+        ReportCase{"UnreadableFileSkippedAndFails",
+                   {{"w", {boot("2024-03-01T08:00:00")}}},
+                   {"w", "."},
+                   "        03/01/24 08:00:00 reboot                    6.1.0-spa\n",
+                   "read: Is a directory\n",
+                   1},
+        ReportCase{"UnwritableReportGoesToStdoutAndFails",
                    {{"w", {boot("2024-03-01T08:00:00")}}},
                    {"-o", "nosuchdir/r.txt", "w"},
                    "        03/01/24 08:00:00 reboot                    6.1.0-spa\n",
-                   "nosuchdir/r.txt: No such file or directory\n"},
+                   "nosuchdir/r.txt: No such file or directory\n",
+                   1},
         ReportCase{"ReportOptionLastIsIgnored",
                    {{"w", {boot("2024-03-01T08:00:00")}}},
                    {"w", "-o"},

@@ -100,7 +100,31 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReportCase{"NoArguments", {}, {}, "", kNoEntries},
         ReportCase{"OnlyOptions", {}, {"-x", "-z", "-f", "3"}, "", kNoEntries},
-        ReportCase{"MissingLogIsEmpty", {}, {"nosuch"}, "", kNoEntries},
+        ReportCase{"MissingLogFails",
+                   {},
+                   {"nosuch"},
+                   "",
+                   "nosuch: No such file or directory\n" + kNoEntries,
+                   1},
+        ReportCase{"MistypedSecondLogFailsAfterTheReport",
+                   {{"access_log", log_of({{0, 1}, {60, 1}})}},
+                   {"spa/access_log", "spb/acess_log"},
+                   kTwoShortRequests,
+                   "spb/acess_log: No such file or directory\n",
+                   1,
+                   "mkdir spa spb && mv access_log spa/ && touch spb/access_log"},
+        ReportCase{"RotatedPartsNotFoundAreNoError",
+                   {{"x", log_of({{0, 1}, {60, 1}})}},
+                   {"-z", "x"},
+                   kTwoShortRequests,
+                   ""},
+        ReportCase{"CompressedLogAloneIsRead",
+                   {{"x", log_of({{0, 1}, {60, 1}})}},
+                   {"x"},
+                   kTwoShortRequests,
+                   "",
+                   0,
+                   "gzip -n x"},
         ReportCase{"VersionWinsOverHelp", {}, {"-v", "-h"}, "[ Wexam v1.0.4 ]\n", ""},
         ReportCase{"Help", {}, {"-h", "-v"}, kUsage, ""},
         ReportCase{
@@ -218,22 +242,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    {"d"},
                    "",
-                   "Read error: d: Is a directory\n" + kNoEntries,
-                   0,
+                   "d: Is a directory\n" + kNoEntries,
+                   1,
                    "mkdir d"},
         ReportCase{"CompressedDirectoryReportedOnce",
                    {},
                    {"e"},
                    "",
                    "Read error: e.gz: Is a directory\n" + kNoEntries,
-                   0,
+                   1,
                    "mkdir e.gz"},
         ReportCase{"UnopenableLogReported",
                    {},
                    {"loop"},
                    "",
-                   "Read error: loop: Too many levels of symbolic links\n" + kNoEntries,
-                   0,
+                   "loop: Too many levels of symbolic links\n" + kNoEntries,
+                   1,
                    "ln -s loop loop"},
         ReportCase{
             "UnreadableRotatedPartReportedMissingOneSilent",
@@ -241,7 +265,7 @@ INSTANTIATE_TEST_SUITE_P(
             {"-z", "x"},
             kTwoShortRequests,
             "Read error: x.0: Is a directory\n",
-            0,
+            1,
             "mkdir x.0"},
         ReportCase{"ReportWriteFailureIsAnError",
                    {{"a", log_of({{0, 1}})}},
@@ -250,13 +274,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "Write error: /dev/full: No space left on device\n",
                    1},
         ReportCase{
-            "UnwritableReportFileGivesStdout",
+            "UnwritableReportFileGivesStdoutAndFails",
             {{"a", log_of({{0, 1}})}},
             {"-o", "nosuchdir/report.txt", "a"},
             report(
                 "01/Mar/2024:10:00:00 +0000           1       1      0      0      0      0      0\n",
                 "Totals                               1       1      0      0      0      0      0\n"),
-            ""}),
+            "nosuchdir/report.txt: No such file or directory\n",
+            1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WexamReportFile, ReportGoesToLastNamedFile) {
@@ -284,7 +309,7 @@ TEST(WexamReportFile, CutOffCompressedPartReported) {
     testkit::Output o = testkit::run_program(dir, WEXAM_BIN, {"-z", "x"});
     // The cut may leave a partial last line, which is then skipped or ends the log.
     EXPECT_EQ(o.err.substr(0, o.err.find('\n') + 1), "Read error: x.0.gz: unexpected end of file\n");
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1);
     // Everything of the whole part and what the cut-off part held before its end.
     std::string totals = o.out.substr(o.out.rfind("Totals"));
     int requests = std::stoi(totals.substr(6));
@@ -305,7 +330,7 @@ TEST(WexamReportFile, CorruptCompressedPartReportedOnce) {
     ASSERT_EQ(o.err.rfind(prefix, 0), 0u) << o.err;
     EXPECT_EQ(o.err.find(prefix, 1), std::string::npos) << o.err;
     EXPECT_EQ(o.err.substr(o.err.find('\n') + 1), kNoEntries);
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, 1);
 }
 
 // Requests of equal times from both logs, in two zones that the time conversion does not use.
