@@ -47,7 +47,6 @@ set(SUITE_TEST_TIMEOUT 1200 CACHE STRING "Seconds a CTest test may run")
 function(suite_test name)
   cmake_parse_arguments(T "SEPARATE_SOURCES" "" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES SUITE_TEST_PROGRAM ON)
   target_compile_options(${name} PRIVATE ${SUITE_TEST_OPTIONS})
   if(SUITE_TEST_UNITY AND NOT T_SEPARATE_SOURCES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
@@ -62,48 +61,5 @@ function(suite_test name)
     set_tests_properties(${name}.${shard} PROPERTIES
       ENVIRONMENT "TZ=UTC;${T_ENV};GTEST_TOTAL_SHARDS=${SUITE_TEST_SHARDS};GTEST_SHARD_INDEX=${index}"
       TIMEOUT ${SUITE_TEST_TIMEOUT})
-  endforeach()
-endfunction()
-
-# The standard headers that most library and program sources include, precompiled once per target
-# of SUITE_PCH_MIN_SOURCES or more C++ sources: parsing them was half of such a source's compile
-# time. Test programs and the test kits are left to the settings above. A source that must not
-# see them first sets SKIP_PRECOMPILE_HEADERS.
-option(SUITE_PCH "Precompile the common standard headers for each library and program of many sources" ON)
-set(SUITE_PCH_MIN_SOURCES 12 CACHE STRING "C++ sources a target needs for its own precompiled headers")
-set(SUITE_PCH_HEADERS <algorithm> <array> <cstddef> <cstdint> <cstdio> <cstring> <iterator> <optional>
-    <span> <string> <string_view> <vector>)
-
-# Applied to every target under dir once all folders are read, so that a target's sources added
-# from other folders count and folders added anywhere need no line of their own.
-function(suite_precompile_standard_headers dir)
-  if(NOT SUITE_PCH)
-    return()
-  endif()
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
-      continue()
-    endif()
-    get_target_property(test ${t} SUITE_TEST_PROGRAM)
-    get_target_property(unity ${t} UNITY_BUILD)
-    get_target_property(own ${t} PRECOMPILE_HEADERS)
-    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(test OR unity OR own OR reused)
-      continue()
-    endif()
-    get_target_property(sources ${t} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
-    list(LENGTH sources count)
-    if(count GREATER_EQUAL SUITE_PCH_MIN_SOURCES)
-      foreach(header IN LISTS SUITE_PCH_HEADERS)
-        target_precompile_headers(${t} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${header}>")
-      endforeach()
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub IN LISTS subdirs)
-    suite_precompile_standard_headers(${sub})
   endforeach()
 endfunction()
