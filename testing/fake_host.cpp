@@ -38,6 +38,7 @@ void FakeHost::reset() {
     breakAtPoll_ = -1;
     polls = 0;
     logOutputCalls = true;
+    logReads = true;
     clearLogs();
 }
 
@@ -45,6 +46,7 @@ void FakeHost::clearLogs() {
     expressions.clear();
     symbolQueries.clear();
     reads.clear();
+    readCalls = 0;
     writes.clear();
     ioctls.clear();
     io.log.clear();
@@ -88,7 +90,9 @@ bool FakeHost::checkControlC() {
 
 bool FakeHost::readMemory(std::uint64_t address, void* buffer, std::uint32_t size, std::uint32_t* done) {
     bool ok = memory.read(address, buffer, size);
-    reads.push_back({address, size, ok});
+    ++readCalls;
+    if (logReads)
+        reads.push_back({address, size, ok});
     if (done)
         *done = ok ? size : 0;
     return ok;

@@ -9,6 +9,7 @@
 #include "io_ports.h"
 #include "sparse_memory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -66,6 +67,8 @@ public:
     std::vector<std::string> expressions;  // what GetExpression was asked, in order
     std::vector<std::uint64_t> symbolQueries;  // addresses GetSymbol was asked
     std::vector<MemoryRead> reads;
+    bool logReads = true;                  // false: reads stays empty (walks of a million reads)
+    std::size_t readCalls = 0;             // ReadProcessMemory calls, logged or not
     std::vector<MemoryWrite> writes;
     std::vector<IoctlCall> ioctls;
     std::string output;                    // everything Output printed

@@ -37,6 +37,7 @@ protected:
         host.memory.put32(kSimOddFlag, 0);
         host.memory.map(0, 1);  // the pages' data address
         host.logOutputCalls = false;
+        host.logReads = false;
     }
     const brendl::CachePageLayouts& P = testkit::cachePageLayouts();
     const brendl::CachePageLayout& G = P.page;

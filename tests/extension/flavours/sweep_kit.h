@@ -166,7 +166,7 @@ inline std::uint32_t guardedCheckControlC() {
         run.scanned = host.output.size();
     }
     if (run.counted > run.lines || host.output.size() > std::min(run.lines * kFloodBytesPerLine, kMaxBytes) ||
-        host.reads.size() + host.polls > kMaxHostCalls) {
+        host.readCalls + host.polls > kMaxHostCalls) {
         run.tripped = true;
         return 1;
     }
@@ -206,12 +206,13 @@ void sweepOne(std::uint64_t base, Memory kind, const LineLimits& limits,
     host.clearLogs();
     host.polls = 0;
     host.logOutputCalls = false;  // nothing here reads them, and a long run makes many
+    host.logReads = false;        // counted only
     auto limit = limits.find(command);
     runBounds() = RunBounds{limit == limits.end() ? kMaxLines : limit->second};
 
     std::string shown = invoke(command, arg);
     std::size_t lines = lineCount(shown);
-    std::size_t calls = host.reads.size() + host.polls;
+    std::size_t calls = host.readCalls + host.polls;
     // Whatever the memory and the argument, no NUL byte reaches the output.
     EXPECT_EQ(shown.find('\0'), std::string::npos)
         << "!" << command << " \"" << arg << "\" on " << memoryName(kind) << " memory\n" << excerpt(shown);

@@ -171,6 +171,7 @@ protected:
     {
         CacheViews64::SetUp();
         host.logOutputCalls = false;
+        host.logReads = false;
         global32("VERIDADOR!SimOddFlag", 0);
     }
     std::uint64_t field(const char* path) const
