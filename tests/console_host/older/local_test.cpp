@@ -127,7 +127,7 @@ TEST_F(Local, CallbacksAtTheirLimits)
                        "!poke 0xF7A00000 1\n"
                        "!help\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, std::string(kStart) + "> test extension 15.1381, table of 96 bytes\n" +
+    EXPECT_EQ(r.out, std::string(kStart) + "> test extension 15.1381, table of 104 bytes\n" +
                          "> ?duvazizar-E-unexpected Ioctl code -- 19\n"
                          "Trelvo -- failure running ioctl in '" TEST_EXTENSION32 "'\n"
                          "> NOSUCHMODULE!nothing = 0x00000000 <00000000> +0xdeadbeef\n"
