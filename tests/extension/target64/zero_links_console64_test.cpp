@@ -111,10 +111,13 @@ void dcaFifos(testkit::TypedTarget& t, std::uint64_t consumer, std::uint64_t sha
 
 // --- the back end's I/O contexts
 
+// Pending list 0 from consumerHead; the all-contexts list holds one active context without an SCB.
 void ntbePending(testkit::TypedTarget& t, std::uint64_t consumerHead)
 {
     t.global("VERIDADOR!NTBEDualCpuPendingNTBE_IO_CONTEXT", "InterlockedListOfNTBE_IO_CONTEXT")
         .set("consumer.head", consumerHead);
+    t.record("NTBE_IO_CONTEXT", kSecond).set("State", 1);
+    t.global("VERIDADOR!NTBEAllDmrbs", "ListOfAllNTBE_IO_CONTEXT").set("head", kSecond);
 }
 
 // --- the device handler's free SCBs
@@ -276,8 +279,6 @@ const std::vector<Case>& readAsAnyAddress()
          BACKEND_SCB_MODULE,
          [](testkit::TypedTarget& t, testkit::SparseMemory&, jtrace::ImageBuilder&) {
              t.record("NTBE_IO_CONTEXT", kFirst).set("Link", kUnmapped);
-             t.record("NTBE_IO_CONTEXT", kSecond).set("State", 1);
-             t.global("VERIDADOR!NTBEAllDmrbs", "ListOfAllNTBE_IO_CONTEXT").set("head", kSecond);
              ntbePending(t, kFirst);
              return Built{"!ntbeactivescbs -t",
                           kHostReport + printfText("Err reading NTBE_IO_CONTEXT field:PScb at %llx\n", ull(kUnmapped))};
@@ -288,8 +289,6 @@ const std::vector<Case>& readAsAnyAddress()
              // Only the context's bytes before Link are in the image; its PScb reads as 0.
              const std::uint64_t link = offsetOf(t, "NTBE_IO_CONTEXT", "Link");
              extra.addBytes(jtrace::kSpaceVirtual, kThird, std::vector<std::uint8_t>(link, 0));
-             t.record("NTBE_IO_CONTEXT", kSecond).set("State", 1);
-             t.global("VERIDADOR!NTBEAllDmrbs", "ListOfAllNTBE_IO_CONTEXT").set("head", kSecond);
              ntbePending(t, kThird);
              return Built{"!ntbeactivescbs -t",
                           kHostReport + printfText("Err reading NTBE_IO_CONTEXT field:Link at %llx\n", ull(kThird))};
@@ -356,8 +355,6 @@ const std::vector<Case>& endAtANullLink()
          BACKEND_SCB_MODULE,
          [](testkit::TypedTarget& t, testkit::SparseMemory&, jtrace::ImageBuilder&) {
              t.record("NTBE_IO_CONTEXT", kFirst).set("Link", 0);
-             t.record("NTBE_IO_CONTEXT", kSecond).set("State", 1);
-             t.global("VERIDADOR!NTBEAllDmrbs", "ListOfAllNTBE_IO_CONTEXT").set("head", kSecond);
              ntbePending(t, kFirst);
              return Built{"!ntbeactivescbs -t", "Active NTBE Context/SCBs:\n\n"};
          }},
