@@ -72,18 +72,18 @@ bool linkField(std::uint64_t link, const char* linkType, const char* field, bool
 }  // namespace
 
 WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own, const LinkFailure& failure,
-                 const std::function<bool(std::uint64_t element)>& visit) {
+                 const std::function<Visit(std::uint64_t element)>& visit) {
+    // A link of 0 is read like any other: its element read fails at the field's address.
     std::uint64_t link = firstLink;
     std::uint64_t element = 0;
-    if (link == 0)
-        return WalkEnd::done;
     if (!linkField(link, linkType, "element", true, failure, element))
         return WalkEnd::failed;
     WalkGuard guard;
     while (element != 0) {
         if (!guard.next(element))
             return guard.commandOver() ? WalkEnd::cut : WalkEnd::done;
-        if (!visit(element))
+        Visit asked = visit(element);
+        if (asked == Visit::stop)
             return WalkEnd::stopped;
         std::uint64_t ownLink = element;
         if (own.type != nullptr) {
@@ -92,22 +92,33 @@ WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own,
                 return WalkEnd::noOffset;
             ownLink += offset;
         }
-        if (!linkField(ownLink, linkType, "nextPtr", false, failure, link))
+        if (!linkField(ownLink, linkType, "nextPtr", false, failure, link) ||
+            !linkField(link, linkType, "element", false, failure, element))
             return WalkEnd::failed;
-        if (link == 0)
-            return WalkEnd::done;
-        if (!linkField(link, linkType, "element", false, failure, element))
-            return WalkEnd::failed;
+        if (asked == Visit::last)
+            return WalkEnd::stopped;
     }
     return WalkEnd::done;
 }
 
+WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own, const LinkFailure& failure,
+                 const std::function<bool(std::uint64_t element)>& visit) {
+    return walkFrom(firstLink, linkType, own, failure,
+                    [&](std::uint64_t element) { return visit(element) ? Visit::next : Visit::stop; });
+}
+
 WalkEnd walk(std::uint64_t headLink, const char* linkType, ElementLink own, const LinkFailure& failure,
-             const std::function<bool(std::uint64_t element)>& visit) {
+             const std::function<Visit(std::uint64_t element)>& visit) {
     std::uint64_t first = 0;
     if (!linkField(headLink, linkType, "nextPtr", true, failure, first))
         return WalkEnd::failed;
     return walkFrom(first, linkType, own, failure, visit);
+}
+
+WalkEnd walk(std::uint64_t headLink, const char* linkType, ElementLink own, const LinkFailure& failure,
+             const std::function<bool(std::uint64_t element)>& visit) {
+    return walk(headLink, linkType, own, failure,
+                [&](std::uint64_t element) { return visit(element) ? Visit::next : Visit::stop; });
 }
 
 bool queueHead(std::uint64_t record, const char* type, const char* field, const char* queueType, std::uint64_t& head) {

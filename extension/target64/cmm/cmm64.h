@@ -53,18 +53,27 @@ using LinkFailure = std::function<bool(std::uint64_t link, const char* field, bo
 LinkFailure endOnLinkFailure(const char* linkType);
 
 enum class WalkEnd {
-    done,      // a link or element of 0, or the walk came back to an element it took
+    done,      // an element of 0, or the walk came back to an element it took
     stopped,   // the visit ended the walk
     failed,    // a link read failed and its report ends the command
     noOffset,  // an offset lookup failed (its text printed)
     cut,       // a break or the spent walk budget: the command ends
 };
 
+// What a visit asks of its walk: the next element, an end at once, or an end after the step to
+// the next link (whose reads still fail the walk).
+enum class Visit { next, stop, last };
+
 // Lists a queue from its first link (whose nextPtr has been read already): element after element
-// while the element is not 0, under the walk guard. Offsets are looked up at every step.
+// while the element is not 0, under the walk guard. A link of 0 is read like any other address.
+// Offsets are looked up at every step. A visit that gives false ends the walk at once.
+WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own, const LinkFailure& failure,
+                 const std::function<Visit(std::uint64_t element)>& visit);
 WalkEnd walkFrom(std::uint64_t firstLink, const char* linkType, ElementLink own, const LinkFailure& failure,
                  const std::function<bool(std::uint64_t element)>& visit);
 // The same from the head's link record: its nextPtr read first.
+WalkEnd walk(std::uint64_t headLink, const char* linkType, ElementLink own, const LinkFailure& failure,
+             const std::function<Visit(std::uint64_t element)>& visit);
 WalkEnd walk(std::uint64_t headLink, const char* linkType, ElementLink own, const LinkFailure& failure,
              const std::function<bool(std::uint64_t element)>& visit);
 

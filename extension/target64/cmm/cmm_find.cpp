@@ -164,31 +164,33 @@ Search searchPass(std::uint64_t first, bool userPools, std::uint64_t address, st
         if (!readFieldOrReport(pool, kPool, "commonDescriptorPtr", common) ||
             !readFieldOrReport(pool, kPool, "isUserPool", user)) {
             ended = true;
-            return false;
+            return Visit::stop;
         }
         if ((user != 0) != userPools || cmm_pool_has_addr(pool, address) == kNotHeld)
-            return true;
+            return Visit::next;
         std::uint64_t clients = 0;
         if (!queueHead(pool, kPool, "inuseClientQueue", kPoolQueue, clients)) {
             ended = true;
-            return false;
+            return Visit::stop;
         }
         WalkEnd inner = walk(clients, kPoolLinks, {kPoolQueue, "links"}, endOnLinkFailure(kPoolLinks), [&](std::uint64_t client) {
             std::uint64_t backing = 0;
             if (!readFieldOrReport(client, kClient, "backingPoolId", backing) ||
                 !readFieldOrReport(backing, kPool, "commonDescriptorPtr", backingCommon)) {
                 ended = true;
-                return false;
+                return Visit::stop;
             }
             desc = cmm_find_desc(backing, address);
-            return desc == 0;
+            // A hit still steps to the next client; a failed read inside the search does not.
+            return desc == 0 ? Visit::next : desc == kFailed ? Visit::stop : Visit::last;
         });
         if (inner == WalkEnd::failed || inner == WalkEnd::noOffset || inner == WalkEnd::cut)
             ended = true;
         // A failed read inside the search ends it after its own text.
         if (desc == kFailed)
             ended = true;
-        return !ended && desc == 0;
+        // A hit still steps to the next pool.
+        return ended ? Visit::stop : desc == 0 ? Visit::next : Visit::last;
     });
     if (ended || end == WalkEnd::failed || end == WalkEnd::noOffset || end == WalkEnd::cut || abortRequested())
         return Search::ended;

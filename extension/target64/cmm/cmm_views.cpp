@@ -79,9 +79,8 @@ void cmm_print_client_line(std::uint64_t client, std::uint64_t unitSize) {
 // False when an offset lookup ended the command.
 bool cmm_print_pool_clients(std::uint64_t queue, std::uint64_t unitSize) {
     std::uint64_t first = tolerant(queue, kClientLinks, "nextPtr", "Err reading cmmPools field at %p\n", queue);
-    std::uint64_t element = 0;
-    if (first != 0)
-        element = tolerant(first, kClientLinks, "element", "Err reading cmmPools field at %p\n", queue);
+    // A first link of 0 is read as well: its element read fails like any other.
+    std::uint64_t element = tolerant(first, kClientLinks, "element", "Err reading cmmPools field at %p\n", queue);
     out("%10s%25s%20s    %s\n", "Client ID", "Memory Alloc'd", "(Normal/Small)", "Client Name");
     out("%10s%25s%20s    %s\n", "---------", "--------------", "--------------", "-----------");
     if (element == 0)
