@@ -74,6 +74,15 @@ struct DcaRequestWords {
                   sglType = 0;
 };
 std::string dcaRequestLines(std::uint32_t address, const DcaRequestWords& words = {});
+// The DCA views' fixed texts: the notices before the completed-request queue, and the pool
+// view's usage with the request view's help record.
+inline constexpr const char* kDcaNotices =
+    "Outstanding DCA Requests no longer directly maintained\n"
+    "   The MCB/IOPB contains a count of outstanding dca recquests\n"
+    "Completed DCA Requests, not yet serviced: \n";
+inline constexpr const char* kDcaPoolNotice =
+    "Parameter needed - DCA Pool to display\n\n"
+    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
 RecordImage frontLuImage();
 RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward);
 

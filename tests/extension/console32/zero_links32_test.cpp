@@ -245,13 +245,8 @@ void emptyCompletedQueue(testkit::Target32Image& image)
     image.word("ntfeLuDcaRequestPool", kDefaultPool);
 }
 
-const char* const kDcaNotices =
-    "Outstanding DCA Requests no longer directly maintained\n"
-    "   The MCB/IOPB contains a count of outstanding dca recquests\n"
-    "Completed DCA Requests, not yet serviced: \n";
-const char* const kPoolNotice =
-    "Parameter needed - DCA Pool to display\n\n"
-    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
+using testkit::kDcaNotices;
+const char* const kPoolNotice = testkit::kDcaPoolNotice;
 
 // The walk's read and the view's read of a request that cannot be read, and the view's lines.
 std::string unreadRequest()

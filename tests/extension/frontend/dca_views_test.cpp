@@ -37,9 +37,7 @@ const char* const kNotices =
     "Outstanding DCA Requests no longer directly maintained\n"
     "   The MCB/IOPB contains a count of outstanding dca recquests\n";
 const char* const kCompletedHeading = "Completed DCA Requests, not yet serviced: \n";
-const char* const kPoolNotice =
-    "Parameter needed - DCA Pool to display\n\n"
-    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
+const char* const kPoolNotice = testkit::kDcaPoolNotice;
 
 class DcaTest : public testkit::ExtensionTest {
 public:

@@ -15,13 +15,8 @@ using testkit::printfText;
 constexpr std::uint32_t kPoolWord = 0x80840000, kPool = 0x86000000, kPoolName = 0x86001000;
 constexpr std::uint32_t kCompletedQueue = 0x80800000;
 
-const char* const kDcaNotices =
-    "Outstanding DCA Requests no longer directly maintained\n"
-    "   The MCB/IOPB contains a count of outstanding dca recquests\n"
-    "Completed DCA Requests, not yet serviced: \n";
-const char* const kPoolNotice =
-    "Parameter needed - DCA Pool to display\n\n"
-    "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
+using testkit::kDcaNotices;
+const char* const kPoolNotice = testkit::kDcaPoolNotice;
 
 struct FlavourCase {
     const brendl::Profile* profile;

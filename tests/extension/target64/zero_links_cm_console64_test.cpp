@@ -4,6 +4,7 @@
 // address: the view prints that read's failure text with its effect.
 #include "typed_target.h"
 
+#include "printf_text.h"
 #include "sparse_memory.h"
 #include "support.h"
 
@@ -22,12 +23,7 @@ constexpr std::uint64_t kRecords = 0xFFFFF80040000000ull;
 
 std::uint64_t at(unsigned i) { return kRecords + 0x1000ull * i; }
 
-std::string fmt(const char* format, unsigned long long value)
-{
-    char text[128];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+unsigned long long ull(std::uint64_t v) { return v; }
 
 // The host's report of a failed request; the views' own lines are what these cases compare.
 const char kReport[] = "Trelvo -- error from request to jtrace.sys\nBad address\n";
@@ -58,7 +54,7 @@ struct Case {
     std::function<std::string(testkit::TypedTarget&)> expected;
     bool whole = true;
     // How the output ends, where only a piece is given.
-    std::string tail;
+    std::string tail{};
 };
 
 // One LCC request block's lines in the request-queue form, its two pointers 0.
@@ -106,7 +102,7 @@ void edQueue(testkit::TypedTarget& t, std::uint32_t count, const std::vector<std
 std::string edTop(std::uint32_t count)
 {
     return "Getting Cache VID from sys_cache_data\nGetting messges from the ED event queue for VID = 0x7\n" +
-           fmt("ED Event queue has %llu entries\n", count);
+           testkit::printfText("ED Event queue has %llu entries\n", ull(count));
 }
 
 const std::vector<Case>& zeroLinkCases()
@@ -146,14 +142,14 @@ const std::vector<Case>& zeroLinkCases()
              std::snprintf(cell, sizeof cell, "[%15s]", "dev");
              char type[64];
              std::snprintf(type, sizeof type, "%43s", "MSG_CTLCMD_CONTROL");
-             return fmt("Ed event queue is at: 0x%llx\n", queue) + "ed_event_queue count: 0x2 head: 0x" +
-                    fmt("%llx", at(1)) + fmt(" ptr:0x%llx\n", queue) +
+             return testkit::printfText("Ed event queue is at: 0x%llx\n", ull(queue)) + "ed_event_queue count: 0x2 head: 0x" +
+                    testkit::printfText("%llx", ull(at(1))) + testkit::printfText(" ptr:0x%llx\n", ull(queue)) +
                     "\nnum |       sender      |     request id     |                    type                    "
                     "|      receiver     |\n"
                     "----|-------------------|--------------------|--------------------------------------------"
                     "|-------------------|\n" +
                     "  1 | " + cell + " | 0xa000 |" + type + " | " + cell + " | \n" +
-                    fmt("Err reading MESSAGE field:sender at %llx\n", message);
+                    testkit::printfText("Err reading MESSAGE field:sender at %llx\n", ull(message));
          }},
         // The element at 0 is taken like any other (its device word cannot be read, so it does
         // not match); its next read ends the command without the final count.
@@ -172,7 +168,7 @@ const std::vector<Case>& zeroLinkCases()
              t.record("CM_REQUEST", at(1)).set("next", 0);
              return std::string("!cmrbq");
          },
-         [](testkit::TypedTarget&) { return fmt("CM REQUEST 0x%llX:   prev 0x0; next 0x0\n", at(1)); }, false,
+         [](testkit::TypedTarget&) { return testkit::printfText("CM REQUEST 0x%llX:   prev 0x0; next 0x0\n", ull(at(1))); }, false,
          "Error in reading CM_REQUEST at 0List walk stopped: 0x0 was already visited.\n"},
         // Two operations counted, one request linking to 0: the second is request 0, which cannot
         // be opened; its words cannot be read and keep the first one's values; the count ends
@@ -219,7 +215,7 @@ const std::vector<Case>& pastCountCases()
              return std::string("!cedmsg 1");
          },
          [](testkit::TypedTarget&) {
-             return edTop(1) + fmt("List walk stopped: 0x%llx was already visited.\n", at(10)) +
+             return edTop(1) + testkit::printfText("List walk stopped: 0x%llx was already visited.\n", ull(at(10))) +
                     "The cache has 2 messages in ED event queue\n";
          }},
     };
