@@ -9,12 +9,16 @@ all: build
 deps:
 	./scripts/install-deps
 
+# A new build folder is made for Ninja, which starts a program's sources before the libraries it
+# links are done and spends no time walking nested makes; a folder that exists keeps its generator.
+generator = $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja)
+
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build $(call generator,build) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build -j $(JOBS)
 
 build-san: deps
-	cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
+	cmake -S . -B build-san $(call generator,build-san) -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
 	cmake --build build-san -j $(JOBS)
 
 # Both builds' tests run even when the first has a failure, so that one never hides the other's;
@@ -28,8 +32,8 @@ test: build build-san
 	if [ $$sanitized != 0 ]; then echo "make test: the sanitized build has failing tests (listed above)"; fi; \
 	[ $$plain = 0 ] && [ $$sanitized = 0 ]
 
-# The demo's build leaves out the directory lines of the nested makes (hundreds of them) so that
-# the sessions are what one reads; CMake's progress and any compile error still show.
+# The demo's build leaves out make's directory lines so that the sessions are what one reads; the
+# build's progress and any compile error still show.
 demo:
 	@$(MAKE) --no-print-directory build
 	./scripts/demo build

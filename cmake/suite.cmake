@@ -27,6 +27,13 @@ if(SUITE_TEST_PCH)
   target_precompile_headers(suite_test_pch PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
 endif()
 
+# Regular expressions for the tests (testing/regex_text.h), compiled once and linked into every test
+# program: <regex> instantiated in each program that matched a pattern was a fifth of the test
+# programs' compile time.
+add_library(testkit_regex STATIC ${PROJECT_SOURCE_DIR}/testing/regex_text.cpp)
+target_include_directories(testkit_regex PUBLIC ${PROJECT_SOURCE_DIR}/testing)
+target_compile_options(testkit_regex PRIVATE ${SUITE_TEST_OPTIONS})
+
 # Each test program is compiled as one source (a unity build): its files share the GoogleTest and
 # test-kit templates they instantiate, which is most of a test source's compile time. A program
 # whose files keep file-local names of the same spelling passes SEPARATE_SOURCES.
@@ -51,7 +58,7 @@ function(suite_test name)
   if(SUITE_TEST_UNITY AND NOT T_SEPARATE_SOURCES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
   endif()
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} testkit_regex GTest::gmock GTest::gtest GTest::gtest_main)
   if(SUITE_TEST_PCH)
     target_precompile_headers(${name} REUSE_FROM suite_test_pch)
   endif()

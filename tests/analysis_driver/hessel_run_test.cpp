@@ -3,10 +3,10 @@
 #include "hessel_fixture.h"
 
 #include "analysis_driver/text.h"
+#include "regex_text.h"
 
 #include <algorithm>
 #include <ctime>
-#include <regex>
 #include <sys/stat.h>
 
 namespace hessel_run_test {
@@ -19,7 +19,7 @@ const std::string stamp = "[0-9]{2}/[0-9]{2}/[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}
 
 bool matches(const std::string& text, const std::string& pattern)
 {
-    return std::regex_match(text, std::regex(pattern));
+    return testkit::regexMatch(text, pattern);
 }
 
 class RunTest : public HesselTest {
@@ -274,7 +274,7 @@ TEST_F(DircheckTest, FirstAcceptedEntryWithoutContinueEndsTheSearch)
     hessel_result r = run_standard();
     EXPECT_EQ(r.status, 0) << r.out;
     for (const char* message : {"Looking for nothing", "Looking for SP A", "Looking for SP B"})
-        EXPECT_TRUE(std::regex_search(r.out, std::regex(stamp + "  " + message + "\n"))) << message;
+        EXPECT_TRUE(testkit::regexSearch(r.out, stamp + "  " + message + "\n")) << message;
     EXPECT_EQ(r.out.find("Never announced"), std::string::npos);
     EXPECT_EQ(r.out.find("No known collection"), std::string::npos);
     EXPECT_FALSE(exists(logs("sub-none.txt")));
@@ -328,10 +328,10 @@ TEST_F(DircheckTest, NoexecShowsThePlanWithoutRunningIt)
     });
     hessel_result r = run_standard({"-noexec"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(stamp + "  Marking the collection\n"))) << r.out;
+    EXPECT_TRUE(testkit::regexSearch(r.out, stamp + "  Marking the collection\n")) << r.out;
     std::string log = read(logs("run.log"));
-    EXPECT_TRUE(std::regex_search(log, std::regex(stamp + " ---------- mark.sh main.txt\n"))) << log;
-    EXPECT_TRUE(std::regex_search(log, std::regex(stamp + " ---------- mark.sh sub-a.txt\n"))) << log;
+    EXPECT_TRUE(testkit::regexSearch(log, stamp + " ---------- mark.sh main.txt\n")) << log;
+    EXPECT_TRUE(testkit::regexSearch(log, stamp + " ---------- mark.sh sub-a.txt\n")) << log;
     EXPECT_FALSE(exists(logs("main.txt")));
     EXPECT_FALSE(exists(logs("sub-a.txt")));
 }

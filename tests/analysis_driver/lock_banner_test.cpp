@@ -2,8 +2,7 @@
 #include "analysis_driver/lock_file.h"
 #include "analysis_driver/text.h"
 #include "step_fixture.h"
-
-#include <regex>
+#include "regex_text.h"
 
 using namespace hessel;
 
@@ -74,8 +73,8 @@ TEST_F(StepTest, Banners)
               "Hessel" + std::string(27, ' ') + "REV: v4.1.4" + std::string(14, ' ') + "BUILD DATE 2024-03-01");
     std::string footer = banner_footer();
     EXPECT_EQ(footer.size(), 79u);
-    EXPECT_TRUE(std::regex_match(footer, std::regex("Hessel Complete {12}Start: 03/01/24 10:00:00 {6}"
-                                                    "End: [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9:]{8}")))
+    EXPECT_TRUE(testkit::regexMatch(footer, "Hessel Complete {12}Start: 03/01/24 10:00:00 {6}"
+                                            "End: [0-9]{2}/[0-9]{2}/[0-9]{2} [0-9:]{8}"))
         << footer;
     driver.page_width = 40;
     // A negative gap is laid out as that many blanks.

@@ -1,8 +1,8 @@
 #include "analysis_driver/streams.h"
 #include "driver_fixture.h"
+#include "regex_text.h"
 
 #include <ctime>
-#include <regex>
 
 using namespace hessel;
 using testing_download::read_text;
@@ -63,7 +63,7 @@ TEST_F(StreamsTest, TimestampIsMonthDayYear)
 {
     time_t now = time(nullptr);
     std::string stamp = get_timestamp();
-    ASSERT_TRUE(std::regex_match(stamp, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)"))) << stamp;
+    ASSERT_TRUE(testkit::regexMatch(stamp, R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)")) << stamp;
     struct tm t;
     gmtime_r(&now, &t);
     char day[32];
@@ -75,14 +75,14 @@ TEST_F(StreamsTest, TimestampedMessageGoesToDebugFileToo)
 {
     EXPECT_EQ(stdout_of([] { timestamped_message(""); }), "");
     std::string out = stdout_of([] { timestamped_message("Copying logs."); });
-    EXPECT_TRUE(std::regex_match(out, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d  Copying logs\.\n)"))) << out;
+    EXPECT_TRUE(testkit::regexMatch(out, R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d  Copying logs\.\n)")) << out;
 
     driver.debug_stream = fopen(file("debug.txt").c_str(), "w");
     driver.verbosity = 1;
     stdout_of([] { timestamped_message("Step two."); });
     fflush(driver.debug_stream);
-    EXPECT_TRUE(std::regex_match(read_text(file("debug.txt")),
-                                 std::regex(R"(DEBUG: \d\d/\d\d/\d\d \d\d:\d\d:\d\d  Step two\.\n)")));
+    EXPECT_TRUE(testkit::regexMatch(read_text(file("debug.txt")),
+                                    R"(DEBUG: \d\d/\d\d/\d\d \d\d:\d\d:\d\d  Step two\.\n)"));
 }
 
 }  // namespace

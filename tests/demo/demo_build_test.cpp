@@ -1,6 +1,6 @@
 // The build part of `make demo`, run by the tree's own Makefile over a small CMake project in a
-// scratch folder (its dependency and demo scripts stand-ins): no directory lines of the nested
-// makes, CMake's progress and a compile error shown, the demo run only after a good build.
+// scratch folder (its dependency and demo scripts stand-ins): no directory lines of make, the
+// build's progress and a compile error shown, the demo run only after a good build.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,7 +77,7 @@ TEST_F(DemoBuild, NoDirectoryLinesAndCompileErrorsStillShow)
     EXPECT_EQ(good.status, 0) << good.out;
     EXPECT_EQ(good.out.find("Entering directory"), std::string::npos) << good.out;
     EXPECT_EQ(good.out.find("Leaving directory"), std::string::npos) << good.out;
-    const std::size_t built = good.out.find("[100%] Built target two\n");
+    const std::size_t built = good.out.find("Linking CXX executable two\n");
     EXPECT_NE(built, std::string::npos) << good.out;
     EXPECT_NE(good.out.find("demo of build\n", built), std::string::npos) << good.out;
 

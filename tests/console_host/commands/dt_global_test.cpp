@@ -1,10 +1,9 @@
 // dt on global variables in the program itself, local role over the fixture image: the
 // variable's type and contents at the variable's own address.
 #include "../host/support.h"
+#include "regex_text.h"
 
 #include <gtest/gtest.h>
-
-#include <regex>
 
 namespace dt_global_test {
 namespace {
@@ -24,9 +23,8 @@ TEST(DtGlobal, VariableShownAtItsAddress)
         "q\n");
     EXPECT_EQ(r.status, 0);
     std::string out = hosttest::normalised(r.out);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(
-        out, m, std::regex(R"(> (0x[0-9A-F]{16})\n(?:.|\n)*> (0x[0-9A-F]{16})\n)")))
+    testkit::RegexMatch m;
+    ASSERT_TRUE(testkit::regexSearch(out, R"(> (0x[0-9A-F]{16})\n(?:.|\n)*> (0x[0-9A-F]{16})\n)", &m))
         << out;
     const std::string shelves = m[1], cacheMemVA = m[2];
     // An array of two records: its layout, then the records' base address; a 32-bit word: its value.

@@ -1,6 +1,7 @@
 // The console's own commands in the program itself, in the local role over the fixture
 // image: what the console shows and what the log file keeps.
 #include "../host/support.h"
+#include "regex_text.h"
 
 #include "jtrace/image.h"
 #include "jtrace/image_format.h"
@@ -9,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 
 namespace program_test {
 namespace {
@@ -66,11 +66,11 @@ TEST(Program, CommandsAtThePromptAndTheirLog)
                    "> Trelvo -- Exiting...\n");
 
     std::string log = hosttest::slurp(dir.file("session.log"));
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(log, m, std::regex(R"(^> \? VERIDADOR!banner\r\n(0x[0-9A-F]{16})\r\n)")))
+    testkit::RegexMatch m;
+    ASSERT_TRUE(testkit::regexSearch(log, R"(^> \? VERIDADOR!banner\r\n(0x[0-9A-F]{16})\r\n)", &m))
         << log;
     const std::string at = m[1];
-    std::string crlfFlags = std::regex_replace(flags, std::regex("\n"), "\r\n");
+    std::string crlfFlags = testkit::regexReplace(flags, "\n", "\r\n");
     EXPECT_EQ(log, "> ? VERIDADOR!banner\r\n" + at + "\r\n"
                    "> db VERIDADOR!banner L14\r\n" +
                        at + " 53 48 45 4C 46 20 54 41 42 4C 45 09 76 32        \"SHELF TABLE.v2\"\r\n"
@@ -94,10 +94,10 @@ TEST(Program, EnterCommandsWriteTheImage)
     TempDir dir;
     std::string image = hosttest::buildFixtureImage(dir);
     hosttest::Outcome where = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image, "? VERIDADOR!scratch\nq\n");
-    std::smatch m;
+    testkit::RegexMatch m;
     std::string shown = where.out;
-    ASSERT_TRUE(std::regex_search(shown, m, std::regex(R"(> (0x[0-9A-F]{16})\n)"))) << shown;
-    const std::uint64_t scratch = std::stoull(m[1].str(), nullptr, 16);
+    ASSERT_TRUE(testkit::regexSearch(shown, R"(> (0x[0-9A-F]{16})\n)", &m)) << shown;
+    const std::uint64_t scratch = std::stoull(m[1], nullptr, 16);
     const std::string before = hosttest::slurp(image);
     auto at = [&](std::uint64_t offset) { return hex(scratch + offset); };
 

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -3,6 +3,7 @@
 #include "jtrace/image_builder.h"
 #include "jtrace/image_format.h"
 #include "jtrace/pe_module.h"
+#include "regex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,13 +46,13 @@ std::string TempDir::write(const std::string& name, const std::string& text) con
 std::uint8_t windowByte(std::uint32_t i) { return static_cast<std::uint8_t>(i * 7 + 1); }
 std::uint8_t rawByte(std::uint32_t i) { return static_cast<std::uint8_t>(0xA0 + i); }
 
-std::string buildFixtureImage(const TempDir& dir)
+std::string buildFixtureImageFrom(const TempDir& dir, const std::string& folder)
 {
     jtrace::ImageBuilder b;
     const struct {
-        const char* file;
+        std::string file;
         std::uint64_t base;
-    } modules[] = {{FIXTURE_DIR "/veridador.sys", kVeridadorBase}, {FIXTURE_DIR "/nt.sys", kNtBase}};
+    } modules[] = {{folder + "/veridador.sys", kVeridadorBase}, {folder + "/nt.sys", kNtBase}};
     for (const auto& m : modules) {
         jtrace::PeModule module;
         std::string error;
@@ -150,9 +150,9 @@ const char kConsoleStart[] =
 
 std::string normalised(const std::string& out)
 {
-    std::string s = std::regex_replace(out, std::regex(R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})"), "<stamp>");
-    return std::regex_replace(s, std::regex(R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})"),
-                              "brendl (free) <built>");
+    std::string s = testkit::regexReplace(out, R"(\d{4}-\d{2}-\d{2}t\d{2}:\d{2}:\d{2})", "<stamp>");
+    return testkit::regexReplace(s, R"(brendl \(free\) \w{3} [ \d]\d \d{4} \d{2}:\d{2}:\d{2})",
+                                 "brendl (free) <built>");
 }
 
 }  // namespace hosttest

@@ -34,8 +34,13 @@ constexpr std::uint32_t kWindowLength = 0x10000;
 std::uint8_t windowByte(std::uint32_t i);
 std::uint8_t rawByte(std::uint32_t i);
 
-// The image of the fixture modules (veridador and nt from FIXTURE_DIR) and the regions above.
-std::string buildFixtureImage(const TempDir& dir);
+// The image of the fixture modules (veridador.sys and nt.sys in folder) and the regions above.
+std::string buildFixtureImageFrom(const TempDir& dir, const std::string& folder);
+
+#ifdef FIXTURE_DIR
+// The image of the program's own fixture modules.
+inline std::string buildFixtureImage(const TempDir& dir) { return buildFixtureImageFrom(dir, FIXTURE_DIR); }
+#endif
 
 struct Outcome {
     int status = -1;  // the exit code, or -1 when the program did not exit normally

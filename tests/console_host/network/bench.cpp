@@ -11,6 +11,7 @@
 // ratios counts, which a machine busy with other work disturbs least.
 // Usage: trelvo_net_bench [rounds, 5] [seconds per loopback measurement, 1.0]
 #include "net_support.h"
+#include "regex_text.h"
 
 #include "jtrace/device.h"
 #include "jtrace/image.h"
@@ -28,7 +29,6 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <random>
-#include <regex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -126,10 +126,10 @@ Timed hostReadsum(const nettest::TempDir& dir, const std::vector<std::string>& e
     argv.insert(argv.end(), {"-f", "commands.txt"});
     nettest::Process run(TRELVO_PROGRAM, argv, env, dir.path());
     run.wait(std::chrono::minutes(5));
-    std::smatch m;
+    testkit::RegexMatch m;
     std::string out = run.out();
     Timed t;
-    if (std::regex_search(out, m, std::regex(R"(readsum bytes=(\d+) us=(\d+) sum=(\w+))")) &&
+    if (testkit::regexSearch(out, R"(readsum bytes=(\d+) us=(\d+) sum=(\w+))", &m) &&
         std::stoull(m[1]) == kBytes) {
         t.seconds = std::stod(m[2]) / 1e6;
         t.ok = std::stoull(m[3], nullptr, 16) == expected;

@@ -91,7 +91,9 @@ TEST_P(ConsoleOutput, ACommandsWholeOutputIsThereBeforeTheNextPrompt)
     console.closeInput();
     EXPECT_EQ(console.wait(), 0);
     EXPECT_EQ(nettest::normalised(console.out()), expected);
-    if (server) EXPECT_EQ(server->wait(), 0) << server->out();
+    if (server) {
+        EXPECT_EQ(server->wait(), 0) << server->out();
+    }
 }
 
 // The command prints a line and waits without calling back, so the line stays held (standard

@@ -1,6 +1,7 @@
 // Rotation of the dump files, the next dump's name and the dump status log.
 #include "dump_files.h"
 #include "queue_mode.h"
+#include "regex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
 namespace {
 
@@ -116,9 +116,9 @@ TEST_F(DumpFiles, TheNextDumpIsNamedByTheTimeAndLeavesRoomForItself)
     std::time_t after = std::time(nullptr);
     EXPECT_EQ(trelvo::jtDumpFileCount, 5);
     EXPECT_EQ(left(), numbered(3, 6));
-    std::smatch m;
+    testkit::RegexMatch m;
     std::string text = line;
-    ASSERT_TRUE(std::regex_match(text, m, std::regex("\\.logopen " + folder + "/jtdump-(\\d{6}-\\d{6})\\.txt")))
+    ASSERT_TRUE(testkit::regexMatch(text, "\\.logopen " + folder + "/jtdump-(\\d{6}-\\d{6})\\.txt", &m))
         << text;
     auto stamp = [](std::time_t t) {
         std::tm utc{};
@@ -128,8 +128,8 @@ TEST_F(DumpFiles, TheNextDumpIsNamedByTheTimeAndLeavesRoomForItself)
                       utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
         return std::string(s);
     };
-    EXPECT_GE(m[1].str(), stamp(before));
-    EXPECT_LE(m[1].str(), stamp(after));
+    EXPECT_GE(m[1], stamp(before));
+    EXPECT_LE(m[1], stamp(after));
 }
 
 // Dumps of one second (a governor that signals twice, a terminate right after a dump) are

@@ -12,7 +12,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
-#include <regex>
 #include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>

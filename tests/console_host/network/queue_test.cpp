@@ -3,13 +3,13 @@
 #include "net_support.h"
 
 #include "events/events.h"
+#include "regex_text.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 
 namespace {
 
@@ -104,10 +104,10 @@ TEST_F(Queue, ATraceDumpEventWritesOneDumpNamedByItsTime)
 
     std::vector<std::string> names = dumps();
     ASSERT_EQ(names.size(), 1u);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(names[0], m, std::regex(R"(jtdump-(\d{6}-\d{6})\.txt)"))) << names[0];
-    EXPECT_GE(m[1].str(), utcStamp(before));
-    EXPECT_LE(m[1].str(), utcStamp(after));
+    testkit::RegexMatch m;
+    ASSERT_TRUE(testkit::regexMatch(names[0], R"(jtdump-(\d{6}-\d{6})\.txt)", &m)) << names[0];
+    EXPECT_GE(m[1], utcStamp(before));
+    EXPECT_LE(m[1], utcStamp(after));
     EXPECT_EQ(nettest::normalised(hosttest::slurp(dir.file("dumps/" + names[0]))), expectedDump());
 
     // After a trace dump the terminate event ends queue mode at once, without a last dump.
@@ -192,7 +192,7 @@ TEST_F(Queue, ACountOfThreeKeepsFive)
     EXPECT_EQ(names[1], "jtdump-200101-000003.txt");
     EXPECT_EQ(names[2], "jtdump-200101-000004.txt");
     EXPECT_EQ(names[3], "jtdump-200101-000005.txt");
-    EXPECT_TRUE(std::regex_match(names[4], std::regex(R"(jtdump-\d{6}-\d{6}\.txt)"))) << names[4];
+    EXPECT_TRUE(testkit::regexMatch(names[4], R"(jtdump-\d{6}-\d{6}\.txt)")) << names[4];
     EXPECT_EQ(names[5], "other.txt");
 }
 

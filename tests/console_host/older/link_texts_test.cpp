@@ -2,6 +2,7 @@
 // and the cache window's symbol addresses under debug bit 8, in 32 bits.
 #include "net_support.h"
 #include "older_support.h"
+#include "regex_text.h"
 
 #include "registry/registry.h"
 
@@ -9,7 +10,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <regex>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -105,8 +105,8 @@ TEST(OlderTargetSide, TheCacheWindowsSymbolAddressesInThirtyTwoBits)
                                     "q\n",
                                     {"-d", "8"});
     EXPECT_EQ(r.status, 0) << r.out;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex("> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n")))
+    testkit::RegexMatch m;
+    ASSERT_TRUE(testkit::regexSearch(r.out, "> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n", &m))
         << r.out;
     char line[128];
     std::snprintf(line, sizeof line, "Addresses:Va=0x%x,VaEnd=0x%x,offset=0x%x\n",

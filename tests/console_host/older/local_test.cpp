@@ -1,6 +1,7 @@
 // The older program in the local role over an image of 32-bit modules: each 32-bit-target
 // library in turn, the console's own commands in this build's forms, and the port setting.
 #include "older_support.h"
+#include "regex_text.h"
 
 #include "registry/registry.h"
 
@@ -8,7 +9,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,8 +44,8 @@ void expectInOrder(const std::string& out, const std::vector<std::string>& piece
 // tick count's value.
 bool twoAddresses(const std::string& out, std::uint32_t* first, std::uint32_t* second)
 {
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex("> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n> 0x00001000\n"))) return false;
+    testkit::RegexMatch m;
+    if (!testkit::regexSearch(out, "> 0x([0-9A-F]{8})\n> 0x([0-9A-F]{8})\n> 0x00001000\n", &m)) return false;
     *first = static_cast<std::uint32_t>(std::stoul(m[1], nullptr, 16));
     *second = static_cast<std::uint32_t>(std::stoul(m[2], nullptr, 16));
     return true;
@@ -156,8 +156,8 @@ TEST_F(Local, StandardCommandsOfThisBuild)
                        "da VERIDADOR!adm_data\n");
     EXPECT_EQ(r.status, 0);
     std::uint32_t yields = 0;
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(> (-?\d+)\n> 305441741\n)"))) << r.out;
+    testkit::RegexMatch m;
+    ASSERT_TRUE(testkit::regexSearch(r.out, R"(> (-?\d+)\n> 305441741\n)", &m)) << r.out;
     yields = static_cast<std::uint32_t>(std::stol(m[1]));
     EXPECT_GE(yields, oldertest::kVeridadorBase);
     EXPECT_EQ(r.out, std::string(kStart) +

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
 #include "dump_builder.h"
+#include "regex_text.h"
 
 using namespace tamsk_test;
 
@@ -143,12 +143,14 @@ TEST_P(LogPage, CodesAndValuesAgreeWithSgLogs)
     const page_case& c = GetParam();
     std::string hex_file = write_hex(c.page);
     std::string report = decode(data_record(c.variant, c.page), 0x08).report;
-    std::regex param_line("Param: 0x([0-9a-f]{4}), Value: 0x([0-9a-f]{12})\\( *([0-9]+)\\)");
+    const testkit::Regex param_line("Param: 0x([0-9a-f]{4}), Value: 0x([0-9a-f]{12})\\( *([0-9]+)\\)");
+    const testkit::Regex counter(R"((= |: )([0-9]+)( %| \[[^\]]*\])?\n)");
     int seen = 0;
-    for (std::sregex_iterator m(report.begin(), report.end(), param_line), end; m != end; ++m, ++seen) {
-        unsigned code = unsigned(std::stoul((*m)[1], nullptr, 16));
-        uint64_t value = std::stoull((*m)[3]);
-        SCOPED_TRACE(c.label + std::string(" parameter ") + (*m)[1].str());
+    for (const testkit::RegexMatch& m : param_line.all(report)) {
+        ++seen;
+        unsigned code = unsigned(std::stoul(m[1], nullptr, 16));
+        uint64_t value = std::stoull(m[3]);
+        SCOPED_TRACE(c.label + std::string(" parameter ") + m[1]);
 
         bytes shown = sg_logs_parameter(hex_file, code);
         ASSERT_GE(shown.size(), 4u);
@@ -160,9 +162,9 @@ TEST_P(LogPage, CodesAndValuesAgreeWithSgLogs)
         EXPECT_EQ(theirs, value);
 
         // Counters are also decoded by sg_logs as plain numbers.
-        std::smatch number;
+        testkit::RegexMatch number;
         std::string decoded_text = sg_logs_decoded(hex_file, code);
-        if (std::regex_search(decoded_text, number, std::regex(R"((= |: )([0-9]+)( %| \[[^\]]*\])?\n)")))
+        if (counter.search(decoded_text, &number))
             EXPECT_EQ(std::stoull(number[2]), value) << decoded_text;
         else
             EXPECT_EQ(c.page[0], 0x2F) << decoded_text;

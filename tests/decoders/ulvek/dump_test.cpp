@@ -4,11 +4,11 @@
 #include <arpa/inet.h>
 #include <cstdint>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "regex_text.h"
 #include "utmp_fixture.h"
 
 namespace {
@@ -104,14 +104,14 @@ struct DumpedRecord {
 std::vector<DumpedRecord> utmpdump_fields(const std::string& text) {
     std::vector<DumpedRecord> out;
     // [type] [pid] [id] [user] [line] [host] [addr] [yyyy-mm-ddThh:mm:ss,...]
-    std::regex re(
+    const testkit::Regex re(
         R"(^\[(\d+)\] \[(\d+)\] \[(.{4})\] \[(.*?) *\] \[(.*?) *\] \[(.*?) *\] \[(.*?) *\] )"
         R"(\[\d\d(\d\d)-(\d\d)-(\d\d)T([0-9:]+),)");
     std::istringstream in(text);
     std::string l;
-    std::smatch m;
+    testkit::RegexMatch m;
     while (std::getline(in, l))
-        if (std::regex_search(l, m, re))
+        if (re.search(l, &m))
             out.push_back({std::to_string(std::stoi(m[1])), std::to_string(std::stoi(m[2])), m[3],
                            m[4], m[5], m[6], m[7],
                            std::string(m[9]) + "/" + std::string(m[10]) + "/" + std::string(m[8]) +
@@ -136,11 +136,11 @@ TEST(UlvekDump, FieldsAgreeWithUtmpdump) {
     ASSERT_EQ(expected.size(), 6u) << theirs.out;
 
     // Our dump: a head line, then Line, Host and NetAddr lines as present.
-    std::regex head(
+    const testkit::Regex head(
         R"(^ *(\d+) (.{4}) (\d\d/\d\d/\d\d [0-9:]+) +(-?\d+) +-?\d+ +-?\d+ +-?\d+ (.*)$)");
     std::istringstream in(ours.out);
     std::string l;
-    std::smatch m;
+    testkit::RegexMatch m;
     size_t i = 0;
     DumpedRecord got;
     auto check = [&]() {
@@ -166,7 +166,7 @@ TEST(UlvekDump, FieldsAgreeWithUtmpdump) {
         ++i;
     };
     while (std::getline(in, l)) {
-        if (std::regex_match(l, m, head)) {
+        if (head.match(l, &m)) {
             got = {m[1], m[4], m[2], m[5], "", "", "", m[3]};
         } else if (l.rfind(kPad + "Line: ", 0) == 0) {
             got.line = l.substr(kPad.size() + 6);

@@ -11,12 +11,12 @@
 #include <ctime>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "regex_text.h"
 #include "utmp_fixture.h"
 
 namespace {
@@ -42,20 +42,20 @@ long long parse_time(const std::string& text, const char* format) {
 
 std::vector<Span> last_spans(const std::string& text) {
     const std::string stamp = R"([A-Z][a-z]{2} [A-Z][a-z]{2} [ \d]\d \d\d:\d\d:\d\d \d{4})";
-    std::regex re("^(\\S+) +(.*?) +(" + stamp + ")( - (" + stamp + "))?");
+    const testkit::Regex re("^(\\S+) +(.*?) +(" + stamp + ")( - (" + stamp + "))?");
     std::vector<Span> spans;
     std::istringstream in(text);
     std::string l;
-    std::smatch m;
+    testkit::RegexMatch m;
     while (std::getline(in, l)) {
         // Run-level changes, shutdowns and the closing "<file> begins" line are no spans.
-        if (!std::regex_search(l, m, re) || m[1] == "runlevel" || m[1] == "shutdown" ||
+        if (!re.search(l, &m) || m[1] == "runlevel" || m[1] == "shutdown" ||
             m[2] == "begins")
             continue;
         std::string line =
             m[1] == "reboot" ? "" : std::string(m[2]).substr(0, std::string(m[2]).find(' '));
         Span s{m[1], line, parse_time(m[3], "%a %b %d %H:%M:%S %Y"), std::nullopt};
-        if (m[5].matched)
+        if (m.matched[5])
             s.length = parse_time(m[5], "%a %b %d %H:%M:%S %Y") - s.start;
         spans.push_back(s);
     }
@@ -66,29 +66,29 @@ long long duration_seconds(const std::string& text) {
     static const std::map<std::string, long long> units = {
         {"day", 86400}, {"hour", 3600}, {"minute", 60}, {"second", 1}};
     long long total = 0;
-    std::regex part(R"((-?\d+) (day|hour|minute|second)s?)");
-    for (std::sregex_iterator it(text.begin(), text.end(), part), end; it != end; ++it)
-        total += std::stoll((*it)[1]) * units.at((*it)[2]);
+    static const testkit::Regex part(R"((-?\d+) (day|hour|minute|second)s?)");
+    for (const testkit::RegexMatch& m : part.all(text))
+        total += std::stoll(m[1]) * units.at(m[2]);
     return total;
 }
 
 std::vector<Span> report_spans(const std::string& text) {
-    std::regex login_re(
+    const testkit::Regex login_re(
         R"(^. {6} (\d\d/\d\d/\d\d \d\d:\d\d:\d\d) login +(\S+) pid \d+ on (\S+)(?: from \S+)?(?: for (.*))?$)");
-    std::regex boot_re(R"(^. {6} (\d\d/\d\d/\d\d \d\d:\d\d:\d\d) reboot +\S+(?: uptime (.*))?$)");
+    const testkit::Regex boot_re(R"(^. {6} (\d\d/\d\d/\d\d \d\d:\d\d:\d\d) reboot +\S+(?: uptime (.*))?$)");
     std::vector<Span> spans;
     std::istringstream in(text);
     std::string l;
-    std::smatch m;
+    testkit::RegexMatch m;
     while (std::getline(in, l)) {
         Span s;
-        if (std::regex_match(l, m, login_re)) {
+        if (login_re.match(l, &m)) {
             s = {m[2], m[3], parse_time(m[1], "%m/%d/%y %H:%M:%S"), std::nullopt};
-            if (m[4].matched)
+            if (m.matched[4])
                 s.length = duration_seconds(m[4]);
-        } else if (std::regex_match(l, m, boot_re)) {
+        } else if (boot_re.match(l, &m)) {
             s = {"reboot", "", parse_time(m[1], "%m/%d/%y %H:%M:%S"), std::nullopt};
-            if (m[2].matched)
+            if (m.matched[2])
                 s.length = duration_seconds(m[2]);
         } else {
             ADD_FAILURE() << "unexpected report line: " << l;

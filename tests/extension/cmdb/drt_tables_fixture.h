@@ -6,9 +6,9 @@
 #include "cmdb/drt_sections.h"
 #include "cmdb_fixture.h"
 #include "lu_raid_records.h"
+#include "regex_text.h"
 
 #include <cstdint>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -33,9 +33,9 @@ public:
     static std::set<std::int32_t> printedEntries(const std::string& text, const std::string& table,
                                                  const std::string& field) {
         std::set<std::int32_t> entries;
-        std::regex head("(^|\n)" + table + "\\[(-?[0-9]+)\\]\\." + field + ": ");
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), head); it != std::sregex_iterator(); ++it)
-            entries.insert(std::stoi((*it)[2]));
+        const testkit::Regex head("(^|\n)" + table + "\\[(-?[0-9]+)\\]\\." + field + ": ");
+        for (const testkit::RegexMatch& m : head.all(text))
+            entries.insert(std::stoi(m[2]));
         return entries;
     }
 };

@@ -2,6 +2,7 @@
 // its version record, and exactly the exports of its flavour's list.
 #include "extapi/extapi.h"
 #include "msfmt/msfmt.h"
+#include "regex_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -96,8 +96,11 @@ std::set<std::string> exportList(const Flavour& f) {
 // The defined symbols of one symbol table (SHT_DYNSYM or SHT_SYMTAB) that keep says to keep.
 template <class Keep>
 std::set<std::string> definedSymbols(const std::string& path, std::uint32_t tableType, Keep keep) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Read in one piece: a byte at a time took seconds for each library in the sanitized build.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> file(in ? static_cast<std::size_t>(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(file.data(), static_cast<std::streamsize>(file.size()));
     std::set<std::string> names;
     if (file.size() < sizeof(Elf64_Ehdr))
         return names;
@@ -135,12 +138,11 @@ std::set<std::string> definedDynamicSymbols(const std::string& path) {
 // The command functions (brendl::cmd::<name>(const Call&)) that the library's own symbol table
 // holds, exported or hidden: what the library defines, whether or not its list names it.
 std::set<std::string> definedCommands(const std::string& path) {
-    static const std::regex command(R"(_ZN6brendl3cmd([0-9]+)([A-Za-z_][A-Za-z0-9_]*)ERKNS_4CallE)");
+    static const testkit::Regex command(R"(_ZN6brendl3cmd([0-9]+)([A-Za-z_][A-Za-z0-9_]*)ERKNS_4CallE)");
     return definedSymbols(path, SHT_SYMTAB, [](const Elf64_Sym& sym, const std::string& name, std::set<std::string>& names) {
-        std::smatch m;
-        if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && std::regex_match(name, m, command) &&
-            std::stoul(m[1].str()) == m[2].str().size())
-            names.insert(m[2].str());
+        testkit::RegexMatch m;
+        if (ELF64_ST_TYPE(sym.st_info) == STT_FUNC && command.match(name, &m) && std::stoul(m[1]) == m[2].size())
+            names.insert(m[2]);
     });
 }
 
@@ -283,11 +285,11 @@ TEST_P(AbiTest, LoadPrintsTheBannerThenTheLoadTimeFailures) {
     // The 64-bit-target flavour finds the database through type information, which this host has
     // none of: it reports nothing (the views report their own failures).
     std::string failure = GetParam().form == 64 ? "" : "Read VERIDADOR!adm_data_ptr @ 0xf1000000 failed.\n";
-    std::regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(host.output, m, banner)) << host.output;
-    EXPECT_EQ(m.position(0), 0);
-    EXPECT_EQ(m.suffix().str(), failure);
+    const testkit::Regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
+    testkit::RegexMatch m;
+    ASSERT_TRUE(banner.search(host.output, &m)) << host.output;
+    EXPECT_EQ(m.position, 0u);
+    EXPECT_EQ(m.suffix, failure);
 }
 
 TEST_P(AbiTest, CheckVersionClearsTheAbortFlag) {

@@ -7,10 +7,10 @@
 #include "framework/profile.h"
 #include "framework/state.h"
 #include "framework/target.h"
+#include "regex_text.h"
 
 #include <gmock/gmock.h>
 
-#include <regex>
 #include <string>
 
 extern "C" {
@@ -49,7 +49,7 @@ protected:
 TEST_F(LoadTest, BannerThenCachesFromAFullTarget) {
     fullTarget();
     std::string printed = reload();
-    EXPECT_TRUE(std::regex_match(printed, std::regex(kBanner))) << printed;
+    EXPECT_TRUE(testkit::regexMatch(printed, kBanner)) << printed;
     EXPECT_EQ(brendl::cachedTickCount, 0x1122334455667788ull);
     EXPECT_EQ(brendl::cachedMaxIncrement, 156250u);
     EXPECT_EQ(brendl::cachedRaidGroupTable, 0xA0000000u);
@@ -99,10 +99,10 @@ TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
         fullTarget();
         c.breakTarget(host);
         std::string printed = testkit::load();
-        std::smatch banner;
-        ASSERT_TRUE(std::regex_search(printed, banner, std::regex(kBanner)));
-        EXPECT_EQ(banner.position(0), 0);
-        EXPECT_EQ(banner.suffix().str(), c.message);
+        testkit::RegexMatch banner;
+        ASSERT_TRUE(testkit::regexSearch(printed, kBanner, &banner));
+        EXPECT_EQ(banner.position, 0u);
+        EXPECT_EQ(banner.suffix, c.message);
         EXPECT_EQ(brendl::cachedRaidGroupTable, c.raidGroupTable);
         EXPECT_EQ(brendl::cachedLogicalUnitTable, c.logicalUnitTable);
         EXPECT_EQ(brendl::cachedFruTable, c.fruTable);

@@ -1,11 +1,11 @@
 // The load-time caches of the 64-bit-target flavour: tick values and the array database's table
 // pointer fields.
 #include "framework/load_init.h"
+#include "regex_text.h"
 #include "t64_fixture.h"
 #include "target64/load_caches.h"
 
 #include <algorithm>
-#include <regex>
 #include <string>
 
 namespace {
@@ -150,11 +150,11 @@ TEST_F(LoadInitTest, AMissingDatabaseOrFieldClearsAllThree) {
 TEST_F(LoadInitTest, TheLoadPrintsTheBannerThenItsFailures) {
     table.types["ADM_DATA"].fields.erase("raid_group_tabl");
     std::string printed = reload();
-    std::regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(printed, m, banner)) << printed;
-    EXPECT_EQ(m.position(0), 0);
-    EXPECT_EQ(m.suffix().str(), "Error in reading raid_group_tabl offset of ADM_DATA \n");
+    const testkit::Regex banner(R"(brendl \(free\) [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} [0-2][0-9]:[0-5][0-9]:[0-5][0-9]\n)");
+    testkit::RegexMatch m;
+    ASSERT_TRUE(banner.search(printed, &m)) << printed;
+    EXPECT_EQ(m.position, 0u);
+    EXPECT_EQ(m.suffix, "Error in reading raid_group_tabl offset of ADM_DATA \n");
 }
 
 }  // namespace

@@ -180,8 +180,9 @@ TEST_F(DrtFruSigs, ASmallerSignatureShowsTheSlotsItHolds)
         EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 5 + 3 * c.slots);
         const std::string last = "partition_table[" + std::to_string(c.slots - 1) + "].timestamp";
         const std::string past = "partition_table[" + std::to_string(c.slots) + "]";
-        if (c.slots > 0)
+        if (c.slots > 0) {
             EXPECT_NE(shown.find(last), std::string::npos);
+        }
         EXPECT_EQ(shown.find(past), std::string::npos);
     }
 }

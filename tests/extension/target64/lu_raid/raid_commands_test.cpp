@@ -3,6 +3,7 @@
 // walked, terse or traversing, the texts before the walk), the free IOTS lists with their filters,
 // !raid_lun_ios, !raid_ldb, !raid_lun_reserved_lunts (a cyclic list, a break), !raid_lun_stats
 // with its accounting mode, and the buffer manager's freed lists with their filters.
+#include "regex_text.h"
 #include "request_target.h"
 
 #include "framework/load_init.h"
@@ -11,7 +12,6 @@
 #include "target64/lu_raid/raid_walks64.h"
 
 #include <algorithm>
-#include <regex>
 
 namespace {
 
@@ -270,9 +270,8 @@ protected:
     std::vector<std::string> listed(const std::string& text) const
     {
         std::vector<std::string> items;
-        const std::regex item(R"((\d+)\) IOTS: 0x([0-9a-f]+) )");
-        for (std::sregex_iterator i(text.begin(), text.end(), item), end; i != end; ++i)
-            items.push_back((*i)[1].str() + ") " + (*i)[2].str());
+        for (const testkit::RegexMatch& m : testkit::Regex(R"((\d+)\) IOTS: 0x([0-9a-f]+) )").all(text))
+            items.push_back(m[1] + ") " + m[2]);
         return items;
     }
     std::string item(int n, std::uint64_t at) const { return std::to_string(n) + ") " + hex(at); }
@@ -545,9 +544,8 @@ protected:
     static std::vector<std::string> frutsListed(const std::string& text)
     {
         std::vector<std::string> items;
-        const std::regex item(R"((FRUTS|SIOTS): 0x([0-9a-f]+) )");
-        for (std::sregex_iterator i(text.begin(), text.end(), item), end; i != end; ++i)
-            items.push_back((*i)[2].str());
+        for (const testkit::RegexMatch& m : testkit::Regex(R"((FRUTS|SIOTS): 0x([0-9a-f]+) )").all(text))
+            items.push_back(m[2]);
         return items;
     }
 };
