@@ -21,6 +21,8 @@ FakeHost& fakeHost() {
 
 void FakeHost::resolve(const std::string& expression, std::uint64_t address) { symbols_[expression] = address; }
 
+void FakeHost::forget(const std::string& expression) { symbols_.erase(expression); }
+
 void FakeHost::symbolAt(std::uint64_t address, const std::string& text) { reverse_[address] = text; }
 
 void FakeHost::breakAfterPolls(unsigned n) { breakAtPoll_ = static_cast<long>(polls + n + 1); }

@@ -55,6 +55,8 @@ public:
 
     // GetExpression answers address for expression; anything else does not resolve (0).
     void resolve(const std::string& expression, std::uint64_t address);
+    // What resolve() was told of expression is dropped: moreExpressions answers it from now on.
+    void forget(const std::string& expression);
     // GetExpression asks this for what resolve() was not told (null: nothing more resolves).
     std::function<std::uint64_t(const std::string& expression)> moreExpressions;
     // GetSymbol answers text (at most 255 characters) for address and the addresses above it,

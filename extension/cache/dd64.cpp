@@ -213,7 +213,8 @@ bool checkForced(Run& run, std::uint64_t bitmap, std::uint32_t k, std::uint64_t 
     return true;
 }
 
-// Chooses the entries; false when the command ends (a failure printed its message).
+// Chooses the entries; false after a failure's message, with index1 still -1 when the search held
+// no candidate (a forced index, or a candidate held, stays in index1 and is not taken).
 bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::uint64_t b1, bool second) {
     std::uint64_t bitmap = resolveSymbol(kBitmapSymbol);
     // Without the memory manager's bitmap no entry can be known to be free.
@@ -237,11 +238,16 @@ bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::u
         return true;
     };
     std::int32_t c1 = -1, c2 = -1;
+    auto failed = [&] {
+        index1 = c1;
+        index2 = c2;
+        return false;
+    };
     if (!second) {
         for (std::uint32_t i = 0; i < kBitmapWords; ++i) {
             std::uint32_t word = 0;
             if (!readBitmapWord(bitmap, i, word))
-                return false;
+                return failed();
             std::uint32_t w = word | dd64_taken_pdes[i];
             if (w == 0 && c1 != -1)
                 continue;
@@ -252,7 +258,7 @@ bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::u
                 if ((w >> j) & 1) {
                     bool hit = false;
                     if (!entryMaps(k, b1, hit))
-                        return false;
+                        return failed();
                     if (hit) {
                         index1 = static_cast<std::int32_t>(k);
                         return true;
@@ -271,7 +277,7 @@ bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::u
     for (std::int32_t i = kBitmapWords - 1; i >= 0; --i) {
         std::uint32_t word = 0;
         if (!readBitmapWord(bitmap, static_cast<std::uint32_t>(i), word))
-            return false;
+            return failed();
         std::uint32_t w = word | dd64_taken_pdes[i];
         if (w == 0 && c1 != -1)
             continue;
@@ -283,7 +289,7 @@ bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::u
             bool hit1 = false, hit2 = false;
             if (used1 && used2) {
                 if (!entryMaps(k, b1, hit1) || !entryMaps(k + 1, b2, hit2))
-                    return false;
+                    return failed();
                 if (hit1 && hit2) {
                     index1 = static_cast<std::int32_t>(k);
                     index2 = static_cast<std::int32_t>(k + 1);
@@ -291,7 +297,7 @@ bool dd64_find_pdes(Run& run, std::int32_t& index1, std::int32_t& index2, std::u
                 }
             } else if (used1) {
                 if (!entryMaps(k, b1, hit1))
-                    return false;
+                    return failed();
                 if (hit1) {
                     c1 = static_cast<std::int32_t>(k);
                     c2 = c1 + 1;
@@ -472,7 +478,9 @@ void dd64(const Call& call) {
     if (!ca_read_page_directory(run.directory))
         return;
     std::int32_t index1 = forced, index2 = forced == -1 ? -1 : forced + 1;
-    if (!dd64_find_pdes(run, index1, index2, b1, second))
+    bool found = dd64_find_pdes(run, index1, index2, b1, second);
+    // After a failure, an index at hand still ends the command: no entry is written.
+    if (!found && index1 != -1)
         return;
     if (index1 == -1) {
         out("Unable to find free PDE(s).\n");

@@ -31,17 +31,25 @@ bool ca_symbol_word(const char* symbol, std::uint32_t& value) {
     return true;
 }
 
-Record& tableCopy(TableCopy which) {
-    // Allocated once per size; the tables are large.
+namespace {
+
+// Allocated once per size (the tables are large), and again when cleared.
+Record& copyOf(TableCopy which, bool clear) {
     static std::optional<Record> copies[4];
     const CachePageLayouts& P = cachePageLayouts();
     bool write = which == TableCopy::pageTablesWrite || which == TableCopy::write;
     std::uint32_t size = write ? P.writeTable.size : P.readTable.size;
     std::optional<Record>& copy = copies[static_cast<int>(which)];
-    if (!copy || copy->view().size() != size)
+    if (clear || !copy || copy->view().size() != size)
         copy.emplace(size);
     return *copy;
 }
+
+}  // namespace
+
+Record& tableCopy(TableCopy which) { return copyOf(which, false); }
+
+Record& emptyTableCopy(TableCopy which) { return copyOf(which, true); }
 
 TableLoad ca_load_table(TableCopy which, const char* symbol, const char* name, std::uint32_t* address) {
     std::uint32_t table = 0;

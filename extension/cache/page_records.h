@@ -33,6 +33,9 @@ constexpr const char* kReadDataTableSymbol = "VERIDADOR!ca_read_data_tbl";
 // walks, flush and setting views share. A copy holds a table only after a load that succeeded.
 enum class TableCopy { pageTablesWrite, pageTablesRead, write, read };
 Record& tableCopy(TableCopy which);
+// The copy cleared to zero: what a view goes on with when the table's address is 0, so that no
+// earlier command's table shows.
+Record& emptyTableCopy(TableCopy which);
 
 enum class TableLoad { loaded, null, failed };
 // The table address at symbol into address, then (when not 0) the whole table into the copy in

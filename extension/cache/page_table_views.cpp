@@ -52,19 +52,27 @@ bool loadWrite(std::uint32_t table, const char* name) {
 }
 bool loadRead(std::uint32_t table) { return tableCopy(TableCopy::pageTablesRead).readBlock(table, "ca_read_cache_table"); }
 
-// The write or read cache table behind its symbol word, its copy loaded; a zero word gets the
-// "=NULL" line and then noCache.
-bool loadCacheTable(bool write, std::uint32_t& table, const char* noCache = nullptr) {
+// The write or read cache table behind its symbol word into its copy. A zero word gets the
+// "=NULL" line and an empty copy, so that a view that goes on shows no earlier command's table.
+TableLoad loadCacheTable(bool write, std::uint32_t& table) {
     if (!ca_symbol_word(write ? kWriteTableSymbol : kReadTableSymbol, table))
-        return false;
+        return TableLoad::failed;
     const char* name = write ? "ca_write_cache_table" : "ca_read_cache_table";
     if (table == 0) {
         out("%s=NULL\n", name);
-        if (noCache != nullptr)
-            out("%s", noCache);
-        return false;
+        emptyTableCopy(write ? TableCopy::pageTablesWrite : TableCopy::pageTablesRead);
+        return TableLoad::null;
     }
-    return write ? loadWrite(table, name) : loadRead(table);
+    bool loaded = write ? loadWrite(table, name) : loadRead(table);
+    return loaded ? TableLoad::loaded : TableLoad::failed;
+}
+
+// The table behind a symbol word, where no table ends the view after noCache.
+bool loadPresentTable(bool write, std::uint32_t& table, const char* noCache = nullptr) {
+    TableLoad load = loadCacheTable(write, table);
+    if (load == TableLoad::null && noCache != nullptr)
+        out("%s", noCache);
+    return load == TableLoad::loaded;
 }
 
 bool ca_print_wcache_table(std::uint32_t table) {
@@ -277,8 +285,8 @@ void ca_printrcache(const Call&) {
         out(" No read cache table\n");
         return;
     }
-    // ca_print_rcache_table reads the pointer again.
-    if (!loadCacheTable(false, table))
+    // ca_print_rcache_table reads the pointer again; a 0 now goes on with the empty copy.
+    if (loadCacheTable(false, table) == TableLoad::failed)
         return;
     const CachePageLayouts& P = cachePageLayouts();
     View t = readCopy();
@@ -309,7 +317,7 @@ void ca_unasscache(const Call& call) {
     if (!checkNumber("unit", unit, 0, static_cast<std::int32_t>(W().units.count) - 1))
         return;
     std::uint32_t table = 0;
-    if (!loadCacheTable(true, table))
+    if (loadCacheTable(true, table) == TableLoad::failed)
         return;
     View t = writeCopy();
     std::uint32_t current = lruAt(unitTable(t, unit), P.unit.unassignedLru).word(P.lru.first);
@@ -334,7 +342,7 @@ void ca_unasscache(const Call& call) {
 void ca_wcache(const Call& call) {
     clearAbort();
     std::uint32_t size = 0, shift = 0, table = 0;
-    if (!pageShift(size, shift) || !loadCacheTable(true, table, "There is no write cache\n"))
+    if (!pageShift(size, shift) || !loadPresentTable(true, table, "There is no write cache\n"))
         return;
     std::uint32_t lun = getArgN(call.args, 1), lda = getArgN(call.args, 2);
     if (!ca_symbol_word(kWriteTableSymbol, table))
@@ -352,7 +360,8 @@ void ca_wcache(const Call& call) {
 void ca_wcacheall(const Call&) {
     clearAbort();
     std::uint32_t table = 0;
-    if (!loadCacheTable(true, table) || !ca_symbol_word(kWriteTableSymbol, table) ||
+    // A table address of 0 goes on: the printer's read at 0 ends the view.
+    if (loadCacheTable(true, table) == TableLoad::failed || !ca_symbol_word(kWriteTableSymbol, table) ||
         !ca_print_wcache_table(table))
         return;
     std::uint32_t size = writeCopy().word(W().hashTableSize);
@@ -371,7 +380,7 @@ void ca_wcacheall(const Call&) {
 void ca_rcache(const Call& call) {
     clearAbort();
     std::uint32_t size = 0, shift = 0, table = 0;
-    if (!pageShift(size, shift) || !loadCacheTable(false, table, "There is no read cache\n"))
+    if (!pageShift(size, shift) || !loadPresentTable(false, table, "There is no read cache\n"))
         return;
     std::uint32_t lun = getArgN(call.args, 1), lda = getArgN(call.args, 2);
     std::uint32_t hashSize = usableHashSize(readCopy().word(R().hashTableSize), R().hashTable);
@@ -390,7 +399,7 @@ void ca_rcache(const Call& call) {
 void ca_rcacheall(const Call&) {
     clearAbort();
     std::uint32_t table = 0;
-    if (!loadCacheTable(false, table) || !ca_symbol_word(kReadTableSymbol, table))
+    if (!loadPresentTable(false, table) || !ca_symbol_word(kReadTableSymbol, table))
         return;
     std::uint32_t size = readCopy().word(R().hashTableSize);
     std::uint32_t buckets = size < R().hashTable.count ? size : R().hashTable.count;

@@ -189,15 +189,61 @@ TEST_F(PageTableTest, UnassignedPagesWithinAnLdaRange) {
     EXPECT_TRUE(host.reads.empty());
 }
 
-TEST_F(PageTableTest, NullTablesEndAfterTheirNullLine) {
-    EXPECT_EQ(run("ca_unasscache", "1 -1"), "ca_write_cache_table=NULL\n");
-    EXPECT_EQ(run("ca_wcacheall"), "ca_write_cache_table=NULL\n");
-    EXPECT_EQ(run("ca_rcacheall"), "ca_read_cache_table=NULL\n");
-    EXPECT_EQ(run("ca_wcache", "1 2"), "ca_write_cache_table=NULL\nThere is no write cache\n");
-    EXPECT_EQ(run("ca_rcache", "1 2"), "ca_read_cache_table=NULL\nThere is no read cache\n");
-    EXPECT_EQ(run("ca_printwcache"), " No write cache table\n");
-    EXPECT_EQ(run("printpeerwcache"), " No peer write cache table\n");
-    EXPECT_EQ(run("ca_printrcache"), " No read cache table\n");
+// A table address of 0 after a sound command: the views that go on do so with an empty copy, never
+// with the table the earlier command read.
+TEST_F(PageTableTest, NullTablesGoOnWithAnEmptyCopy) {
+    const std::string noUnassigned = "Could not find any unassigned pages for the specified parameters.\n";
+    const std::uint32_t kPage = 0x87000000, kZeroWord = 0x80500100;
+    testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+        const brendl::CachePageLayouts& Q = testkit::cachePageLayouts();
+        RecordImage wtable = testkit::caWriteTableImage();
+        wtable.set(Q.writeTable.hashTableSize, 1).set(Q.writeTable.totalPages, 100);
+        testkit::setLru(wtable, Q.writeTable.units.offset + Q.writeTable.units.stride * 1 + Q.unit.unassignedLru, kPage,
+                        1);
+        wtable.element(Q.writeTable.hashTable, 0).set(brendl::u32(0), kPage);
+        t().writeTable(wtable);
+        testkit::cachePage(1, 0x80, 7, 0, 0xF0000000, 0x80000000, 0x9000007).place(host.memory, kPage);
+
+        EXPECT_EQ(run("ca_unasscache", "1 -1"), line(kPage, 1, 0x80));
+        t().word(PageTarget::kWriteTableSymbol, 0);
+        EXPECT_EQ(run("ca_unasscache", "1 -1"), "ca_write_cache_table=NULL\n" + noUnassigned);
+
+        t().writeTable(wtable);
+        EXPECT_THAT(run("ca_wcacheall"), ::testing::EndsWith("Hash table size = 1\nWr-Cache[0]:\n" + line(kPage, 1, 0x80)));
+        t().word(PageTarget::kWriteTableSymbol, 0);
+        EXPECT_EQ(run("ca_wcacheall"), "ca_write_cache_table=NULL\n" + readFailed("CA_WRITE_CACHE_TABLE", 0));
+
+        RecordImage rtable = testkit::caReadTableImage();
+        rtable.set(Q.readTable.totalPages, 300).set(Q.readTable.hashTableSize, 1024);
+        testkit::setLru(rtable, Q.readTable.cacheLru, 0, 40);
+        rtable.element(Q.readTable.exemptLru, 2051).set(Q.lru.queueLength, 5);
+        rtable.element(Q.readTable.exemptLruLength, 3).set(brendl::u32(0), 6);
+        t().readTable(rtable);
+        EXPECT_EQ(run("ca_printrcache"),
+                  "Read Cache Table\ntotal number of pages = 300\ncache LRU queue length = 40\n"
+                  "Unit_lru[2051] queue length = 5\nexempt_lru length[3] = 6\nHash table size = 1024\n");
+        // The printer reads the table address a second time and finds 0 there.
+        host.forget("VERIDADOR!ca_read_cache_table");
+        int asked = 0;
+        host.memory.put32(kZeroWord, 0);
+        host.moreExpressions = [&](const std::string& e) -> std::uint64_t {
+            if (e != "VERIDADOR!ca_read_cache_table")
+                return 0;
+            return asked++ == 0 ? PageTarget::kReadTableSymbol : kZeroWord;
+        };
+        EXPECT_EQ(run("ca_printrcache"), "ca_read_cache_table=NULL\nRead Cache Table\ntotal number of pages = 0\n"
+                                         "cache LRU queue length = 0\nHash table size = 0\n");
+        host.moreExpressions = nullptr;
+        host.resolve("VERIDADOR!ca_read_cache_table", PageTarget::kReadTableSymbol);
+
+        t().word(PageTarget::kReadTableSymbol, 0);
+        EXPECT_EQ(run("ca_rcacheall"), "ca_read_cache_table=NULL\n");
+        EXPECT_EQ(run("ca_wcache", "1 2"), "ca_write_cache_table=NULL\nThere is no write cache\n");
+        EXPECT_EQ(run("ca_rcache", "1 2"), "ca_read_cache_table=NULL\nThere is no read cache\n");
+        EXPECT_EQ(run("ca_printwcache"), " No write cache table\n");
+        EXPECT_EQ(run("printpeerwcache"), " No peer write cache table\n");
+        EXPECT_EQ(run("ca_printrcache"), " No read cache table\n");
+    });
 }
 
 TEST_F(PageTableTest, WriteTableSummaryAndPageSizeChecks) {

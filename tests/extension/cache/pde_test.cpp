@@ -271,13 +271,51 @@ TEST_F(Dd64Test, ForcedIndexes) {
     EXPECT_EQ(run("dd64", "-f 0 10 20"), dump(0x10, 0x10, 0x10));
 }
 
-TEST_F(Dd64Test, AFailedBitmapReadWritesNothing) {
-    host.memory.failReads(kBitmap + 4, 4);
-    host.memory.put32(kBitmap, 0xFFFFFFFF);
-    EXPECT_EQ(run("dd64", "100001000"), readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap + 4));
-    EXPECT_TRUE(host.writes.empty());
+// A failed read in the search: without a candidate the command says that it found none; with a
+// forced index or a candidate held, the failure ends it. Nothing is written either way.
+TEST_F(Dd64Test, AFailedReadInTheSearchWritesNothing) {
+    const std::string none = "Unable to find free PDE(s).\n";
+    const struct {
+        const char* what;
+        std::uint32_t word0, word15;  // bitmap words 0 and 15
+        std::uint32_t failAt;
+        const char* args;
+        std::string want;
+    } cases[] = {
+        {"bitmap word 1, no candidate", 0xFFFFFFFF, 0, kBitmap + 4, "100001000",
+         readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap + 4) + none},
+        {"entry 1, no candidate", 0xFFFFFFFF, 0, kDirectory + 4, "100001000",
+         readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 4) + none},
+        {"entry 2, entry 1 held", 0xFFFFFFFC, 0, kDirectory + 8, "100001000",
+         readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 8)},
+        {"bitmap word 1, entry 1 held", 0, 0, kBitmap + 4, "100001000",
+         readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap + 4)},
+        {"two windows: bitmap word 14, no pair", 0, 0xFFFFFFFF, kBitmap + 56, "3ffff0 400010",
+         readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap + 56) + none},
+        {"two windows: bitmap word 14, pair 510 and 511 held", 0, 0, kBitmap + 56, "3ffff0 400010",
+         readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap + 56)},
+        {"two windows: entry 480, no pair", 0, 0xFFFFFFFF, kDirectory + 4 * 480, "3ffff0 400010",
+         readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 4 * 480) + none},
+        {"forced: bitmap word 0", 0, 0, kBitmap, "-f 5 1000", readFailed("SYSTEM_PROC_PDE_BITMAP", kBitmap)},
+        {"forced: entry 5 of the memory manager", 0x20, 0, kDirectory + 20, "-f 5 1000",
+         readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 20)},
+    };
+    for (const auto& c : cases) {
+        SetUp();  // a fresh target and extension
+        // Entries in use map nothing that is asked for.
+        for (std::uint32_t k = 0; k < 512; ++k)
+            setEntry(k, 0x12345683);
+        host.memory.put32(kBitmap, c.word0);
+        host.memory.put32(kBitmap + 60, c.word15);
+        host.memory.failReads(c.failAt, 4);
+        host.clearLogs();
+        EXPECT_EQ(run("dd64", c.args), c.want) << c.what;
+        EXPECT_TRUE(host.writes.empty()) << c.what;
+    }
+    SetUp();
     host.resolve("CMM!SYSTEM_PROC_PDE_BITMAP", 0);
     EXPECT_EQ(run("dd64", "-f 5 1000"), "GetExpression(CMM!SYSTEM_PROC_PDE_BITMAP) failed.\n");
+    EXPECT_EQ(run("dd64", "1000"), "GetExpression(CMM!SYSTEM_PROC_PDE_BITMAP) failed.\n" + none);
     EXPECT_TRUE(host.writes.empty());
 }
 

@@ -1,0 +1,137 @@
+// Failed reads of the 32-bit cache views through the older console host, several commands in one
+// session: a cache table address of 0 after a sound command goes on with an empty copy (never the
+// table the earlier command read), and a failed read in dd64's search ends it as its search stood.
+#include "cache_page_records.h"
+#include "printf_text.h"
+#include "target32_image.h"
+
+#include "framework/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using brendl::RecordImage;
+using testkit::PageTarget;
+using testkit::printfText;
+
+constexpr std::uint64_t kVeridadorBase = 0xF7A00000, kCmmBase = 0xF7C00000;
+constexpr std::uint32_t kPage = 0x87000000;
+constexpr std::uint32_t kDirectory = 0x90000000;  // nothing mapped there
+
+const brendl::Profile* const n1 = &brendl::flavours::n1;
+const brendl::Profile* const o1 = &brendl::flavours::o1;
+const brendl::Profile* const n2 = &brendl::flavours::n2;
+const brendl::Profile* const o2 = &brendl::flavours::o2;
+
+// A case: what is laid out (under the flavour's profile), then the commands of one session, each
+// with what it prints.
+struct Case {
+    const char* what;
+    std::vector<const brendl::Profile*> flavours;
+    std::function<void(testkit::Target32Image&)> lay;
+    std::vector<std::pair<std::string, std::string>> session;
+};
+
+void runCases(const std::vector<Case>& cases)
+{
+    for (const Case& c : cases) {
+        for (const brendl::Profile* flavour : c.flavours) {
+            SCOPED_TRACE(std::string(c.what) + " in " + flavour->name);
+            testkit::FakeHost& host = testkit::fakeHost();
+            host.reset();
+            brendl::useProfile(flavour);
+            testkit::Target32Image image(testkit::readTargetGlobals(SOURCE_DIR "/globals.txt"));
+            c.lay(image);
+            testkit::ScratchDir dir;
+            std::string error;
+            ASSERT_TRUE(image.write(MODULE_DIR, {{"veridador", kVeridadorBase}, {"cmm", kCmmBase}},
+                                    dir / "target.img", &error))
+                << error;
+            std::string commands;
+            for (const auto& [command, shown] : c.session)
+                commands += command + "\n";
+            const testkit::Output r =
+                testkit::runConsole32({TRELVO32_PROGRAM, BRENDL_DIR}, dir, dir / "target.img", flavour->name, commands);
+            EXPECT_EQ(r.status, 0) << r.err;
+            for (const auto& [command, shown] : c.session)
+                EXPECT_EQ(testkit::commandOutput(r.out, command), shown) << command << "\n" << r.out;
+        }
+    }
+    brendl::useProfile(nullptr);
+}
+
+// The host's report of a failed request, then the view's failure line.
+const char* const kHostReport = "Trelvo -- error from request to jtrace.sys\nBad address\n";
+std::string readFailed(const char* record, std::uint32_t address)
+{
+    return kHostReport + printfText("Read %s @ 0x%08x failed.\n", record, address);
+}
+
+// The peer's write cache table holds unit 1's unassigned page and one hash bucket that holds it;
+// the local table's address is 0.
+void peerTableOnly(testkit::Target32Image&)
+{
+    testkit::FakeHost& host = testkit::fakeHost();
+    PageTarget target(host);
+    const brendl::CachePageLayouts& P = testkit::cachePageLayouts();
+    const brendl::WriteCacheTableLayout& W = P.writeTable;
+    RecordImage table = testkit::caWriteTableImage();
+    table.set(W.totalPages, 100).set(W.unassignedPages, 1).set(W.maxPagesPerSp, 50).set(W.cachingLunsPerSp, 2);
+    table.set(W.hashTableSize, 1);
+    testkit::setLru(table, W.units.offset + W.units.stride * 1 + P.unit.unassignedLru, kPage, 1);
+    table.element(W.hashTable, 0).set(brendl::u32(0), kPage);
+    target.writeTable(table, PageTarget::kPeerWriteTable, PageTarget::kPeerWriteTableSymbol);
+    testkit::cachePage(1, 0x80, 7, 0, 0xF0000000, 0x80000000, 0x9000007).place(host.memory, kPage);
+}
+
+const char* const kPeerSummary = "Total Number of pages = 100\n"
+                                 "Total Unassigned pages = 1\n"
+                                 "Max Pages per SP = 50\n"
+                                 "Caching LUNs per SP = 2\n"
+                                 "Freelist LRU queue length = 0\n"
+                                 "Private freelist LRU queue length = 0\n"
+                                 "Cache LRU queue length = 0\n"
+                                 "Force Flushes needed flag = 0; watermark flush running count 0\n"
+                                 "Flags bits\n\tWatermark flushes running = 0\n"
+                                 "\tOK to enable cache flag = 0; cache initializing flag 0\n"
+                                 "Restart CM flag/counter = 0\n"
+                                 "Hash table size = 1\n";
+
+// dd64's directory cannot be read; bitmap word 0 marks entries 2-31 in use, and entry 1 too unless
+// oneFree.
+std::function<void(testkit::Target32Image&)> unreadableDirectory(bool oneFree)
+{
+    return [oneFree](testkit::Target32Image& image) {
+        image.word("SYSTEM_PROC_PD_UVA", kDirectory);
+        image.word("SYSTEM_PROC_PDE_BITMAP", oneFree ? 0xFFFFFFFC : 0xFFFFFFFF);
+    };
+}
+
+TEST(FailedReadsCache32, TableAddressOfZeroAfterASoundCommandAndTheDd64Search)
+{
+    runCases({
+        {"a zero table address after the peer table was read: the copy is empty",
+         {n1, o1, n2, o2},
+         peerTableOnly,
+         {{"!printpeerwcache", kPeerSummary},
+          {"!ca_unasscache 1 -1",
+           "ca_write_cache_table=NULL\nCould not find any unassigned pages for the specified parameters.\n"},
+          {"!ca_wcacheall", "ca_write_cache_table=NULL\n" + readFailed("CA_WRITE_CACHE_TABLE", 0)}}},
+        {"an entry read fails with no candidate held",
+         {n1, o1},
+         unreadableDirectory(false),
+         {{"!dd64 100001000", readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 4) + "Unable to find free PDE(s).\n"}}},
+        {"an entry read fails with entry 1 held",
+         {n1, o1},
+         unreadableDirectory(true),
+         {{"!dd64 100001000", readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 8)}}},
+    });
+}
+
+}  // namespace
