@@ -5,6 +5,8 @@
 #include "framework/output.h"
 #include "framework/state.h"
 
+#include <cstring>
+
 namespace brendl {
 namespace {
 
@@ -18,10 +20,10 @@ const ResetHook resetSymbolText([] {
     symbolDisplacement = 0;
 });
 
-}  // namespace
-
-bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
-                         ReadFailurePrinter printFailure) {
+// The pieces of a block read; *kept (when asked) the bytes of the pieces read before a failure or
+// a break.
+bool readPieces(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                ReadFailurePrinter printFailure, std::int32_t* kept) {
     auto* at = static_cast<unsigned char*>(buffer);
     std::uint64_t from = address;
     std::int32_t left = size;
@@ -36,12 +38,31 @@ bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, 
         from += kPiece;
         at += kPiece;
         left -= kPiece;
+        if (kept)
+            *kept = size - left;
     }
     if (left > 0 && !host::readMemory(from, at, static_cast<std::uint32_t>(left), &done)) {
         printFailure(name, address);
         return false;
     }
+    if (kept)
+        *kept = size;
     return true;
+}
+
+}  // namespace
+
+bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                         ReadFailurePrinter printFailure) {
+    return readPieces(address, name, buffer, size, printFailure, nullptr);
+}
+
+bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size) {
+    std::int32_t kept = 0;
+    bool read = readPieces(address, name, buffer, size, host::printReadFailed, &kept);
+    if (!read && size > kept)
+        std::memset(static_cast<unsigned char*>(buffer) + kept, 0, static_cast<std::size_t>(size - kept));
+    return read;
 }
 
 bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {

@@ -16,6 +16,9 @@ bool readTargetBlockAt(std::uint64_t address, const char* name, void* buffer, st
 using ReadFailurePrinter = void (*)(const char* name, std::uint64_t address);
 bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
                          ReadFailurePrinter printFailure);
+// readTargetBlock for a copy that is used whole after a failure: the failed piece and those after
+// it are left as zeros, so that the buffer holds only what was read.
+bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size);
 
 // Resolves symbol and reads size bytes there with readTargetBlock, named by the symbol text.
 // False without a message when the symbol does not resolve.

@@ -63,8 +63,9 @@ bool copyGlobal(const char* symbol, std::uint32_t size, bool inPieces, Bytes& co
     return true;
 }
 
-// A write-cache table behind its pointer global. A pointer of 0 or a failed copy leaves the
-// table absent and the load goes on; a break ends it.
+// A write-cache table behind its pointer global. A pointer of 0 leaves the table absent and the
+// load goes on. A failed copy goes on as if it had succeeded: the table is present with the
+// pieces read and zeros for the rest, never an earlier load's bytes. A break ends the load.
 bool loadWriteCacheTable(const char* symbol, const char* nullLine, TableCopy& copy) {
     std::uint32_t pointer = 0;
     if (!copyTargetWord(symbol, &pointer))
@@ -75,8 +76,10 @@ bool loadWriteCacheTable(const char* symbol, const char* nullLine, TableCopy& co
         return true;
     }
     Bytes bytes(snapshotLayout().writeCacheTableSize);
-    if (!readTargetBlock(pointer, "CA_WRITE_CACHE_TABLE", bytes.data(), static_cast<std::int32_t>(bytes.size())))
-        return stickyAbort == 0;
+    if (!readTargetBlockKeepingPieces(pointer, "CA_WRITE_CACHE_TABLE", bytes.data(),
+                                      static_cast<std::int32_t>(bytes.size())) &&
+        stickyAbort != 0)
+        return false;
     copy = TableCopy{true, std::move(bytes)};
     return true;
 }

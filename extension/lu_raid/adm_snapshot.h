@@ -35,7 +35,8 @@ View hardwareInformationCopy();
 
 // 1 when the copied CM_LOCAL peer_state is CM_PEER_ALIVE (1) or CM_PEER_ASYNC_READY (7).
 int cm_peer_alive();
-// Whether the peer's write-cache table was copied, and its total_number_of_pages (0 without).
+// Whether the peer's write-cache table pointer was nonzero at its last load, and the copy's
+// total_number_of_pages (0 without; 0 too where its copy failed before that word).
 int peer_write_cache_present();
 std::uint32_t peer_write_cache_total();
 

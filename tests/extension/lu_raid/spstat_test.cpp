@@ -16,6 +16,10 @@ namespace {
 using namespace luraidtest;
 using testkit::RecordImage;
 
+const std::string kLoading = "About to start transfering DRAVEL globals\n";
+// The peer and cache-state lines of the fixture's SP A.
+const std::string kLines = "Statistics Logging: ENABLED\t PEER SP: PRESENT\nWRITE CACHE: ENABLED\t\t READ CACHE: ENABLED\n";
+
 class SpstatTest : public LuRaidTest {
 protected:
     const brendl::EnclosureLayouts& E = testkit::enclosureLayouts();
@@ -113,6 +117,102 @@ protected:
             for (std::uint64_t peer : peerWords)
                 EXPECT_NE(read.address, peer);
     }
+    // Each case after a sound run of other, nonzero counts (SP A, peer configured): the cache
+    // lines that follow its failure or NULL line, and whether the peer's table counts as present.
+    struct TableCase {
+        const char* name;
+        std::function<void(SpstatTest&)> breakIt;
+        std::string shown;
+        int peerPresent;
+    };
+    void tableCopyFailures() {
+        words["VERIDADOR!SimOddFlag"] = 0;
+        const std::uint32_t tableSize = L.snapshot.writeCacheTableSize;
+        const std::string localFailed = "Read CA_WRITE_CACHE_TABLE @ 0x82000000 failed.\n";
+        const std::string peerFailed = "Read CA_WRITE_CACHE_TABLE @ 0x82200000 failed.\n";
+        const std::string local3000 = "A: DP 01% TOTAL 3000 DIRTY 0030\n";
+        const std::string peer2500 = "B: TOTAL 2500\nU: DP 100% TOTAL 0200\n";
+        const std::vector<TableCase> cases = {
+            {"local table, a later piece",
+             [](SpstatTest& t) { t.host.memory.failReads(kWriteCache + 4096, 1); },
+             localFailed + "SP A\n" + kLines + local3000 + peer2500, 1},
+            {"local table, its last piece",
+             [tableSize](SpstatTest& t) { t.host.memory.failReads(kWriteCache + tableSize - 1, 1); },
+             localFailed + "SP A\n" + kLines + local3000 + peer2500, 1},
+            {"local table, the first piece",
+             [](SpstatTest& t) { t.host.memory.failReads(kWriteCache + 72, 4); },
+             localFailed + "SP A\n" + kLines + "A: DP 00% TOTAL 0000 DIRTY 0000\nB: TOTAL 2500\nU: DP 00% TOTAL 0000\n",
+             1},
+            {"peer table, a later piece",
+             [](SpstatTest& t) { t.host.memory.failReads(kPeerWriteCache + 2048, 1); },
+             peerFailed + "SP A\n" + kLines + local3000 + peer2500, 1},
+            {"peer table, the first piece",
+             [](SpstatTest& t) { t.host.memory.failReads(kPeerWriteCache, 1); },
+             peerFailed + "SP A\n" + kLines + local3000 + "B: TOTAL 0000\nU: DP 100% TOTAL 0200\n", 1},
+            {"local pointer 0",
+             [](SpstatTest& t) { t.host.memory.put32(wordSymbols().at("VERIDADOR!ca_write_cache_table"), 0); },
+             "ca_write_cache_table=NULL\nSP A\n" + kLines + "A: DP 00% TOTAL 0000 DIRTY 0000\n" + "B: TOTAL 2500\n" +
+                 "U: DP 00% TOTAL 0000\n",
+             1},
+            {"peer pointer 0",
+             [](SpstatTest& t) { t.host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"), 0); },
+             "ca_peer_write_cache_table=NULL\nSP A\n" + kLines + local3000 + "B: TOTAL 0000\nU: DP 100% TOTAL 0200\n",
+             0},
+            {"local table fails, then the peer pointer 0",
+             [](SpstatTest& t) {
+                 t.host.memory.failReads(kWriteCache + 4096, 1);
+                 t.host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"), 0);
+             },
+             localFailed + "ca_peer_write_cache_table=NULL\nSP A\n" + kLines + local3000 +
+                 "B: TOTAL 0000\nU: DP 100% TOTAL 0200\n",
+             0},
+            {"both pointers 0",
+             [](SpstatTest& t) {
+                 t.host.memory.put32(wordSymbols().at("VERIDADOR!ca_write_cache_table"), 0);
+                 t.host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"), 0);
+             },
+             "ca_write_cache_table=NULL\nca_peer_write_cache_table=NULL\nSP A\n" + kLines +
+                 "A: DP 00% TOTAL 0000 DIRTY 0000\nB: TOTAL 0000\nU: DP 00% TOTAL 0000\n",
+             0},
+        };
+        for (const TableCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            host.reset();
+            writeCache.set(L.snapshot.totalPages, 2000).set(L.snapshot.dirtyPages, 150).set(L.snapshot.unassignedPages, 100);
+            peerWriteCache.set(L.snapshot.totalPages, 1800);
+            placeAll();
+            const std::string sound = testkit::run("spstat");
+            ASSERT_NE(sound.find("A: DP 07% TOTAL 2000 DIRTY 0150\nB: TOTAL 1800\nU: DP 100% TOTAL 0100\n"),
+                      std::string::npos);
+
+            writeCache.set(L.snapshot.totalPages, 3000).set(L.snapshot.dirtyPages, 30).set(L.snapshot.unassignedPages, 200);
+            peerWriteCache.set(L.snapshot.totalPages, 2500);
+            placeAll();
+            c.breakIt(*this);
+            const std::string out = testkit::run("spstat");
+            const std::size_t requests = out.find("Requests Complete: ");
+            ASSERT_NE(requests, std::string::npos) << out;
+            EXPECT_EQ(out.substr(0, requests), kLoading + c.shown);
+            // The load went on: the rest is the sound run's.
+            EXPECT_EQ(out.substr(requests), sound.substr(sound.find("Requests Complete: ")));
+            EXPECT_EQ(brendl::peer_write_cache_present(), c.peerPresent);
+        }
+
+        // A break inside the table copy still ends the command silently. The drive maps poll once
+        // each, ADM_DATA before each piece but its last.
+        host.reset();
+        placeAll();
+        host.breakAfterPolls(2 + (L.adm.size - 1) / 1024 + 3);
+        EXPECT_EQ(testkit::run("spstat", "", false), kLoading);
+        EXPECT_EQ(brendl::stickyAbort, 1u);
+        const std::uint64_t readState = wordSymbols().at("VERIDADOR!ca_read_cache_state");
+        bool inTable = false;
+        for (const auto& read : host.reads) {
+            inTable = inTable || (read.address > kWriteCache && read.address < kWriteCache + tableSize);
+            EXPECT_NE(read.address, readState);
+        }
+        EXPECT_TRUE(inTable);
+    }
     void group(std::uint32_t g, std::uint32_t first, std::uint32_t luns) {
         adm.group(g).set(L.group.stateFlags, 0x2).set(L.group.lunList, first).set(L.group.numLuns, luns);
     }
@@ -131,6 +231,7 @@ protected:
 // The same fixture, built with the layouts of the flavour in force.
 struct Flavoured : SpstatTest {
     using SpstatTest::peerKeptWhileUnconfigured;
+    using SpstatTest::tableCopyFailures;
     void TestBody() override {}
     void build(const brendl::Profile& p) {
         LuRaidTest::SetUp();
@@ -139,7 +240,6 @@ struct Flavoured : SpstatTest {
     }
 };
 
-const std::string kLoading = "About to start transfering DRAVEL globals\n";
 const std::string kSlotHeader = "\nSlot 0    1    2    3    4    5    6    7    8    9   10   11   12   13   14\n";
 const std::string kBlank(5, ' ');
 std::string blanks(int slots) { return std::string(5 * slots, ' '); }
@@ -211,24 +311,12 @@ TEST_F(SpstatTest, OnSpAWithoutCachingEveryCountIsZero) {
     EXPECT_NE(out.find("\nxPE Power Supplies:\tPSA0: OK\tPSA1: FLT\n"), std::string::npos);
 }
 
-TEST_F(SpstatTest, MissingAndUnreadableWriteCacheTablesCountAsAbsent) {
-    words["VERIDADOR!SimOddFlag"] = 0;
-    placeAll();
-    EXPECT_NE(testkit::run("spstat").find("A: DP 07% TOTAL 2000 DIRTY 0150\nB: TOTAL 1800\nU: DP 100% TOTAL 0100\n"),
-              std::string::npos);
-
-    // A table that cannot be copied is not read from the earlier copy.
-    host.memory.failReads(kWriteCache + 4096, 1);
-    host.memory.put32(wordSymbols().at("VERIDADOR!ca_peer_write_cache_table"), 0);
-    std::string out = testkit::run("spstat");
-    EXPECT_EQ(out.find("Read CA_WRITE_CACHE_TABLE @ 0x82000000 failed.\nca_peer_write_cache_table=NULL\nSP A\n"),
-              kLoading.size());
-    EXPECT_NE(out.find("A: DP 00% TOTAL 0000 DIRTY 0000\nB: TOTAL 0000\nU: DP 00% TOTAL 0000\n"), std::string::npos);
-    EXPECT_EQ(brendl::peer_write_cache_present(), 0);
-
-    host.memory.put32(wordSymbols().at("VERIDADOR!ca_write_cache_table"), 0);
-    out = testkit::run("spstat");
-    EXPECT_EQ(out.find("ca_write_cache_table=NULL\nca_peer_write_cache_table=NULL\nSP A\n"), kLoading.size());
+TEST_F(SpstatTest, AFailedTableCopyGoesOnWithThePiecesReadAndAZeroPointerCountsAsAbsent) {
+    testkit::forEachTarget32Flavour([](const brendl::Profile& p) {
+        Flavoured f;
+        f.build(p);
+        f.tableCopyFailures();
+    });
 }
 
 TEST_F(SpstatTest, WithoutAConfiguredPeerItsTableAndReadStateAreNotReadButKept) {
