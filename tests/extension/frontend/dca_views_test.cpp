@@ -83,18 +83,6 @@ public:
     }
 };
 
-// The lines of a unit none of whose bytes were read (or whose bytes are all 0).
-std::string zeroUnit(std::uint32_t unit) {
-    return printfText("NTFE Logical Unit %d:\n", unit) +
-           "    Device Object:                0x0\n"
-           "    Data Flags:\n"
-           "        Ready for I/O:            NO\n"
-           "    Attach Data:\n"
-           "        Allow Attaching:          NO\n"
-           "        Delete on Last Attach:    NO\n"
-           "    Pending Capacity Notify:      NO\n";
-}
-
 std::string requestLines(std::uint32_t address, std::uint32_t status) {
     return testkit::dcaRequestLines(address, {0x87000000, 0x87000400, status, 0x1200, 0x40, 0x90000000, 0x90000100, 3});
 }
@@ -153,16 +141,7 @@ TEST_F(DcaTest, UnitLinesAndNotificationIrps) {
               "        Delete on Last Attach:    YES\n"
               "    Pending Capacity Notify:      YES\n"
               "    Notification Irps: 0x85000000 0x85000100 \n");
-    const std::string empty =
-        "NTFE Logical Unit 2051:\n"
-        "    Device Object:                0x0\n"
-        "    Data Flags:\n"
-        "        Ready for I/O:            NO\n"
-        "    Attach Data:\n"
-        "        Allow Attaching:          NO\n"
-        "        Delete on Last Attach:    NO\n"
-        "    Pending Capacity Notify:      NO\n"
-        "\n";
+    const std::string empty = testkit::zeroUnitLines(2051) + "\n";
     EXPECT_EQ(testkit::run("ntfelu", "0n2051"), empty);
     // Every unit, 0 to 2051, in order.
     std::string all = testkit::run("ntfelu", "");
@@ -283,7 +262,7 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestAndUnitViewsGoOn) {
                 "    Notification Irps: 0x85000000 \n";
         else
             listing += (unit == 3 ? printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3) : "") +
-                       zeroUnit(unit) + "\n";
+                       testkit::zeroUnitLines(unit) + "\n";
     }
     const Case cases[] = {
         // The request's lines follow its failure line, from the pieces that were read.
@@ -305,14 +284,15 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestAndUnitViewsGoOn) {
          kNotices + printfText("Read DCA Completed Request Queue @ 0x%08x failed.\n", kCompletedQueue) + kPoolNotice},
         // The unit's lines follow with 0, without notification IRPs, and its closing line.
         {"unit", [unit3](testkit::FakeHost& h) { h.memory.failReads(unit3, 4); }, "ntfelu", "3",
-         printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3) + zeroUnit(3) + "\n"},
+         printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3) + testkit::zeroUnitLines(3) + "\n"},
         {"unit after a sound one", soundUnit2, "ntfelu", "", listing},
         {"notification entry",
          [unit3](testkit::FakeHost& h) {
              h.memory.put32(unit3 + 32, kEntry);
              h.memory.failReads(kEntry, 4);
          },
-         "ntfelu", "3", zeroUnit(3) + "    Notification Irps: 0x85000000 Read IRP @ 0x85000000 failed.\n"},
+         "ntfelu", "3",
+         testkit::zeroUnitLines(3) + "    Notification Irps: 0x85000000 Read IRP @ 0x85000000 failed.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -332,7 +312,8 @@ TEST_F(DcaTest, UnresolvedTablesAreNotReadAtZero) {
     host.clearLogs();
     EXPECT_EQ(testkit::run("ntfedcarequest", ""),
               std::string(kNotices) + "Read DCA Completed Request Queue @ 0x00000000 failed.\n");
-    EXPECT_EQ(testkit::run("ntfelu", "2"), "Read NTFE_LU_DATA_TYPE @ 0x00000058 failed.\n" + zeroUnit(2) + "\n");
+    EXPECT_EQ(testkit::run("ntfelu", "2"),
+              "Read NTFE_LU_DATA_TYPE @ 0x00000058 failed.\n" + testkit::zeroUnitLines(2) + "\n");
     EXPECT_TRUE(host.reads.empty());
 }
 

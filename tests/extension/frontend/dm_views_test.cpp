@@ -143,15 +143,7 @@ const char* const kStars = "\n  *******************\n\n";
 // The lines of a request, a block and an IRP none of whose bytes were read, after their failure
 // lines. An IRP that cannot be read has its stack location read at 0.
 std::string unreadRequest(std::uint32_t address) {
-    return printfText("Read NTFE_LU_DM_REQUEST @ 0x%08x failed.\n", address) +
-           printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) +
-           "  Next DMRQ: 0x0\n"
-           "  Prev DMRQ: 0x0\n\n"
-           "  SRC Blocks Remaining: 0x0\n"
-           "  DST Blocks Remaining: 0x0\n"
-           "  Blocks Transferred: 0x0\n"
-           "  FED_IOPB address: 0x0\n"
-           "  DM Request Tag: 0x0\n";
+    return printfText("Read NTFE_LU_DM_REQUEST @ 0x%08x failed.\n", address) + testkit::zeroDmRequestLines(address);
 }
 std::string unreadBlock(std::uint32_t address) {
     return printfText("Read DRAVEL_DM_ARG @ 0x%08x failed.\n", address) +
@@ -205,16 +197,7 @@ TEST_F(DmTest, ActiveListWalksEveryRequestButAnAddressShowsOne) {
     placeRequest(kRequest, kRequest2);
     testkit::dmRequestImage().set(D.type, 2).place(host.memory, kRequest2);
     host.memory.put32(kActiveList, kRequest);
-    const std::string second =
-        "NTFE_LU_DM_REQUEST 0x81000100:\n"
-        "  Next DMRQ: 0x0\n"
-        "  Prev DMRQ: 0x0\n\n"
-        "  SRC Blocks Remaining: 0x0\n"
-        "  DST Blocks Remaining: 0x0\n"
-        "  Blocks Transferred: 0x0\n"
-        "  FED_IOPB address: 0x0\n"
-        "  DM Request Tag: 0x0\n"
-        "  *** MULTI-PART DESTINATION *** \n\n";
+    const std::string second = testkit::zeroDmRequestLines(kRequest2) + "  *** MULTI-PART DESTINATION *** \n\n";
     std::string first = testkit::run("ntfe_dmrq", "0x81000000");
     EXPECT_NE(first.find("  Next DMRQ: 0x81000100\n"), std::string::npos);
     EXPECT_EQ(first.find("0x81000100:"), std::string::npos);
@@ -329,8 +312,8 @@ TEST_F(DmTest, BreakMidWalkEndsWithoutTheTotal) {
 TEST_F(DmTest, FailedReadsNameTheirRecordsAndTheViewsGoOnWithZero) {
     const char* const searching = "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n";
     const char* const ready = "\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n";
-    const std::string deconstructed =
-        "*** START IRP 0x83000000 DECONSTRUCT ***\n" + std::string(kIrpLines) + "*** END IRP 0x83000000 DECONSTRUCT ***\n";
+    const std::string deconstructed = "*** START IRP 0x83000000 DECONSTRUCT ***\n" + std::string(kIrpLines) +
+                                      "*** END IRP 0x83000000 DECONSTRUCT ***\n";
     // The wait queue: an entry with the sound IRP, then one whose IRP is kOtherIrp.
     auto waitQueue = [](testkit::FakeHost& h) {
         h.memory.put32(kWaitQueue + 120, kEntry);
@@ -355,7 +338,8 @@ TEST_F(DmTest, FailedReadsNameTheirRecordsAndTheViewsGoOnWithZero) {
              h.memory.failReads(kRequest2, 4);
          },
          "ntfe_dmrq", "",
-         requestLines(kRequest, kRequest2) + "  SRC DRAVEL_DM_ARG (1): 0x82000000\n  DST DRAVEL_DM_ARG (1): 0x82000200\n" +
+         requestLines(kRequest, kRequest2) + "  SRC DRAVEL_DM_ARG (1): 0x82000000\n" +
+             "  DST DRAVEL_DM_ARG (1): 0x82000200\n" +
              unreadRequest(kRequest2)},
         {"expanded request after a sound one",
          [](testkit::FakeHost& h) {
