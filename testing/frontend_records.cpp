@@ -123,4 +123,26 @@ std::string dcaRequestLines(std::uint32_t address, const DcaRequestWords& w) {
            printfText("    DCA SG List Ptr:         0x%x\n", address + 60) + "\n";
 }
 
+std::string zeroDmRequestLines(std::uint32_t address) {
+    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) +
+           "  Next DMRQ: 0x0\n"
+           "  Prev DMRQ: 0x0\n\n"
+           "  SRC Blocks Remaining: 0x0\n"
+           "  DST Blocks Remaining: 0x0\n"
+           "  Blocks Transferred: 0x0\n"
+           "  FED_IOPB address: 0x0\n"
+           "  DM Request Tag: 0x0\n";
+}
+
+std::string zeroUnitLines(std::uint32_t unit) {
+    return printfText("NTFE Logical Unit %d:\n", unit) +
+           "    Device Object:                0x0\n"
+           "    Data Flags:\n"
+           "        Ready for I/O:            NO\n"
+           "    Attach Data:\n"
+           "        Allow Attaching:          NO\n"
+           "        Delete on Last Attach:    NO\n"
+           "    Pending Capacity Notify:      NO\n";
+}
+
 }  // namespace testkit

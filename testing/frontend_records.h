@@ -85,5 +85,9 @@ inline constexpr const char* kDcaPoolNotice =
     "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
 RecordImage frontLuImage();
 RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward);
+// The lines of a data-movement request and of a logical unit whose words are all 0, as after a
+// failed read of them (without the request's multi-part line and the unit's closing line).
+std::string zeroDmRequestLines(std::uint32_t address);
+std::string zeroUnitLines(std::uint32_t unit);
 
 }  // namespace testkit

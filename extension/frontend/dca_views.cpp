@@ -105,12 +105,12 @@ void ntfe_print_dca_requests() {
 
 void ntfe_print_dca_pool(std::uint32_t pool) { frontendLayouts().bodies->printDcaPool(pool); }
 
+// A unit that cannot be read shows its lines with 0 and no notification IRPs.
 void ntfelu_print(std::uint32_t unit) {
     const FrontLuLayout& L = frontLuLayouts();
     const GenericPoolLayouts& G = drvObjLayouts().pools;
     Record lu(L.size);
-    if (!readRecordAtSymbol("VERIDADOR!ntfeLuns", unit * L.size, "NTFE_LU_DATA_TYPE", lu))
-        return;
+    const bool read = readRecordAtSymbol("VERIDADOR!ntfeLuns", unit * L.size, "NTFE_LU_DATA_TYPE", lu);
     std::uint32_t flags = lu.word(L.flags), attach = lu.word(L.attachData);
     out("NTFE Logical Unit %d:\n", unit);
     out("    Device Object:                0x%x\n", lu.word(L.device));
@@ -120,7 +120,7 @@ void ntfelu_print(std::uint32_t unit) {
     out("        Allow Attaching:          %s\n", yesNo(attach & kAllowAttaching));
     out("        Delete on Last Attach:    %s\n", yesNo(attach & kDeleteOnLastAttach));
     out("    Pending Capacity Notify:      %s\n", yesNo(lu.flag(L.pendingCapacityChange)));
-    if (std::uint32_t first = lu.word(L.notificationIrps); first != 0) {
+    if (std::uint32_t first = read ? lu.word(L.notificationIrps) : 0; first != 0) {
         out("    Notification Irps: ");
         markRowOpen(true);
         Record entry(G.listEntrySize);

@@ -26,10 +26,11 @@ constexpr std::uint32_t kCachePrefetching = 0x1, kBadBlockHandling = 0x2;
 // A byte count or offset in 512-byte blocks.
 constexpr unsigned kBlockShift = 9;
 
-// The IRP and its current stack location; false (the failure line printed) when either read fails.
-bool readDmIrp(std::uint32_t address, Record& irp, Record& stack) {
-    return irp.readOnce(address, "IRP") &&
-           stack.readOnce(irp.word(drvObjLayouts().irp.currentStackLocation), "IO_STACK_LOCATION");
+// The IRP and its current stack location, each in fresh copies: a read that fails prints its line and
+// leaves 0, so an IRP that cannot be read has its stack location read at 0.
+void readDmIrp(std::uint32_t address, Record& irp, Record& stack) {
+    irp.readOnce(address, "IRP");
+    stack.readOnce(irp.word(drvObjLayouts().irp.currentStackLocation), "IO_STACK_LOCATION");
 }
 
 void ntfe_print_dm_irp(std::uint32_t address) {
@@ -37,8 +38,7 @@ void ntfe_print_dm_irp(std::uint32_t address) {
         return;
     const IrpLayout& L = drvObjLayouts().irp;
     Record irp(L.size), stack(L.stackSize);
-    if (!readDmIrp(address, irp, stack))
-        return;
+    readDmIrp(address, irp, stack);
     std::uint32_t minor = stack.word(L.minorFunction);
     if (minor != kDmSource && minor != kDmDestination) {
         out("IRP 0x%x:\n", address);
@@ -58,16 +58,16 @@ void ntfe_print_dm_irp(std::uint32_t address) {
     out("\tBlocks Transferred:\t\t0x%x\n", irp.word(L.information) >> kBlockShift);
 }
 
-// Prints one argument block and returns its Link; 0 for address 0 and after a failed read, which
-// ends the chain or queue it was on. onlyWithIrp passes over a block without an IRP silently.
+// Prints one argument block and returns its Link; 0 for address 0. A block that cannot be read
+// shows its lines with 0 (no IRP assigned) and ends the chain or queue it was on.
+// onlyWithIrp passes over a block without an IRP silently.
 std::uint32_t ntfe_print_dm_arg(std::uint32_t address, bool deconstruct, bool onlyWithIrp) {
     if (address == 0)
         return 0;
     const DataMoveLayout& D = dataMoveLayouts();
     Record arg(D.argSize);
-    if (!arg.readOnce(address, "DRAVEL_DM_ARG"))
-        return 0;
-    std::uint32_t link = arg.word(D.link);
+    const bool read = arg.readOnce(address, "DRAVEL_DM_ARG");
+    std::uint32_t link = read ? arg.word(D.link) : 0;
     std::uint32_t irp = arg.word(D.assignedIrp);
     if (onlyWithIrp && irp == 0)
         return link;
@@ -90,10 +90,9 @@ std::uint32_t ntfe_print_dm_arg(std::uint32_t address, bool deconstruct, bool on
     } else {
         const IrpLayout& L = drvObjLayouts().irp;
         Record irpRecord(L.size), stack(L.stackSize);
-        bool read = readDmIrp(irp, irpRecord, stack);
+        readDmIrp(irp, irpRecord, stack);
         out("DM IRP: 0x%x\n", irp);
-        if (read)
-            out("\tMinor Function: %s\n", irp_minor_name(stack.word(L.minorFunction)));
+        out("\tMinor Function: %s\n", irp_minor_name(stack.word(L.minorFunction)));
     }
     if (link != 0)
         out("Next DRAVEL_DM_ARG: 0x%x\n", link);
@@ -130,14 +129,14 @@ bool printChain(const ArgChain& chain, std::uint32_t first, bool expand, bool de
     return true;
 }
 
-// Prints one request and returns its nextPtr; 0 after a failed read or a stopped chain walk.
+// Prints one request and returns its nextPtr; 0 after a stopped chain walk. A request that cannot
+// be read shows its lines with 0, walks no chain and ends the list.
 std::uint32_t ntfe_print_dmrq(std::uint32_t address, bool expand, bool deconstruct) {
     if (address == 0)
         return 0;
     const DataMoveLayout& D = dataMoveLayouts();
     Record request(D.requestSize);
-    if (!request.readOnce(address, "NTFE_LU_DM_REQUEST"))
-        return 0;
+    const bool read = request.readOnce(address, "NTFE_LU_DM_REQUEST");
     out("NTFE_LU_DM_REQUEST 0x%x:\n", address);
     out("  Next DMRQ: 0x%x\n", request.word(D.next));
     out("  Prev DMRQ: 0x%x\n\n", request.word(D.prev));
@@ -151,6 +150,8 @@ std::uint32_t ntfe_print_dmrq(std::uint32_t address, bool expand, bool deconstru
         out("  *** MULTI-PART SOURCE *** \n\n");
     else if (type == kMultiPartDestination)
         out("  *** MULTI-PART DESTINATION *** \n\n");
+    if (!read)
+        return 0;
     for (const ArgChain& chain : kChains)
         if (!printChain(chain, request.word(D.*chain.first), expand, deconstruct))
             return 0;
@@ -222,9 +223,8 @@ void ntfe_dmirp(const Call& call) {
         return;
     out("Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n");
     std::int32_t count = 0;
-    Record entry(G.listEntrySize);
     WalkGuard walk;
-    for (std::uint32_t at = queue.word(G.consumerHead); at != 0; at = entry.word(G.listForward)) {
+    for (std::uint32_t at = queue.word(G.consumerHead); at != 0;) {
         // A queue that comes back on itself ends here and its total follows.
         if (!walk.next(at)) {
             if (walk.commandOver())
@@ -232,9 +232,12 @@ void ntfe_dmirp(const Call& call) {
             break;
         }
         ++count;
-        if (!entry.readOnce(at, "LIST_ENTRY"))
-            return;
+        // A fresh copy for each entry: one that cannot be read holds no IRP and ends the queue,
+        // and the total still counts it.
+        Record entry(G.listEntrySize);
+        const bool read = entry.readOnce(at, "LIST_ENTRY");
         ntfe_print_dm_irp(entry.word(G.listBackward));
+        at = read ? entry.word(G.listForward) : 0;
     }
     out("\nTotal DM IRP(s) found: %d\n", count);
 }

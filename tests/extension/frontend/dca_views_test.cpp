@@ -141,16 +141,7 @@ TEST_F(DcaTest, UnitLinesAndNotificationIrps) {
               "        Delete on Last Attach:    YES\n"
               "    Pending Capacity Notify:      YES\n"
               "    Notification Irps: 0x85000000 0x85000100 \n");
-    const std::string empty =
-        "NTFE Logical Unit 2051:\n"
-        "    Device Object:                0x0\n"
-        "    Data Flags:\n"
-        "        Ready for I/O:            NO\n"
-        "    Attach Data:\n"
-        "        Allow Attaching:          NO\n"
-        "        Delete on Last Attach:    NO\n"
-        "    Pending Capacity Notify:      NO\n"
-        "\n";
+    const std::string empty = testkit::zeroUnitLines(2051) + "\n";
     EXPECT_EQ(testkit::run("ntfelu", "0n2051"), empty);
     // Every unit, 0 to 2051, in order.
     std::string all = testkit::run("ntfelu", "");
@@ -235,7 +226,7 @@ TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {
     EXPECT_EQ(units.find("NTFE Logical Unit 2:\n"), std::string::npos);
 }
 
-TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestViewsGoOn) {
+TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestAndUnitViewsGoOn) {
     struct Case {
         const char* what;
         std::function<void(testkit::FakeHost&)> arrange;
@@ -244,6 +235,35 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestViewsGoOn) {
         std::string want;
     };
     const std::uint32_t unit3 = kLuns + 3 * 44;
+    // Unit 2 with every line set and a notification IRP, unit 3 unreadable: the listing.
+    auto soundUnit2 = [unit3, this](testkit::FakeHost& h) {
+        testkit::frontLuImage()
+            .set(L.flags, 1)
+            .set(L.attachData, 3)
+            .set(L.device, 0x88000000)
+            .set(L.notificationIrps, kEntry)
+            .set(L.pendingCapacityChange, 1)
+            .place(h.memory, kLuns + 2 * 44);
+        testkit::listEntryImage(0, 0).place(h.memory, kEntry);
+        h.memory.failReads(unit3, 4);
+    };
+    std::string listing;
+    for (std::uint32_t unit = 0; unit < 2052; ++unit) {
+        if (unit == 2)
+            listing +=
+                "NTFE Logical Unit 2:\n"
+                "    Device Object:                0x88000000\n"
+                "    Data Flags:\n"
+                "        Ready for I/O:            YES\n"
+                "    Attach Data:\n"
+                "        Allow Attaching:          YES\n"
+                "        Delete on Last Attach:    YES\n"
+                "    Pending Capacity Notify:      YES\n"
+                "    Notification Irps: 0x85000000 \n";
+        else
+            listing += (unit == 3 ? printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3) : "") +
+                       testkit::zeroUnitLines(unit) + "\n";
+    }
     const Case cases[] = {
         // The request's lines follow its failure line, from the pieces that were read.
         {"request", [](testkit::FakeHost& h) { h.memory.failReads(kRequest + 3000, 4); }, "ntfedcarequest",
@@ -262,23 +282,17 @@ TEST_F(DcaTest, FailedReadsNameTheirRecordsAndTheRequestViewsGoOn) {
              requestLines(kRequest2, 2)},
         {"completed queue", [](testkit::FakeHost& h) { h.memory.failReads(kCompletedQueue, 4); }, "ntfedca", "",
          kNotices + printfText("Read DCA Completed Request Queue @ 0x%08x failed.\n", kCompletedQueue) + kPoolNotice},
+        // The unit's lines follow with 0, without notification IRPs, and its closing line.
         {"unit", [unit3](testkit::FakeHost& h) { h.memory.failReads(unit3, 4); }, "ntfelu", "3",
-         printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3)},
+         printfText("Read NTFE_LU_DATA_TYPE @ 0x%08x failed.\n", unit3) + testkit::zeroUnitLines(3) + "\n"},
+        {"unit after a sound one", soundUnit2, "ntfelu", "", listing},
         {"notification entry",
          [unit3](testkit::FakeHost& h) {
              h.memory.put32(unit3 + 32, kEntry);
              h.memory.failReads(kEntry, 4);
          },
          "ntfelu", "3",
-         "NTFE Logical Unit 3:\n"
-         "    Device Object:                0x0\n"
-         "    Data Flags:\n"
-         "        Ready for I/O:            NO\n"
-         "    Attach Data:\n"
-         "        Allow Attaching:          NO\n"
-         "        Delete on Last Attach:    NO\n"
-         "    Pending Capacity Notify:      NO\n"
-         "    Notification Irps: 0x85000000 Read IRP @ 0x85000000 failed.\n"},
+         testkit::zeroUnitLines(3) + "    Notification Irps: 0x85000000 Read IRP @ 0x85000000 failed.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -298,7 +312,8 @@ TEST_F(DcaTest, UnresolvedTablesAreNotReadAtZero) {
     host.clearLogs();
     EXPECT_EQ(testkit::run("ntfedcarequest", ""),
               std::string(kNotices) + "Read DCA Completed Request Queue @ 0x00000000 failed.\n");
-    EXPECT_EQ(testkit::run("ntfelu", "2"), "Read NTFE_LU_DATA_TYPE @ 0x00000058 failed.\n");
+    EXPECT_EQ(testkit::run("ntfelu", "2"),
+              "Read NTFE_LU_DATA_TYPE @ 0x00000058 failed.\n" + testkit::zeroUnitLines(2) + "\n");
     EXPECT_TRUE(host.reads.empty());
 }
 

@@ -89,9 +89,8 @@ public:
     }
 };
 
-std::string requestLines(std::uint32_t address) {
-    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) +
-           "  Next DMRQ: 0x0\n"
+std::string requestLines(std::uint32_t address, std::uint32_t next = 0) {
+    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) + printfText("  Next DMRQ: 0x%x\n", next) +
            "  Prev DMRQ: 0x81000f00\n\n"
            "  SRC Blocks Remaining: 0x10\n"
            "  DST Blocks Remaining: 0x20\n"
@@ -141,8 +140,31 @@ const char* const kIrpLines =
     "\tBlocks Transferred:\t\t0x8\n";
 const char* const kStars = "\n  *******************\n\n";
 
-std::string expanded(std::uint32_t address, const std::string& firstIrp) {
-    return requestLines(address) + "  SRC DRAVEL_DM_ARG (1):\n" + firstSource(firstIrp) + kStars +
+// The lines of a request, a block and an IRP none of whose bytes were read, after their failure
+// lines. An IRP that cannot be read has its stack location read at 0.
+std::string unreadRequest(std::uint32_t address) {
+    return printfText("Read NTFE_LU_DM_REQUEST @ 0x%08x failed.\n", address) + testkit::zeroDmRequestLines(address);
+}
+std::string unreadBlock(std::uint32_t address) {
+    return printfText("Read DRAVEL_DM_ARG @ 0x%08x failed.\n", address) +
+           printfText("DM Request DRAVEL_DM_ARG 0x%x:\n", address) +
+           "\tDM Tag: 0\n"
+           "\tDriver: 0\n"
+           "\tDM Flags: \n"
+           "\tHandshake Callback: \n"
+           "DM IRP: none assigned\n";
+}
+std::string notDataMovement(std::uint32_t irp) {
+    return printfText("IRP 0x%x:\n", irp) +
+           "    \tMinor Function:\tUnknown MINOR opcode\n"
+           "NOT A DATA MOVEMENT IRP REQUEST!\n";
+}
+std::string unreadIrp(std::uint32_t irp) {
+    return printfText("Read IRP @ 0x%08x failed.\n", irp) + "Read IO_STACK_LOCATION @ 0x00000000 failed.\n";
+}
+
+std::string expanded(std::uint32_t address, const std::string& firstIrp, std::uint32_t next = 0) {
+    return requestLines(address, next) + "  SRC DRAVEL_DM_ARG (1):\n" + firstSource(firstIrp) + kStars +
            "  SRC DRAVEL_DM_ARG (2):\n" + kSecondSource + kStars + "  DST DRAVEL_DM_ARG (1):\n" + kDestination + kStars;
 }
 
@@ -175,16 +197,7 @@ TEST_F(DmTest, ActiveListWalksEveryRequestButAnAddressShowsOne) {
     placeRequest(kRequest, kRequest2);
     testkit::dmRequestImage().set(D.type, 2).place(host.memory, kRequest2);
     host.memory.put32(kActiveList, kRequest);
-    const std::string second =
-        "NTFE_LU_DM_REQUEST 0x81000100:\n"
-        "  Next DMRQ: 0x0\n"
-        "  Prev DMRQ: 0x0\n\n"
-        "  SRC Blocks Remaining: 0x0\n"
-        "  DST Blocks Remaining: 0x0\n"
-        "  Blocks Transferred: 0x0\n"
-        "  FED_IOPB address: 0x0\n"
-        "  DM Request Tag: 0x0\n"
-        "  *** MULTI-PART DESTINATION *** \n\n";
+    const std::string second = testkit::zeroDmRequestLines(kRequest2) + "  *** MULTI-PART DESTINATION *** \n\n";
     std::string first = testkit::run("ntfe_dmrq", "0x81000000");
     EXPECT_NE(first.find("  Next DMRQ: 0x81000100\n"), std::string::npos);
     EXPECT_EQ(first.find("0x81000100:"), std::string::npos);
@@ -294,9 +307,19 @@ TEST_F(DmTest, BreakMidWalkEndsWithoutTheTotal) {
     EXPECT_EQ(testkit::run("ntfe_dmrq", "-a"), "");
 }
 
-TEST_F(DmTest, FailedReadsNameTheirRecordsAndShowNothingUnread) {
-    placeRequest(kRequest, 0);
-    placeIrp(kOtherIrp, 21, 0);
+// A record that cannot be read shows its lines with 0 after its failure line, never the values of
+// the sound record before it, and ends the list, chain or queue it was on.
+TEST_F(DmTest, FailedReadsNameTheirRecordsAndTheViewsGoOnWithZero) {
+    const char* const searching = "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\n";
+    const char* const ready = "\nSearching for active DRAVEL_DM_ARG in ntfe_lu_dm_arg_ready_Q\n";
+    const std::string deconstructed = "*** START IRP 0x83000000 DECONSTRUCT ***\n" + std::string(kIrpLines) +
+                                      "*** END IRP 0x83000000 DECONSTRUCT ***\n";
+    // The wait queue: an entry with the sound IRP, then one whose IRP is kOtherIrp.
+    auto waitQueue = [](testkit::FakeHost& h) {
+        h.memory.put32(kWaitQueue + 120, kEntry);
+        testkit::listEntryImage(kEntry2, kIrp).place(h.memory, kEntry);
+        testkit::listEntryImage(0, kOtherIrp).place(h.memory, kEntry2);
+    };
     struct Case {
         const char* what;
         std::function<void(testkit::FakeHost&)> arrange;
@@ -306,21 +329,90 @@ TEST_F(DmTest, FailedReadsNameTheirRecordsAndShowNothingUnread) {
     };
     const Case cases[] = {
         {"request", [](testkit::FakeHost& h) { h.memory.failReads(kRequest, 4); }, "ntfe_dmrq", "0x81000000",
-         "Read NTFE_LU_DM_REQUEST @ 0x81000000 failed.\n"},
-        {"block", [](testkit::FakeHost& h) { h.memory.failReads(kSrc1, 4); }, "ntfe_dmarg", "0x82000000",
-         "Read DRAVEL_DM_ARG @ 0x82000000 failed.\n"},
-        {"IRP", [](testkit::FakeHost& h) { h.memory.failReads(kIrp, 4); }, "ntfe_dmirp", "0x83000000",
-         "Read IRP @ 0x83000000 failed.\n"},
-        {"stack location", [](testkit::FakeHost& h) { h.memory.failReads(kIrp + 112, 4); }, "ntfe_dmirp",
-         "0x83000000", "Read IO_STACK_LOCATION @ 0x83000070 failed.\n"},
-        {"block's IRP", [](testkit::FakeHost& h) { h.memory.failReads(kIrp, 4); }, "ntfe_dmarg", "0x82000000",
-         firstSource("Read IRP @ 0x83000000 failed.\nDM IRP: 0x83000000\n")},
-        {"wait-queue entry",
+         unreadRequest(kRequest)},
+        // No chain of the unread request is walked, and the list ends at it.
+        {"request after a sound one",
          [](testkit::FakeHost& h) {
-             h.memory.put32(kWaitQueue + 120, kEntry);
-             h.memory.failReads(kEntry, 4);
+             h.memory.put32(kActiveList, kRequest);
+             h.memory.put32(kRequest, kRequest2);
+             h.memory.failReads(kRequest2, 4);
          },
-         "ntfe_dmirp", "", "Searching for DM IRPs in ntfe_lu_dm_irp_wait_Q\nRead LIST_ENTRY @ 0x85000000 failed.\n"},
+         "ntfe_dmrq", "",
+         requestLines(kRequest, kRequest2) + "  SRC DRAVEL_DM_ARG (1): 0x82000000\n" +
+             "  DST DRAVEL_DM_ARG (1): 0x82000200\n" +
+             unreadRequest(kRequest2)},
+        {"expanded request after a sound one",
+         [](testkit::FakeHost& h) {
+             h.memory.put32(kActiveList, kRequest);
+             h.memory.put32(kRequest, kRequest2);
+             h.memory.failReads(kRequest2, 4);
+         },
+         "ntfe_dmrq", "-i", expanded(kRequest, deconstructed, kRequest2) + unreadRequest(kRequest2)},
+        {"block", [](testkit::FakeHost& h) { h.memory.failReads(kSrc1, 4); }, "ntfe_dmarg", "0x82000000",
+         unreadBlock(kSrc1)},
+        // The source chain ends at the unread block; the destination chain follows.
+        {"chained block after a sound one",
+         [](testkit::FakeHost& h) {
+             h.memory.put32(kActiveList, kRequest);
+             h.memory.failReads(kSrc2, 4);
+         },
+         "ntfe_dmrq", "-i",
+         requestLines(kRequest) + "  SRC DRAVEL_DM_ARG (1):\n" + firstSource(deconstructed) + kStars +
+             "  SRC DRAVEL_DM_ARG (2):\n" + unreadBlock(kSrc2) + kStars + "  DST DRAVEL_DM_ARG (1):\n" + kDestination +
+             kStars},
+        // In the ready queue an unread block has no IRP: only its failure line, and the queue ends.
+        {"queued block after a sound one",
+         [](testkit::FakeHost& h) {
+             h.memory.put32(kReadyQueue + 120, kSrc1);
+             h.memory.failReads(kSrc2, 4);
+         },
+         "ntfe_dmarg", "", ready + firstSource(kIrpBrief) + "Read DRAVEL_DM_ARG @ 0x82000100 failed.\n"},
+        {"IRP", [](testkit::FakeHost& h) { h.memory.failReads(kIrp, 4); }, "ntfe_dmirp", "0x83000000",
+         unreadIrp(kIrp) + notDataMovement(kIrp)},
+        {"stack location", [](testkit::FakeHost& h) { h.memory.failReads(kIrp + 112, 4); }, "ntfe_dmirp",
+         "0x83000000", "Read IO_STACK_LOCATION @ 0x83000070 failed.\n" + notDataMovement(kIrp)},
+        {"queued IRP after a sound one",
+         [waitQueue](testkit::FakeHost& h) {
+             waitQueue(h);
+             h.memory.failReads(kOtherIrp, 4);
+         },
+         "ntfe_dmirp", "",
+         searching + std::string(kIrpLines) + unreadIrp(kOtherIrp) + notDataMovement(kOtherIrp) +
+             "\nTotal DM IRP(s) found: 2\n"},
+        {"queued IRP's stack location after a sound one",
+         [this, waitQueue](testkit::FakeHost& h) {
+             waitQueue(h);
+             placeIrp(kOtherIrp, 22, 0x400);
+             h.memory.failReads(kOtherIrp + 112, 4);
+         },
+         "ntfe_dmirp", "",
+         searching + std::string(kIrpLines) + "Read IO_STACK_LOCATION @ 0x83000870 failed.\n" +
+             notDataMovement(kOtherIrp) + "\nTotal DM IRP(s) found: 2\n"},
+        {"block's IRP", [](testkit::FakeHost& h) { h.memory.failReads(kIrp, 4); }, "ntfe_dmarg", "0x82000000",
+         firstSource(unreadIrp(kIrp) + "DM IRP: 0x83000000\n\tMinor Function: Unknown MINOR opcode\n")},
+        {"queued block's IRP after a sound one",
+         [this](testkit::FakeHost& h) {
+             h.memory.put32(kReadyQueue + 120, kSrc1);
+             testkit::dmArgImage(0, kOtherIrp).set(D.argTag, 6).set(D.driver, 3).place(h.memory, kSrc2);
+             h.memory.failReads(kOtherIrp, 4);
+         },
+         "ntfe_dmarg", "",
+         ready + firstSource(kIrpBrief) +
+             "DM Request DRAVEL_DM_ARG 0x82000100:\n"
+             "\tDM Tag: 6\n"
+             "\tDriver: 3\n"
+             "\tDM Flags: \n"
+             "\tHandshake Callback: \n" +
+             unreadIrp(kOtherIrp) + "DM IRP: 0x83000800\n\tMinor Function: Unknown MINOR opcode\n"},
+        // The unread entry is counted; it holds no IRP and ends the queue, and the total follows.
+        {"wait-queue entry after a sound one",
+         [waitQueue](testkit::FakeHost& h) {
+             waitQueue(h);
+             h.memory.failReads(kEntry2, 4);
+         },
+         "ntfe_dmirp", "",
+         searching + std::string(kIrpLines) + "Read LIST_ENTRY @ 0x85000100 failed.\n" +
+             "\nTotal DM IRP(s) found: 2\n"},
         {"active list", [](testkit::FakeHost& h) { h.memory.failReads(kActiveList, 4); }, "ntfe_dmrq", "",
          "Read NTFE_LU_DM_REQUEST active list @ 0x80700000 failed.\n"},
         {"ready queue", [](testkit::FakeHost& h) { h.memory.failReads(kReadyQueue, 4); }, "ntfe_dmarg", "",

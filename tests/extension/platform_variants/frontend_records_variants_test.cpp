@@ -50,15 +50,27 @@ TEST_F(FrontendRecordsTest, DcaRequestIsReadWithTheFlavoursSize) {
     // Only the second platform's 2,116 bytes are readable.
     host.memory.map(kRequest, 2116);
     host.memory.put32(kRequest + 8, 0x55);
-    const std::string lines = "DCA Request 0x81000000:\n    MCB (IOPB) Ptr:          0x0\n"
-                              "    hiqe->iopbPtr:                0x0\n    Status:                  0x55\n";
+    const std::string lines =
+        "DCA Request 0x81000000:\n"
+        "    MCB (IOPB) Ptr:          0x0\n"
+        "    hiqe->iopbPtr:                0x0\n"
+        "    Status:                  0x55\n"
+        "    DCA Argument:\n"
+        "        Request Byte Offset: 0x0\n"
+        "        SG Physical Offset:  0x0\n"
+        "        Callback:\n"
+        "            Function:        0x0\n"
+        "            Argument 1:      0x0\n"
+        "            SglType  :      0x0\n"
+        "    DCA SG List Ptr:         0x8100003c\n"
+        "\n";
     for (const Rows& r : kRows) {
         std::string shown = testkit::runUnder(*r.profile, "ntfedcarequest", "0x81000000");
         // A longer request's read fails past the readable bytes; its lines follow, from the
         // pieces that were read.
         const std::string want =
             r.dcaRequest == 2116 ? lines : "Read NTFE LU DCA REQUEST @ 0x81000000 failed.\n" + lines;
-        EXPECT_EQ(shown.rfind(want, 0), 0u) << r.profile->name << "\n" << shown;
+        EXPECT_EQ(shown, want) << r.profile->name;
     }
 }
 
