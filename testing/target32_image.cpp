@@ -3,6 +3,8 @@
 #include "fake_host.h"
 #include "typed_layout.h"
 
+#include "framework/profile.h"
+
 #include "jtrace/image_builder.h"
 #include "jtrace/image_format.h"
 #include "jtrace/pe_module.h"
@@ -133,6 +135,22 @@ Output runConsole32(const Console32& console, const ScratchDir& dir, const std::
                           "TRELVO_DUMP_LOG=", "NOTIFY_SOCKET="};
     extras.input = &quit;
     return run_program(dir, console.program, {"-i", "l", "-f", file}, extras);
+}
+
+Output runLaidConsole32(const Console32Fixture& fixture, const ScratchDir& dir, const brendl::Profile& flavour,
+                        const std::function<void(Target32Image&)>& lay, const std::string& commands)
+{
+    fakeHost().reset();
+    brendl::useProfile(&flavour);
+    Target32Image image(readTargetGlobals(fixture.globalsList));
+    lay(image);
+    const std::string path = dir / "target.img";
+    std::string error;
+    if (!image.write(fixture.moduleDir, {{"veridador", 0xF7A00000}}, path, &error)) {
+        ADD_FAILURE() << error;
+        return {-1, "", error};
+    }
+    return runConsole32(fixture.console, dir, path, flavour.name, commands);
 }
 
 std::string commandOutput(const std::string& out, const std::string& command)

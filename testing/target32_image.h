@@ -11,8 +11,13 @@
 #include "program_run.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+namespace brendl {
+struct Profile;
+}
 
 namespace testkit {
 
@@ -67,6 +72,21 @@ struct Console32 {
 // commands (one a line) from a command file, then "q" on its input.
 Output runConsole32(const Console32& console, const ScratchDir& dir, const std::string& image,
                     const std::string& flavour, const std::string& commands);
+
+// What a test's build gives for a laid run: the console, the fixture modules' folder and the
+// globals list.
+struct Console32Fixture {
+    Console32 console;
+    std::string moduleDir;
+    std::string globalsList;
+};
+
+// trelvo32 running commands over the image that lay builds, in dir: the fake host reset, the
+// flavour's profile in force (it stays so for the caller's expected texts), the image written with
+// the veridador module at 0xF7A00000. An image that cannot be written fails the test and answers
+// status -1.
+Output runLaidConsole32(const Console32Fixture& fixture, const ScratchDir& dir, const brendl::Profile& flavour,
+                        const std::function<void(Target32Image&)>& lay, const std::string& commands);
 
 // What the console printed for one command: from its echo "> command\n" to the next prompt
 // (exclusive); empty when the command was not echoed.

@@ -29,14 +29,12 @@ bool inWalk(std::int32_t n) { return n >= 0 && n < drt_fru_walk(); }
 
 std::int32_t signedWord(const View& v, Field f) { return static_cast<std::int32_t>(v.word(f)); }
 
-// The unit's per-position state of this drive: only for a unit and a position the unit table has,
-// and only when the unit could be read; never another unit's values.
+// The unit's per-position state of this drive; 0 for a unit or position the tables lack and for a
+// unit that could not be read, never another unit's values.
 void printPartitionState(std::int32_t n, std::int32_t slot, std::int32_t lun, std::uint32_t position,
                          Record& unit) {
     const LuRaidLayouts& L = luRaidLayouts();
-    View info;
-    if (!partition_unit_info(lun, position, unit, &info))
-        return;
+    View info = partition_unit_info(lun, position, unit);
     std::uint32_t flags = info.word(L.fruInfo.flags);
     out("fru_tbl[%d].partition_table[%d].flags = 0x%X", n, slot, flags);
     drt_print_partition_flags(flags);

@@ -47,11 +47,8 @@ void printPartitions(const View& f) {
         out(" Partition: %d\n", static_cast<std::int32_t>(p));
         out("       Lun:           %d (0x%x)\n", lun, lun);
         out("   FRU_Pos:           %d \n", static_cast<std::int32_t>(position));
-        // Lines of a unit that is outside the tables or could not be read would show some other
-        // unit's values: left out.
-        View info;
-        if (!partition_unit_info(lun, position, unit, &info))
-            continue;
+        // A unit or position the tables lack, or a unit that could not be read, shows 0.
+        View info = partition_unit_info(lun, position, unit);
         out("   checkPoint:        0x%I64x \n", info.get(L.fruInfo.checkpoint));
         std::uint32_t flags = info.word(L.fruInfo.flags);
         out("   Flags:         0x%08x\n", flags);

@@ -60,14 +60,14 @@ bool get_logical_unit(std::uint32_t n, Record& unit) {
     return read_logical_unit(entryAddress(table, n, luRaidLayouts().unit.size), unit);
 }
 
-bool partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit, View* info) {
+View partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit) {
     const LuRaidLayouts& L = luRaidLayouts();
-    if (lun < 0 || static_cast<std::uint32_t>(lun) >= L.adm.units.count || position >= L.unit.fruInfo.count)
-        return false;
+    if (lun < 0 || static_cast<std::uint32_t>(lun) >= L.adm.units.count)
+        return View();
+    unit = logicalUnitRecord();
     if (!get_logical_unit(static_cast<std::uint32_t>(lun), unit))
-        return false;
-    *info = unit.view().element(L.unit.fruInfo, position);
-    return true;
+        return View();
+    return unit.view().element(L.unit.fruInfo, position);
 }
 
 bool read_raid_group(std::uint32_t address, Record& group) { return group.readBlock(address, "RAID_GROUP"); }

@@ -29,11 +29,11 @@ bool readAdmTablePointer(std::uint32_t tableField, const char* tableName, std::u
 bool read_logical_unit(std::uint32_t address, Record& unit);
 // Unit n of the target's table (n used as given); stores the ADM_DATA address in admDataAddress.
 bool get_logical_unit(std::uint32_t n, Record& unit);
-// The position record (GLUT_FRU_INFO) that a drive's partition slot names: unit lun read into unit,
-// info its record at position. False, with nothing read, for a unit or position outside the
-// tables, and after the reader's message when the unit cannot be read: never another unit's
-// values.
-bool partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit, View* info);
+// The position record (GLUT_FRU_INFO) that a drive's partition slot names. A unit the table holds
+// is read into unit, cleared first, whatever the position. Empty (every field 0) for a unit outside
+// the table, a position outside the unit's records, or a unit that could not be read (after the
+// reader's message): never another unit's values.
+View partition_unit_info(std::int32_t lun, std::uint32_t position, Record& unit);
 // The group at address in pieces with the break test; a failure names "RAID_GROUP".
 bool read_raid_group(std::uint32_t address, Record& group);
 

@@ -132,11 +132,19 @@ TEST_F(FruTableTest, DrivesBeyondTheWalkAreShownUnrecorded) {
     EXPECT_TRUE(selectionIsReset());
 }
 
-TEST_F(FruTableTest, SlotsNamingNoUnitPositionShowTheirLunOnly) {
+// Each slot after slot 1's sound unit 7: a unit outside the table, positions outside unit 7's
+// records, a unit that cannot be read. Their flags and checkpoint lines follow with 0.
+TEST_F(FruTableTest, SlotsNamingNoUnitPositionShowZero) {
     RecordImage slots = drive(3, 5, 4);
+    slots.element(R.fru.partitions, 1).set(R.partition.lun, 7).set(R.partition.lunFruInfoIndex, 0);
     slots.element(R.fru.partitions, 2).set(R.partition.lun, 9999).set(R.partition.lunFruInfoIndex, 0);
     slots.element(R.fru.partitions, 3).set(R.partition.lun, 7).set(R.partition.lunFruInfoIndex, 99);
-    slots.element(R.fru.partitions, 4).set(R.partition.lun, 8).set(R.partition.lunFruInfoIndex, 0);
+    slots.element(R.fru.partitions, 4).set(R.partition.lun, 7).set(R.partition.lunFruInfoIndex, 16);
+    slots.element(R.fru.partitions, 5).set(R.partition.lun, 8).set(R.partition.lunFruInfoIndex, 0);
+    // Unit 7's bytes where a position 16 would lie.
+    const std::uint32_t past = R.unit.fruInfo.offset + 16 * R.unit.fruInfo.stride;
+    adm->unit(7).set(brendl::u32(past + R.fruInfo.flags.offset), 0x5A5A5A5A);
+    adm->unit(7).set(brendl::u64(past + R.fruInfo.checkpoint.offset), 0x5A5A5A5A5A5Aull);
     placeAdm();
     // Unit 8 cannot be read.
     host.memory.failReads(adm->unitAddress(8), 1);
@@ -145,10 +153,22 @@ TEST_F(FruTableTest, SlotsNamingNoUnitPositionShowTheirLunOnly) {
     std::snprintf(unreadable, sizeof unreadable, "Read LOGICAL_UNIT @ 0x%08x failed.\n",
                   static_cast<unsigned>(adm->unitAddress(8)));
     std::string slotLines = text.substr(text.find("fru_tbl[3].partition_table["));
-    EXPECT_EQ(slotLines, std::string("fru_tbl[3].partition_table[2].lun = 9999 (0x270F)\n"
+    EXPECT_EQ(slotLines, std::string("fru_tbl[3].partition_table[1].lun = 7 (0x7)\n"
+                                     "fru_tbl[3].partition_table[1].flags = 0x81 NEEDS_REBUILD FRU_ZEROING\n"
+                                     "fru_tbl[3].partition_table[1].checkpoint = 0x123456789ABC\n"
+                                     "fru_tbl[3].partition_table[2].lun = 9999 (0x270F)\n"
+                                     "fru_tbl[3].partition_table[2].flags = 0x0\n"
+                                     "fru_tbl[3].partition_table[2].checkpoint = 0x0\n"
                                      "fru_tbl[3].partition_table[3].lun = 7 (0x7)\n"
-                                     "fru_tbl[3].partition_table[4].lun = 8 (0x8)\n") +
-                             unreadable);
+                                     "fru_tbl[3].partition_table[3].flags = 0x0\n"
+                                     "fru_tbl[3].partition_table[3].checkpoint = 0x0\n"
+                                     "fru_tbl[3].partition_table[4].lun = 7 (0x7)\n"
+                                     "fru_tbl[3].partition_table[4].flags = 0x0\n"
+                                     "fru_tbl[3].partition_table[4].checkpoint = 0x0\n"
+                                     "fru_tbl[3].partition_table[5].lun = 8 (0x8)\n") +
+                             unreadable +
+                             "fru_tbl[3].partition_table[5].flags = 0x0\n"
+                             "fru_tbl[3].partition_table[5].checkpoint = 0x0\n");
     EXPECT_TRUE(drt_selection.fruLunSlots[3][2] == 9999 && drt_selection.fruLunSlots[3][3] == 7);
 }
 

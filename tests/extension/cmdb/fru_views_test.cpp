@@ -169,18 +169,24 @@ TEST_F(FruViewsTest, EachFieldInItsForm) {
     }
 }
 
-// A used partition whose unit cannot be shown keeps its first three lines and loses the unit's.
+// A used partition whose unit cannot be shown, after partition 3's sound unit 7: its checkpoint
+// and flags lines still follow, with 0.
 struct PartitionCase {
     const char* name;
-    std::uint32_t lun, position;
-    bool unitUnreadable;
+    std::int32_t lun;
+    std::uint32_t position;
+    bool unitUnreadable;  // unit 8
 };
 
 const PartitionCase kPartitions[] = {
-    {"position 99", 7, 99, false},
-    {"unit 9999", 9999, 0, false},
-    {"unit past the table", 2086, 0, false},
-    {"unit that cannot be read", 7, 1, true},  // the last case: the failing range stays
+    {"position 16: beyond the unit's records", 7, 16, false},
+    {"position 99: beyond the unit", 7, 99, false},
+    {"unit 9999", 9999, 1, false},
+    {"unit past the table", 2086, 1, false},
+    {"unit -2", -2, 1, false},
+    // The last cases: the failing range stays.
+    {"unit that cannot be read", 8, 1, true},
+    {"position 16 of a unit that cannot be read", 8, 16, true},
 };
 
 TEST_F(FruViewsTest, PartitionsWhoseUnitCannotBeShown) {
@@ -188,28 +194,39 @@ TEST_F(FruViewsTest, PartitionsWhoseUnitCannotBeShown) {
         SCOPED_TRACE(c.name);
         adm = std::make_unique<testkit::AdmDataImage>(kAdm);
         buildDrive0();
-        partition(0, 3, c.lun, c.position);
+        partition(0, 7, static_cast<std::uint32_t>(c.lun), c.position);
+        // Unit 7's bytes where a position 16 would lie.
+        const std::uint32_t past = R.unit.fruInfo.offset + 16 * R.unit.fruInfo.stride;
+        adm->unit(7).set(u32(past + R.fruInfo.flags.offset), 0x5A5A5A5A);
+        adm->unit(7).set(u64(past + R.fruInfo.checkpoint.offset), 0x5A5A5A5A5A5Aull);
         placeAdm();
         if (c.unitUnreadable)
-            host.memory.failReads(unitAddress(7), 1);
+            host.memory.failReads(unitAddress(8), 1);
         std::string text = run("fru", "0");
-        char lines[300];
         char message[80] = "";
         if (c.unitUnreadable)
-            std::snprintf(message, sizeof message, "Read LOGICAL_UNIT @ 0x%08x failed.\n", unitAddress(7));
+            std::snprintf(message, sizeof message, "Read LOGICAL_UNIT @ 0x%08x failed.\n", unitAddress(8));
+        char lines[300];
         std::snprintf(lines, sizeof lines,
-                      " Partition: 3\n"
+                      " Partition: 7\n"
                       "       Lun:           %d (0x%x)\n"
                       "   FRU_Pos:           %d \n"
                       "%s"
-                      " Partition: 7\n",
-                      static_cast<int>(c.lun), c.lun, static_cast<int>(c.position), message);
-        EXPECT_NE(text.find(lines), std::string::npos) << text;
-        // Partition 7's unit is still shown.
-        EXPECT_NE(text.find("   FRU_Pos:           0 \n   checkPoint:        0x0 \n   Flags:         0x00000000\n"),
-                  std::string::npos)
-            << text;
-        EXPECT_EQ(text.find("0x123456789a"), std::string::npos) << text;
+                      "   checkPoint:        0x0 \n"
+                      "   Flags:         0x00000000\n"
+                      "   Set of raid groups that use this fru:\n",
+                      static_cast<int>(c.lun), static_cast<unsigned>(c.lun), static_cast<int>(c.position), message);
+        const std::string want = std::string(" Partition: 3\n"
+                                             "       Lun:           7 (0x7)\n"
+                                             "   FRU_Pos:           1 \n"
+                                             "   checkPoint:        0x123456789a \n"
+                                             "   Flags:         0x00000401\n"
+                                             "        FRU_SIGNATURE_OK\n"
+                                             "        NEEDS_REBUILD\n") +
+                                 lines;
+        const std::size_t at = text.find(" Partition: 3\n");
+        ASSERT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.substr(at, want.size()), want);
     }
 }
 

@@ -170,6 +170,51 @@ TYPED_TEST(DriveVariants, FrutblWalksEveryDriveOfTheTable) {
     }
 }
 
+// Partition 7's unit 8 cannot be read after partition 3's sound unit 7: both views still print its
+// checkpoint and flags lines, with 0.
+TYPED_TEST(DriveVariants, UnreadableUnitAfterASoundOneShowsZero) {
+    const brendl::LuRaidLayouts& F = testkit::luRaidLayouts();
+    RecordImage f = this->adm->fru(5);
+    f.element(F.fru.groups, 0).set(u32(0), 5);
+    f.set(F.fru.state, 4);
+    f.element(F.fru.partitions, 3).set(F.partition.lun, 7).set(F.partition.lunFruInfoIndex, 1);
+    f.element(F.fru.partitions, 7).set(F.partition.lun, 8).set(F.partition.lunFruInfoIndex, 1);
+    this->adm->unit(7).element(F.unit.fruInfo, 1).set(F.fruInfo.flags, 0x401).set(F.fruInfo.checkpoint, 0x1234ABCDull);
+    this->placeAdm();
+    this->host.memory.failReads(this->unitAddress(8), 1);
+    char message[80];
+    std::snprintf(message, sizeof message, "Read LOGICAL_UNIT @ 0x%08x failed.\n", this->unitAddress(8));
+
+    const std::string block = this->run("fru", "5");
+    const std::string partitions = std::string(" Partition: 3\n"
+                                               "       Lun:           7 (0x7)\n"
+                                               "   FRU_Pos:           1 \n"
+                                               "   checkPoint:        0x1234abcd \n"
+                                               "   Flags:         0x00000401\n"
+                                               "        FRU_SIGNATURE_OK\n"
+                                               "        NEEDS_REBUILD\n"
+                                               " Partition: 7\n"
+                                               "       Lun:           8 (0x8)\n"
+                                               "   FRU_Pos:           1 \n") +
+                                   message +
+                                   "   checkPoint:        0x0 \n"
+                                   "   Flags:         0x00000000\n"
+                                   "   Set of raid groups that use this fru:\n";
+    EXPECT_NE(block.find(partitions), std::string::npos) << block;
+
+    const std::string dump = this->printed([] { brendl::drt_dump_fru_table(5, -1, -1, 0, 1); });
+    const std::string slots = std::string("fru_tbl[5].partition_table[3].lun = 7 (0x7)\n"
+                                          "fru_tbl[5].partition_table[3].flags = 0x401 NEEDS_REBUILD FRU_SIGNATURE_OK\n"
+                                          "fru_tbl[5].partition_table[3].checkpoint = 0x1234ABCD\n"
+                                          "fru_tbl[5].partition_table[7].lun = 8 (0x8)\n") +
+                              message +
+                              "fru_tbl[5].partition_table[7].flags = 0x0\n"
+                              "fru_tbl[5].partition_table[7].checkpoint = 0x0\n";
+    const std::size_t at = dump.find("fru_tbl[5].partition_table[");
+    ASSERT_NE(at, std::string::npos) << dump;
+    EXPECT_EQ(dump.substr(at), slots);
+}
+
 class SecondPlatformDrives : public N2 {};
 
 TEST_F(SecondPlatformDrives, BlockHasNoSpeedLine) {
