@@ -54,6 +54,7 @@ void print_clk_event_copy(const Record& event) {
         event.word(C.parm2));
 }
 
+// Reads the event itself into a copy of its own, so that no line shows another event's bytes.
 void print_clk_event(std::uint32_t address) {
     Record event(layouts().eventSize);
     if (read_clk_event(address, event))
@@ -61,17 +62,18 @@ void print_clk_event(std::uint32_t address) {
 }
 
 // The head line, then the events up to the head again; a list that closes into a cycle without
-// passing its head ends there with its count. False when a spent budget ends the command.
+// passing its head ends there with its count. A printing walk prints each event from its own
+// read and then reads it again for its link, so an unreadable event is told twice and ends the
+// walk uncounted. False when a spent budget ends the command.
 bool walk_clk_list(std::uint32_t head, bool print) {
     const ClockLayouts& C = layouts();
     Record list(C.headSize);
     if (!list.readOnce(head, "CLK_LIST_HEAD"))
         return true;
     out("0x%x, next = %x, last %x\n", head, list.word(C.headNext), list.word(C.headLast));
-    Record event(C.eventSize);
     std::int32_t count = 0;
     WalkGuard walk;
-    for (std::uint32_t at = list.word(C.headNext); at != head; at = event.word(C.next)) {
+    for (std::uint32_t at = list.word(C.headNext); at != head;) {
         if (at == 0) {
             if (print)
                 out("next_clk_event NULL\n");
@@ -83,11 +85,13 @@ bool walk_clk_list(std::uint32_t head, bool print) {
                 return !walkBudgetSpent();
             break;
         }
+        if (print)
+            print_clk_event(at);
+        Record event(C.eventSize);
         if (!read_clk_event(at, event))
             break;
-        if (print)
-            print_clk_event_copy(event);
         ++count;
+        at = event.word(C.next);
     }
     if (count != 0)
         out("Num clk events %d\n", count);

@@ -312,10 +312,12 @@ void cmrbq(const Call&) {
     std::uint64_t r = 0;
     readQuad(queue + firstAt, r);
     // Until the link back to the header: a 0 link is read as a request, and its next link's
-    // failure ends the walk.
+    // failure ends the walk. A request that could not be read leaves its text without a line
+    // end, which a stop line ends first.
     WalkGuard walk;
-    while (r != queue && walk.next(r)) {
-        cm_print_request(r);
+    bool rowOpen = false, rowEnded = false;
+    while (r != queue && walk.nextOnRow(r, rowOpen, rowEnded)) {
+        rowOpen = !cm_print_request(r);
         if (!readField(r, kRequest, "next", r))
             return;
     }

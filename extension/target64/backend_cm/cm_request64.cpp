@@ -92,10 +92,10 @@ void cm_print_special_request(std::uint64_t value) {
     out("?whom 0x%x 0x%p\n", kind, value);
 }
 
-void cm_print_request(std::uint64_t value) {
+bool cm_print_request(std::uint64_t value) {
     if ((low(value) & kSpecialMask) == kSpecialTag) {
         cm_print_special_request(value);
-        return;
+        return true;
     }
     if (value & kPigeonHole)
         out("CM_PIDGEON_HOLE_ID %x\n", low(value));
@@ -104,7 +104,7 @@ void cm_print_request(std::uint64_t value) {
     const std::uint64_t a = value & ~(kPigeonHole | kEraseDatabase);
     if (!startRecord(a, kRequest)) {
         out("Error in reading CM_REQUEST at %p", a);
-        return;
+        return false;
     }
     const std::uint64_t prev = fieldValue("prev"), next = fieldValue("next");
     out("CM REQUEST 0x%I64X:   prev 0x%I64X; next 0x%I64X\n", a, prev, next);
@@ -126,6 +126,7 @@ void cm_print_request(std::uint64_t value) {
     fieldLine("    Failure Count:     %d\n", "failure_count");
     fieldLine("    Total Transfer:    %d\n", "total_transfer_count");
     printRequestTail(a);
+    return true;
 }
 
 void cmdbaction_print(std::uint64_t address) {

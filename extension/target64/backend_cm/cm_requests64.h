@@ -25,8 +25,9 @@ bool readField(std::uint64_t address, const char* type, const char* field, T& va
 // The line of a special identifier (top four bits of the low word 1100).
 void cm_print_special_request(std::uint64_t value);
 // One request in full, or the line of a special identifier. Marker bits 0 and 1 (pigeon-hole and
-// erase-database identifiers) are named and cleared before the record is read.
-void cm_print_request(std::uint64_t value);
+// erase-database identifiers) are named and cleared before the record is read. False when the
+// record could not be read: its failure text is left without a line end.
+bool cm_print_request(std::uint64_t value);
 // The DB_ACTION at address.
 void cmdbaction_print(std::uint64_t address);
 // The database operation of the request at address.

@@ -275,6 +275,25 @@ TEST_F(ClockTest, ClkeventBeforeClkAndFailures) {
                               readFailed("CLK_LIST_HEAD", shortHead(3)));
 }
 
+TEST_F(ClockTest, AnUnreadableEventIsToldByEachReadAndEndsItsListUncounted) {
+    // A sound event first, then one that cannot be read, on the long list and on the free list.
+    place(0, event(1), 0x66);
+    head(kLong, event(0), event(1));
+    place(2, event(3), 0x3002);
+    head(kFree, event(2), event(3));
+    host.memory.failReads(event(1), 0x20);
+    host.memory.failReads(event(3), 0x20);
+    const std::string second = readFailed("CLK_EVENT", event(1));
+    // The printing walk: the event's own read, then the walk's read of its link.
+    EXPECT_EQ(run("clk"), start() + headLine(kLong, event(0), event(1)) + shown(0, 0x66) + second + second +
+                              "Num clk events 1\n" + shortLine() + "\nDaemon = " +
+                              headLine(kDaemon, kDaemon, kDaemon) + "\nProcessed = " +
+                              headLine(kProcessed, kProcessed, kProcessed) + "\nFree List = " +
+                              headLine(kFree, event(2), event(3)) + readFailed("CLK_EVENT", event(3)) +
+                              "Num clk events 1\n");
+    EXPECT_EQ(run("clkevent", f("0x%x", event(1))), second);
+}
+
 TEST_F(ClockTest, ARingNotThroughItsHeadStopsWhereItComesBack) {
     place(0, event(1), 1);
     place(1, event(0), 2);

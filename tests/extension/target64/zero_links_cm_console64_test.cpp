@@ -161,7 +161,8 @@ const std::vector<Case>& zeroLinkCases()
          [](testkit::TypedTarget&) { return edTop(3) + "Err reading INTERNAL_MSG field:next at 0\n"; }},
         // The request at 0 is read like any other: it cannot be opened. Its next link lies at
         // offset 0 in this layout, a field at address 0, whose data the host does not read and
-        // answers as 0: the walk takes request 0 again, and the cycle stop ends it.
+        // answers as 0: the walk takes request 0 again, and the cycle stop ends it on a line of its
+        // own.
         {"cmrbq", CM_REQUESTS_MODULE,
          [](testkit::TypedTarget& t, testkit::SparseMemory&) {
              t.global("VERIDADOR!cm_request_queue", "QUEUE_HEADER").set("first", at(1)).set("qcnt", 1);
@@ -169,7 +170,7 @@ const std::vector<Case>& zeroLinkCases()
              return std::string("!cmrbq");
          },
          [](testkit::TypedTarget&) { return testkit::printfText("CM REQUEST 0x%llX:   prev 0x0; next 0x0\n", ull(at(1))); }, false,
-         "Error in reading CM_REQUEST at 0List walk stopped: 0x0 was already visited.\n"},
+         "Error in reading CM_REQUEST at 0\nList walk stopped: 0x0 was already visited.\n"},
         // Two operations counted, one request linking to 0: the second is request 0, which cannot
         // be opened; its words cannot be read and keep the first one's values; the count ends
         // that queue and the other queues follow.

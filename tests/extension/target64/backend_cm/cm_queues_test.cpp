@@ -126,11 +126,12 @@ TEST_F(Queues, CmrbqEndsAtTheHeaderTheBoundOrReadsAZeroLink)
     brendl::walkStepLimit = 100000;
 
     // A zero link is read as a request: its record cannot be opened, and its next link (at offset 0,
-    // a field at address 0 whose data the host does not read) is 0 again, so the cycle stop ends it.
+    // a field at address 0 whose data the host does not read) is 0 again, so the cycle stop ends it
+    // on a line of its own.
     target->record("CM_REQUEST", kSecond).set("next", 0);
     std::string zeroLink = once;
     zeroLink.replace(zeroLink.find(link), link.size(), "next 0x0\n");
-    EXPECT_EQ(run("cmrbq"), zeroLink + "Error in reading CM_REQUEST at 0List walk stopped: 0x0 was already visited.\n");
+    EXPECT_EQ(run("cmrbq"), zeroLink + "Error in reading CM_REQUEST at 0\nList walk stopped: 0x0 was already visited.\n");
 }
 
 TEST_F(Queues, DatabaseQueuesWithTheirOperations)
