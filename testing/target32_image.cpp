@@ -146,7 +146,7 @@ Output runLaidConsole32(const Console32Fixture& fixture, const ScratchDir& dir, 
     lay(image);
     const std::string path = dir / "target.img";
     std::string error;
-    if (!image.write(fixture.moduleDir, {{"veridador", 0xF7A00000}}, path, &error)) {
+    if (!image.write(fixture.moduleDir, fixture.modules, path, &error)) {
         ADD_FAILURE() << error;
         return {-1, "", error};
     }
@@ -162,6 +162,17 @@ std::string commandOutput(const std::string& out, const std::string& command)
     const std::size_t begin = at + echo.size();
     const std::size_t end = out.find("> ", begin);
     return out.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+}
+
+std::string commandOutputBefore(const std::string& out, const std::string& command, const std::string& next)
+{
+    const std::string echo = "> " + command + "\n";
+    const std::size_t at = out.find(echo);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t begin = at + echo.size();
+    const std::size_t end = out.find("> " + next + "\n", begin);
+    return end == std::string::npos ? "" : out.substr(begin, end - begin);
 }
 
 }  // namespace testkit

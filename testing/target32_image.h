@@ -73,23 +73,26 @@ struct Console32 {
 Output runConsole32(const Console32& console, const ScratchDir& dir, const std::string& image,
                     const std::string& flavour, const std::string& commands);
 
-// What a test's build gives for a laid run: the console, the fixture modules' folder and the
-// globals list.
+// What a test's build gives for a laid run: the console, the fixture modules' folder, the
+// globals list and the modules mapped at their load bases.
 struct Console32Fixture {
     Console32 console;
     std::string moduleDir;
     std::string globalsList;
+    std::vector<TargetModule> modules = {{"veridador", 0xF7A00000}};
 };
 
 // trelvo32 running commands over the image that lay builds, in dir: the fake host reset, the
 // flavour's profile in force (it stays so for the caller's expected texts), the image written with
-// the veridador module at 0xF7A00000. An image that cannot be written fails the test and answers
-// status -1.
+// the fixture's modules. An image that cannot be written fails the test and answers status -1.
 Output runLaidConsole32(const Console32Fixture& fixture, const ScratchDir& dir, const brendl::Profile& flavour,
                         const std::function<void(Target32Image&)>& lay, const std::string& commands);
 
 // What the console printed for one command: from its echo "> command\n" to the next prompt
 // (exclusive); empty when the command was not echoed.
 std::string commandOutput(const std::string& out, const std::string& command);
+// The same up to the echo of the command after it, for output that holds "> " itself (the host's
+// symbol texts "<%08X>"); empty when either was not echoed.
+std::string commandOutputBefore(const std::string& out, const std::string& command, const std::string& next);
 
 }  // namespace testkit

@@ -38,26 +38,21 @@ struct Case {
     std::vector<std::pair<std::string, std::string>> session;
 };
 
+const testkit::Console32Fixture kFixture{{TRELVO32_PROGRAM, BRENDL_DIR},
+                                         MODULE_DIR,
+                                         SOURCE_DIR "/globals.txt",
+                                         {{"veridador", kVeridadorBase}, {"cmm", kCmmBase}}};
+
 void runCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         for (const brendl::Profile* flavour : c.flavours) {
             SCOPED_TRACE(std::string(c.what) + " in " + flavour->name);
-            testkit::FakeHost& host = testkit::fakeHost();
-            host.reset();
-            brendl::useProfile(flavour);
-            testkit::Target32Image image(testkit::readTargetGlobals(SOURCE_DIR "/globals.txt"));
-            c.lay(image);
-            testkit::ScratchDir dir;
-            std::string error;
-            ASSERT_TRUE(image.write(MODULE_DIR, {{"veridador", kVeridadorBase}, {"cmm", kCmmBase}},
-                                    dir / "target.img", &error))
-                << error;
             std::string commands;
             for (const auto& [command, shown] : c.session)
                 commands += command + "\n";
-            const testkit::Output r =
-                testkit::runConsole32({TRELVO32_PROGRAM, BRENDL_DIR}, dir, dir / "target.img", flavour->name, commands);
+            testkit::ScratchDir dir;
+            const testkit::Output r = testkit::runLaidConsole32(kFixture, dir, *flavour, c.lay, commands);
             EXPECT_EQ(r.status, 0) << r.err;
             for (const auto& [command, shown] : c.session)
                 EXPECT_EQ(testkit::commandOutput(r.out, command), shown) << command << "\n" << r.out;

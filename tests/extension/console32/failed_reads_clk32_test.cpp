@@ -106,35 +106,17 @@ std::string clkShown()
            "Num clk events 1\n";
 }
 
-// What the console printed for command up to the echo of next: the host's symbol texts ("<%08X>")
-// hold the "> " that commandOutput takes for the next prompt.
-std::string shownBefore(const std::string& out, const std::string& command, const std::string& next)
-{
-    const std::string echo = "> " + command + "\n";
-    const std::size_t begin = out.find(echo);
-    const std::size_t end = out.find("> " + next + "\n");
-    if (begin == std::string::npos || end == std::string::npos || end < begin + echo.size())
-        return "";
-    return out.substr(begin + echo.size(), end - begin - echo.size());
-}
-
 TEST(FailedReadsClk32, AnUnreadableEventIsToldByEachReadOfItsWalk)
 {
     const std::string clkevent = printfText("!clkevent 0x%x", kLost);
     for (const brendl::Profile* flavour : kFlavours) {
         SCOPED_TRACE(flavour->name);
-        testkit::FakeHost& host = testkit::fakeHost();
-        host.reset();
-        brendl::useProfile(flavour);
-        testkit::Target32Image image(testkit::readTargetGlobals(SOURCE_DIR "/globals.txt"));
-        layClock(image);
         testkit::ScratchDir dir;
-        std::string error;
-        ASSERT_TRUE(image.write(MODULE_DIR, {{"veridador", kVeridadorBase}}, dir / "target.img", &error)) << error;
-        const testkit::Output r = testkit::runConsole32({TRELVO32_PROGRAM, BRENDL_DIR}, dir, dir / "target.img",
-                                                        flavour->name, "!clk\n" + clkevent + "\n");
+        const testkit::Output r = testkit::runLaidConsole32(
+            {{TRELVO32_PROGRAM, BRENDL_DIR}, MODULE_DIR, SOURCE_DIR "/globals.txt"}, dir, *flavour, layClock,
+            "!clk\n" + clkevent + "\n");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(shownBefore(r.out, "!clk", clkevent), clkShown()) << r.out;
+        EXPECT_EQ(testkit::commandOutputBefore(r.out, "!clk", clkevent), clkShown()) << r.out;
         EXPECT_EQ(testkit::commandOutput(r.out, clkevent), readFailed("CLK_EVENT", kLost)) << r.out;
         brendl::useProfile(nullptr);
     }

@@ -189,19 +189,13 @@ TEST(FailedReadsFrontend32, TheLinesFollowWithZeroAndTheWalkEnds) {
     // One image and one console run per flavour, with the commands it has.
     for (const brendl::Profile* flavour : kAll) {
         SCOPED_TRACE(flavour->name);
-        testkit::fakeHost().reset();
-        brendl::useProfile(flavour);
-        testkit::Target32Image image(testkit::readTargetGlobals(SOURCE_DIR "/globals.txt"));
-        lay(image);
-        testkit::ScratchDir dir;
-        std::string error;
-        ASSERT_TRUE(image.write(MODULE_DIR, {{"veridador", kVeridadorBase}}, dir / "target.img", &error)) << error;
         std::string commands;
         for (const ConsoleCase& c : cases)
             if (runsUnder(c, flavour))
                 commands += c.command + "\n";
-        const testkit::Output r =
-            testkit::runConsole32({TRELVO32_PROGRAM, BRENDL_DIR}, dir, dir / "target.img", flavour->name, commands);
+        testkit::ScratchDir dir;
+        const testkit::Output r = testkit::runLaidConsole32(
+            {{TRELVO32_PROGRAM, BRENDL_DIR}, MODULE_DIR, SOURCE_DIR "/globals.txt"}, dir, *flavour, lay, commands);
         EXPECT_EQ(r.status, 0) << r.err;
         for (const ConsoleCase& c : cases) {
             if (runsUnder(c, flavour)) {

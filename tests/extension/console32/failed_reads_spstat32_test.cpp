@@ -69,16 +69,10 @@ TEST(FailedReadsSpstat32, AFailedLocalTableCopyGoesOnWithThePiecesRead) {
     for (const Case& c : cases) {
         for (const brendl::Profile* flavour : kFlavours) {
             SCOPED_TRACE(std::string(c.what) + " in " + flavour->name);
-            testkit::FakeHost& host = testkit::fakeHost();
-            host.reset();
-            brendl::useProfile(flavour);
-            testkit::Target32Image image(testkit::readTargetGlobals(SOURCE_DIR "/globals.txt"));
-            laySnapshot(image, c.readable);
             testkit::ScratchDir dir;
-            std::string error;
-            ASSERT_TRUE(image.write(MODULE_DIR, {{"veridador", 0xF7A00000}}, dir / "target.img", &error)) << error;
-            const testkit::Output r =
-                testkit::runConsole32({TRELVO32_PROGRAM, BRENDL_DIR}, dir, dir / "target.img", flavour->name, "!spstat\n");
+            const testkit::Output r = testkit::runLaidConsole32(
+                {{TRELVO32_PROGRAM, BRENDL_DIR}, MODULE_DIR, SOURCE_DIR "/globals.txt"}, dir, *flavour,
+                [&c](testkit::Target32Image& image) { laySnapshot(image, c.readable); }, "!spstat\n");
             EXPECT_EQ(r.status, 0) << r.err;
             // Up to the SPS lines; what follows is the flavour's enclosure section.
             const std::string want = "About to start transfering DRAVEL globals\n" + failed +
