@@ -32,7 +32,20 @@ const brendl::DataMoveLayout& dataMoveLayouts() { return brendl::dataMoveLayouts
 const brendl::DcaLayout& dcaLayouts() { return brendl::dcaLayouts(); }
 const brendl::FrontLuLayout& frontLuLayouts() { return brendl::frontLuLayouts(); }
 
-RecordImage dmRequestImage() { return RecordImage(dataMoveLayouts().requestSize); }
+RecordImage dmRequestImage(const DmRequestWords& w) {
+    const brendl::DataMoveLayout& L = dataMoveLayouts();
+    return RecordImage(L.requestSize)
+        .set(L.next, w.next)
+        .set(L.prev, w.prev)
+        .set(L.srcArg, w.srcArg)
+        .set(L.dstArg, w.dstArg)
+        .set(L.type, w.type)
+        .set(L.srcBlocksRemaining, w.srcBlocksRemaining)
+        .set(L.dstBlocksRemaining, w.dstBlocksRemaining)
+        .set(L.blocksTransferred, w.blocksTransferred)
+        .set(L.iopb, w.iopb)
+        .set(L.tag, w.tag);
+}
 
 RecordImage dmArgImage(std::uint32_t next, std::uint32_t irp) {
     const brendl::DataMoveLayout& L = dataMoveLayouts();
@@ -123,15 +136,13 @@ std::string dcaRequestLines(std::uint32_t address, const DcaRequestWords& w) {
            printfText("    DCA SG List Ptr:         0x%x\n", address + 60) + "\n";
 }
 
-std::string zeroDmRequestLines(std::uint32_t address) {
-    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) +
-           "  Next DMRQ: 0x0\n"
-           "  Prev DMRQ: 0x0\n\n"
-           "  SRC Blocks Remaining: 0x0\n"
-           "  DST Blocks Remaining: 0x0\n"
-           "  Blocks Transferred: 0x0\n"
-           "  FED_IOPB address: 0x0\n"
-           "  DM Request Tag: 0x0\n";
+std::string dmRequestLines(std::uint32_t address, const DmRequestWords& w) {
+    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) + printfText("  Next DMRQ: 0x%x\n", w.next) +
+           printfText("  Prev DMRQ: 0x%x\n\n", w.prev) +
+           printfText("  SRC Blocks Remaining: 0x%x\n", w.srcBlocksRemaining) +
+           printfText("  DST Blocks Remaining: 0x%x\n", w.dstBlocksRemaining) +
+           printfText("  Blocks Transferred: 0x%x\n", w.blocksTransferred) +
+           printfText("  FED_IOPB address: 0x%x\n", w.iopb) + printfText("  DM Request Tag: 0x%x\n", w.tag);
 }
 
 std::string zeroUnitLines(std::uint32_t unit) {

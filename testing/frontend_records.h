@@ -64,7 +64,15 @@ extern const char* const kAbortCounterSymbols[8];
 const brendl::DataMoveLayout& dataMoveLayouts();
 const brendl::DcaLayout& dcaLayouts();
 const brendl::FrontLuLayout& frontLuLayouts();
-RecordImage dmRequestImage();
+// The words of a data-movement request (dmType included), a request laid out with them, and the
+// lines its view prints for them up to the tag line (all words 0: a request none of whose bytes
+// were read).
+struct DmRequestWords {
+    std::uint32_t next = 0, prev = 0, srcArg = 0, dstArg = 0, type = 0, srcBlocksRemaining = 0,
+                  dstBlocksRemaining = 0, blocksTransferred = 0, iopb = 0, tag = 0;
+};
+RecordImage dmRequestImage(const DmRequestWords& words = {});
+std::string dmRequestLines(std::uint32_t address, const DmRequestWords& words = {});
 RecordImage dmArgImage(std::uint32_t next, std::uint32_t irp);
 RecordImage dcaRequestImage(std::uint32_t next);
 // The words of a DCA request that the request view prints, and its lines for a request at address
@@ -85,9 +93,8 @@ inline constexpr const char* kDcaPoolNotice =
     "!ntfedcarequest <DCA request pointer>\n   Display information on the specified NTFE DCA request structure\n";
 RecordImage frontLuImage();
 RecordImage listEntryImage(std::uint32_t forward, std::uint32_t backward);
-// The lines of a data-movement request and of a logical unit whose words are all 0, as after a
-// failed read of them (without the request's multi-part line and the unit's closing line).
-std::string zeroDmRequestLines(std::uint32_t address);
+// The lines of a logical unit whose words are all 0, as after a failed read of it (without the
+// closing line).
 std::string zeroUnitLines(std::uint32_t unit);
 
 }  // namespace testkit

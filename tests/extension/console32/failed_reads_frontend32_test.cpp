@@ -26,6 +26,8 @@ constexpr std::uint32_t kRequest = 0x81000000, kUnmappedRequest = 0x81000100;
 constexpr std::uint32_t kArg = 0x82000000, kUnmappedArg = 0x82000100, kArgOfUnmappedIrp = 0x82000200;
 constexpr std::uint32_t kIrp = 0x83000000, kUnmappedIrp = 0x83800000;
 constexpr std::uint32_t kEntry = 0x85000000, kUnmappedEntry = 0x85000100;
+// The sound request before the unmapped one: a multi-part destination with a source chain.
+const testkit::DmRequestWords kSoundRequest{kUnmappedRequest, 0x81000F00, kArg, 0, 2, 0x10, 0x20, 0x30, 0x86000000, 0x77};
 // A unit whose place (the table's address plus 44 times the number, in 32 bits) is not mapped.
 constexpr std::uint32_t kFarUnit = 0x1000000;
 
@@ -58,17 +60,7 @@ void lay(testkit::Target32Image& image) {
     const brendl::IrpLayout& I = testkit::drvObjLayouts().irp;
     const brendl::GenericPoolLayouts& G = testkit::drvObjLayouts().pools;
     host.memory.put32(image.global("ntfe_lu_dmrq_active_list") + D.activeHead.offset, kRequest);
-    testkit::dmRequestImage()
-        .set(D.next, kUnmappedRequest)
-        .set(D.prev, 0x81000F00)
-        .set(D.srcArg, kArg)
-        .set(D.type, 2)
-        .set(D.srcBlocksRemaining, 0x10)
-        .set(D.dstBlocksRemaining, 0x20)
-        .set(D.blocksTransferred, 0x30)
-        .set(D.iopb, 0x86000000)
-        .set(D.tag, 0x77)
-        .place(host.memory, kRequest);
+    testkit::dmRequestImage(kSoundRequest).place(host.memory, kRequest);
     host.memory.put32(image.global("ntfe_lu_dm_arg_ready_Q") + D.readyHead.offset, kArg);
     testkit::dmArgImage(kUnmappedArg, kIrp)
         .set(D.argTag, 5)
@@ -118,17 +110,9 @@ std::string unreadIrp(std::uint32_t irp) {
 }
 
 std::string activeList() {
-    return "NTFE_LU_DM_REQUEST 0x81000000:\n"
-           "  Next DMRQ: 0x81000100\n"
-           "  Prev DMRQ: 0x81000f00\n\n"
-           "  SRC Blocks Remaining: 0x10\n"
-           "  DST Blocks Remaining: 0x20\n"
-           "  Blocks Transferred: 0x30\n"
-           "  FED_IOPB address: 0x86000000\n"
-           "  DM Request Tag: 0x77\n"
-           "  *** MULTI-PART DESTINATION *** \n\n"
+    return testkit::dmRequestLines(kRequest, kSoundRequest) + "  *** MULTI-PART DESTINATION *** \n\n"
            "  SRC DRAVEL_DM_ARG (1): 0x82000000\n" +
-           readFailed("NTFE_LU_DM_REQUEST", kUnmappedRequest) + testkit::zeroDmRequestLines(kUnmappedRequest);
+           readFailed("NTFE_LU_DM_REQUEST", kUnmappedRequest) + testkit::dmRequestLines(kUnmappedRequest);
 }
 
 std::string readyQueue() {

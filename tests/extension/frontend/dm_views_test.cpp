@@ -24,6 +24,11 @@ constexpr std::uint32_t kSrc1 = 0x82000000, kSrc2 = 0x82000100, kDst1 = 0x820002
 constexpr std::uint32_t kIrp = 0x83000000, kIrp2 = 0x83000400, kOtherIrp = 0x83000800;
 constexpr std::uint32_t kEntry = 0x85000000, kEntry2 = 0x85000100;
 
+// The request placeRequest lays: a multi-part source with both chains.
+testkit::DmRequestWords requestWords(std::uint32_t next) {
+    return {next, 0x81000F00, kSrc1, kDst1, 1, 0x10, 0x20, 0x30, 0x86000000, 0x77};
+}
+
 class DmTest : public testkit::ExtensionTest {
 public:
     const brendl::DataMoveLayout& D = testkit::dataMoveLayouts();
@@ -49,18 +54,7 @@ public:
     // A request with a source chain of two blocks (the first with an IRP) and a destination
     // chain of one.
     void placeRequest(std::uint32_t address, std::uint32_t next) {
-        testkit::dmRequestImage()
-            .set(D.next, next)
-            .set(D.prev, 0x81000F00)
-            .set(D.srcArg, kSrc1)
-            .set(D.dstArg, kDst1)
-            .set(D.type, 1)
-            .set(D.srcBlocksRemaining, 0x10)
-            .set(D.dstBlocksRemaining, 0x20)
-            .set(D.blocksTransferred, 0x30)
-            .set(D.iopb, 0x86000000)
-            .set(D.tag, 0x77)
-            .place(host.memory, address);
+        testkit::dmRequestImage(requestWords(next)).place(host.memory, address);
         testkit::dmArgImage(kSrc2, kIrp)
             .set(D.argTag, 0xFFFFFFFB)
             .set(D.driver, 2)
@@ -90,14 +84,7 @@ public:
 };
 
 std::string requestLines(std::uint32_t address, std::uint32_t next = 0) {
-    return printfText("NTFE_LU_DM_REQUEST 0x%x:\n", address) + printfText("  Next DMRQ: 0x%x\n", next) +
-           "  Prev DMRQ: 0x81000f00\n\n"
-           "  SRC Blocks Remaining: 0x10\n"
-           "  DST Blocks Remaining: 0x20\n"
-           "  Blocks Transferred: 0x30\n"
-           "  FED_IOPB address: 0x86000000\n"
-           "  DM Request Tag: 0x77\n"
-           "  *** MULTI-PART SOURCE *** \n\n";
+    return testkit::dmRequestLines(address, requestWords(next)) + "  *** MULTI-PART SOURCE *** \n\n";
 }
 
 // The source block with its IRP between "DM Tag" and "Next", for the two IRP forms.
@@ -143,7 +130,7 @@ const char* const kStars = "\n  *******************\n\n";
 // The lines of a request, a block and an IRP none of whose bytes were read, after their failure
 // lines. An IRP that cannot be read has its stack location read at 0.
 std::string unreadRequest(std::uint32_t address) {
-    return printfText("Read NTFE_LU_DM_REQUEST @ 0x%08x failed.\n", address) + testkit::zeroDmRequestLines(address);
+    return printfText("Read NTFE_LU_DM_REQUEST @ 0x%08x failed.\n", address) + testkit::dmRequestLines(address);
 }
 std::string unreadBlock(std::uint32_t address) {
     return printfText("Read DRAVEL_DM_ARG @ 0x%08x failed.\n", address) +
@@ -197,7 +184,7 @@ TEST_F(DmTest, ActiveListWalksEveryRequestButAnAddressShowsOne) {
     placeRequest(kRequest, kRequest2);
     testkit::dmRequestImage().set(D.type, 2).place(host.memory, kRequest2);
     host.memory.put32(kActiveList, kRequest);
-    const std::string second = testkit::zeroDmRequestLines(kRequest2) + "  *** MULTI-PART DESTINATION *** \n\n";
+    const std::string second = testkit::dmRequestLines(kRequest2) + "  *** MULTI-PART DESTINATION *** \n\n";
     std::string first = testkit::run("ntfe_dmrq", "0x81000000");
     EXPECT_NE(first.find("  Next DMRQ: 0x81000100\n"), std::string::npos);
     EXPECT_EQ(first.find("0x81000100:"), std::string::npos);
