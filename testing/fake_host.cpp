@@ -33,6 +33,7 @@ void FakeHost::reset() {
     io = IoPorts{};
     refuseIoctl = false;
     writeProtected = false;
+    partialReads = false;
     typedReads = nullptr;
     moreExpressions = nullptr;
     symbols_.clear();
@@ -95,8 +96,11 @@ bool FakeHost::readMemory(std::uint64_t address, void* buffer, std::uint32_t siz
     ++readCalls;
     if (logReads)
         reads.push_back({address, size, ok});
+    std::uint32_t moved = ok ? size : 0;
+    if (!ok && partialReads)
+        moved = static_cast<std::uint32_t>(memory.readPrefix(address, buffer, size));
     if (done)
-        *done = ok ? size : 0;
+        *done = moved;
     return ok;
 }
 

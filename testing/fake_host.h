@@ -42,6 +42,9 @@ public:
     IoPorts io;             // IG_READ_IO_SPACE, IG_WRITE_IO_SPACE
     bool refuseIoctl = false;     // every Ioctl reports failure and leaves its record alone
     bool writeProtected = false;  // WriteProcessMemory fails, as before a write-enable
+    // A ReadProcessMemory that fails copies and reports the bytes before its first hole or failing
+    // byte, as a host that hands back what it could read; otherwise it copies nothing.
+    bool partialReads = false;
     // Refused and shortened writes of one range: memory.refuseWrites / shortenWrites (and the same
     // of physical); a shortened WriteProcessMemory succeeds with fewer bytes. I/O writes move at
     // most io.writeLimit bytes.

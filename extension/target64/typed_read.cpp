@@ -322,24 +322,51 @@ bool read_symbol_value(const char* symbol, std::int32_t size, void* buffer) {
     return address != 0 && readTargetBlock(address, symbol, buffer, size);
 }
 
-std::uint64_t readTargetPointer(std::uint64_t address, const char* type) {
-    std::uint64_t value = 0;
+namespace {
+
+// A target pointer at address into *value (cleared first); false after the pointer text when
+// fewer bytes come back, *value then holding those that did.
+bool readPointerWhole(std::uint64_t address, const char* type, std::uint64_t* value) {
+    *value = 0;
     std::uint32_t done = 0;
-    std::uint32_t width = std::min<std::uint32_t>(GetTypeSize("ULONG_PTR"), sizeof value);
-    host::readMemory(address, &value, width, &done);
-    if (done != width)
-        printPointerReadFailure(address, type);
-    return value;
+    std::uint32_t width = std::min<std::uint32_t>(GetTypeSize("ULONG_PTR"), sizeof *value);
+    host::readMemory(address, value, width, &done);
+    if (done == width)
+        return true;
+    printPointerReadFailure(address, type);
+    return false;
 }
 
-bool readPointerField(std::uint64_t record, const char* type, const char* field, std::uint64_t* value) {
+bool pointerField(std::uint64_t record, const char* type, const char* field, std::uint64_t* value,
+                  std::uint64_t (*read)(std::uint64_t, const char*)) {
     std::uint32_t offset = 0;
     if (GetFieldOffset(type, field, &offset) != 0) {
         printFieldOffsetFailure(field, type);
         return false;
     }
-    *value = readTargetPointer(record + offset, type);
+    *value = read(record + offset, type);
     return true;
+}
+
+}  // namespace
+
+std::uint64_t readTargetPointer(std::uint64_t address, const char* type) {
+    std::uint64_t value = 0;
+    readPointerWhole(address, type, &value);
+    return value;
+}
+
+bool readPointerField(std::uint64_t record, const char* type, const char* field, std::uint64_t* value) {
+    return pointerField(record, type, field, value, readTargetPointer);
+}
+
+std::uint64_t readTargetPointerOrZero(std::uint64_t address, const char* type) {
+    std::uint64_t value = 0;
+    return readPointerWhole(address, type, &value) ? value : 0;
+}
+
+bool readPointerFieldOrZero(std::uint64_t record, const char* type, const char* field, std::uint64_t* value) {
+    return pointerField(record, type, field, value, readTargetPointerOrZero);
 }
 
 void printFieldDataFailure(const char* type, const char* field, std::uint64_t address) {

@@ -84,6 +84,11 @@ std::uint64_t readTargetPointer(std::uint64_t address, const char* type);
 // when the type has no such field; otherwise *value is the pointer read (see readTargetPointer).
 bool readPointerField(std::uint64_t record, const char* type, const char* field, std::uint64_t* value);
 
+// The same reads for the views in which a pointer read short counts as 0 after its text: the
+// bytes that did come back are not followed.
+std::uint64_t readTargetPointerOrZero(std::uint64_t address, const char* type);
+bool readPointerFieldOrZero(std::uint64_t record, const char* type, const char* field, std::uint64_t* value);
+
 // The failure texts of the typed reads.
 void printFieldDataFailure(const char* type, const char* field, std::uint64_t address);  // "Err reading ..."
 void printFieldOffsetFailure(const char* field, const char* type);  // "Error in reading %s offset of %s \n"

@@ -121,6 +121,23 @@ TEST(FakeHost, MemoryCallsAreLogged) {
     EXPECT_FALSE(host.writes[0].ok);
 }
 
+TEST(FakeHost, PartialReadsHandBackWhatCouldBeRead) {
+    testkit::FakeHost host;
+    host.memory.put64(0x5000, 0x1122334455667788ULL);
+    host.memory.failReads(0x5004, 4);
+    std::uint64_t value = 0;
+    std::uint32_t done = 9;
+    EXPECT_FALSE(host.readMemory(0x5000, &value, 8, &done));
+    EXPECT_EQ(done, 0u);
+    EXPECT_EQ(value, 0u) << "by default a failed read copies nothing";
+    host.partialReads = true;
+    EXPECT_FALSE(host.readMemory(0x5000, &value, 8, &done));
+    EXPECT_EQ(done, 4u);
+    EXPECT_EQ(value, 0x55667788u);
+    host.reset();
+    EXPECT_FALSE(host.partialReads);
+}
+
 TEST(FakeHost, PhysicalAndIoSpaceBehindIoctl) {
     testkit::FakeHost host;
     host.physical.put32(0x2000, 0x01020304);

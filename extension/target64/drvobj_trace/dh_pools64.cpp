@@ -37,13 +37,13 @@ bool fixed(std::uint64_t scb, const char* field, std::uint32_t size, std::uint64
     return false;
 }
 
-// A pointer field of the SCB; a short read is reported under the quoted name and 0 used. False
-// after the offset failure text.
+// A pointer field of the SCB; a short read is reported under the quoted name and counts as 0,
+// whatever bytes came back. False after the offset failure text.
 bool pointer(std::uint64_t scb, const char* field, const char* quoted, std::uint64_t* value) {
     std::uint32_t offset = 0;
     if (!offset64(kScb, field, &offset))
         return false;
-    *value = readTargetPointer(scb + offset, quoted);
+    *value = readTargetPointerOrZero(scb + offset, quoted);
     return true;
 }
 
@@ -97,7 +97,7 @@ void dh_free_scbs(const Call&) {
         std::uint32_t offset = 0;
         if (!t64::offset64(t64::kScb, "pNextLink", &offset))
             return;
-        at = t64::readTargetPointer(at + offset, "pNextLink");
+        at = t64::readTargetPointerOrZero(at + offset, "pNextLink");
         if (at == first)
             return;
     }

@@ -25,9 +25,9 @@ constexpr std::uint32_t kRequestQueues = 3;
 
 // The IRPs of one list from its head at head; false when the queue's listing ends (a break or
 // the walk budget), without its count line. A list that comes back to an element ends there as at
-// its end.
+// its end, and so does a link read short.
 bool printIrpList(std::uint64_t head, std::uint32_t listEntry, std::int32_t& count) {
-    std::uint64_t element = readTargetPointer(head, kIrpList);
+    std::uint64_t element = readTargetPointerOrZero(head, kIrpList);
     WalkGuard walk;
     while (element != 0) {
         if (!walk.next(element))
@@ -35,7 +35,7 @@ bool printIrpList(std::uint64_t head, std::uint32_t listEntry, std::int32_t& cou
         const std::uint64_t irp = element - listEntry;
         out("    Element: 0x%I64x, Irp: 0x%I64x\n", element, irp);
         print_irp(irp);
-        element = readTargetPointer(element, "LIST_ENTRY");
+        element = readTargetPointerOrZero(element, "LIST_ENTRY");
         ++count;
     }
     return true;

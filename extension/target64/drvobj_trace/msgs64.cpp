@@ -58,12 +58,13 @@ bool messageOf(std::uint64_t wrapper, std::uint64_t& message) {
     return true;
 }
 
-// The next wrapper of a chain; false after the offset text.
+// The next wrapper of a chain; false after the offset text. Here, as for every pointer of these
+// views, a read short counts as 0 after its text, so the chain ends there.
 bool nextWrapper(std::uint64_t wrapper, std::uint64_t& next) {
     std::uint32_t offset = 0;
     if (!fieldOffset(kInternal, "next", &offset))
         return false;
-    next = readTargetPointer(wrapper + offset, kInternal);
+    next = readTargetPointerOrZero(wrapper + offset, kInternal);
     return true;
 }
 
@@ -73,7 +74,7 @@ bool printPendingMessages(std::uint64_t ctrl) {
     std::uint32_t headOffset = 0;
     if (!fieldOffset(kCtrl, "head", &headOffset))
         return false;
-    std::uint64_t at = readTargetPointer(ctrl + headOffset, "\"MSG_CTRL\"");
+    std::uint64_t at = readTargetPointerOrZero(ctrl + headOffset, "\"MSG_CTRL\"");
     WalkGuard walk;
     while (at != 0) {
         std::uint64_t message = 0;
@@ -92,7 +93,7 @@ bool printPendingMessages(std::uint64_t ctrl) {
 // came back to a process.
 bool printWaitingProcesses(std::uint64_t sem) {
     std::uint64_t process = 0;
-    if (!readPointerField(sem, "SEMAPHORE", "list_head", &process))
+    if (!readPointerFieldOrZero(sem, "SEMAPHORE", "list_head", &process))
         return false;
     WalkGuard walk;
     NameBuffer name;
@@ -100,11 +101,12 @@ bool printWaitingProcesses(std::uint64_t sem) {
         if (!walk.next(process))
             return walk.walkOver();
         std::uint64_t user = 0, text = 0;
-        if (!readPointerField(process, "SPTBL", "user_ptbl", &user) || !readPointerField(user, "UPTBL", "name", &text))
+        if (!readPointerFieldOrZero(process, "SPTBL", "user_ptbl", &user) ||
+            !readPointerFieldOrZero(user, "UPTBL", "name", &text))
             return false;
         readName(text, name);
         out("\tMSG CTRL pending-process %s\n", name);
-        if (!readPointerField(process, "SPTBL", "wait_list", &process))
+        if (!readPointerFieldOrZero(process, "SPTBL", "wait_list", &process))
             return false;
     }
     return true;
@@ -114,7 +116,7 @@ void msgs_print_pipe(std::uint32_t n) {
     // Any pipe number is taken at its place: it only computes a target address.
     const std::uint64_t ctrl = host::getExpression("VERIDADOR!msg_minor") + std::uint64_t{n} * GetTypeSize(kCtrl);
     std::uint64_t nameAt = 0;
-    if (!readPointerField(ctrl, kCtrl, "name", &nameAt) || nameAt == 0)
+    if (!readPointerFieldOrZero(ctrl, kCtrl, "name", &nameAt) || nameAt == 0)
         return;
     NameBuffer name;
     readName(nameAt, name);

@@ -346,6 +346,30 @@ TEST_F(FreeScbs64, FailuresInsideAnScbLeaveTheWalkGoing)
                   printfText("Err reading SCB field:XferCt at %llx\n", ull(scb(0))) + scbText(1));
 }
 
+TEST_F(FreeScbs64, APointerReadShortCountsAsZero)
+{
+    // SCB 1's SGAddr, Notify_Arg1 and link come back with their low half only: each shows 0 after
+    // its text, and the walk ends at the link instead of following the half read.
+    placeScb(0, scb(1));
+    placeScb(1, scb(2));
+    placeScb(2, 0);
+    head(scb(0));
+    host.partialReads = true;
+    const std::uint64_t sg = rec("SCB", scb(1)).at("SGAddr");
+    const std::uint64_t arg1 = rec("SCB", scb(1)).at("Notify_Arg1");
+    const std::uint64_t link = rec("SCB", scb(1)).at("pNextLink");
+    for (std::uint64_t pointer : {sg, arg1, link})
+        host.memory.failReads(pointer + 4, 4);
+    EXPECT_EQ(testkit::run("dh_free_scbs"),
+              scbText(0) + printfText("Error:Failed to Read address from 0x%llx for \"SGAddr\"\n", ull(sg)) +
+                  printfText("SCB:   0x%llx Bus: 0x1 Target: 0x21 CMIFlag: 0x3 SGAddr: 0x0\n", ull(scb(1))) +
+                  "       tag_type: 0x22 Direction: 0x1 XferCt: 0x200 XferFlag: 0x4\n"
+                  "       XferTimeout: 0x1e ErrorFlag: 0x0 ErrorCode: 0x16 bad_lba: 0x23456789\n" +
+                  printfText("Error:Failed to Read address from 0x%llx for \"Notify_Arg1\"\n", ull(arg1)) +
+                  printfText("       Notify_Function: 0x%llx Notify_Arg1: 0x0 Notify_Arg2: 0xb\n", 0xFFFFF80000007000ULL) +
+                  printfText("Error:Failed to Read address from 0x%llx for pNextLink\n", ull(link)));
+}
+
 class Scoreboard64 : public DeviceHandler64 {};
 
 TEST_F(Scoreboard64, ValueAndWaitingProcess)

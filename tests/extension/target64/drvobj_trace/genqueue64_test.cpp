@@ -59,6 +59,26 @@ TEST_F(PendingIrps64, ConsumerListFirstOneCountForBoth)
                                             "Count=3\n" + heading(2) + irpText(3) + "Count=1\n");
 }
 
+TEST_F(PendingIrps64, APointerReadShortCountsAsZero)
+{
+    // Queue 0: the consumer list's second link is short; queue 1: its consumer head is short. The
+    // bytes that came back are not followed: the list ends and the next list or the count follows.
+    chain(0, "consumer", {0, 1, 2});
+    chain(0, "shared", {3});
+    chain(1, "consumer", {4});
+    chain(1, "shared", {5});
+    host.partialReads = true;
+    host.memory.failReads(element(1) + 4, 4);
+    const std::uint64_t head1 = rec("InterlockedListOfIRPs", queue(1)).at("list.consumer.head");
+    host.memory.failReads(head1 + 4, 4);
+    EXPECT_EQ(testkit::run("genqueue"),
+              heading(0) + irpText(0) + irpText(1) +
+                  printfText("Error:Failed to Read address from 0x%llx for LIST_ENTRY\n", ull(element(1))) +
+                  irpText(3) + "Count=3\n" + heading(1) +
+                  printfText("Error:Failed to Read address from 0x%llx for InterlockedListOfIRPs\n", ull(head1)) +
+                  irpText(5) + "Count=1\n" + heading(2) + "Count=0\n");
+}
+
 TEST_F(PendingIrps64, CyclicListStopsAndABreakEndsEveryQueue)
 {
     chain(0, "consumer", {0, 1}, element(0));

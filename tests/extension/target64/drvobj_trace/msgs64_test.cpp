@@ -131,6 +131,50 @@ TEST_F(MessagePipes64, FailedFieldEndsThePipeAndTheListGoesOn)
               printfText("Err reading MSG_CTRL field:status at %llx\n", ull(pipe(1))) + pipeLine(2, "two") + "\n\n");
 }
 
+TEST_F(MessagePipes64, APointerReadShortCountsAsZero)
+{
+    // Each pointer's high half cannot be read; the host hands back the low half, which is not
+    // followed: a name pointer ends its pipe, a link its walk, and the closing lines follow.
+    messages(2);
+    waiting(2);
+    placePipe(1, "sound", 2).set("head", wrapper(0));
+    placePipe(2, "noname", 0);
+    placePipe(3, "nohead", 2).set("head", wrapper(0));
+    placePipe(4, "nolist", 0).set("msg_count.list_head", process(0));
+    placePipe(5, "procs", 0).set("msg_count.list_head", process(0));
+    host.partialReads = true;
+    auto shorten = [this](std::uint64_t pointer) {
+        host.memory.failReads(pointer + 4, 4);
+        return pointer;
+    };
+    auto failure = [](std::uint64_t at, const char* name) {
+        return printfText("Error:Failed to Read address from 0x%llx for %s\n", ull(at), name);
+    };
+    const std::string sound = pipeLine(1, "sound") + "\tMSG CTRL pending-msgs 0x2\n" + messageText(0) + messageText(1) + "\n\n";
+    EXPECT_EQ(testkit::run("msgs", "1"), sound);
+    const std::uint64_t name2 = shorten(rec("MSG_CTRL", pipe(2)).at("name"));
+    const std::uint64_t head3 = shorten(rec("MSG_CTRL", pipe(3)).at("head"));
+    const std::uint64_t list4 = shorten(rec("MSG_CTRL", pipe(4)).at("msg_count.list_head"));
+    EXPECT_EQ(testkit::run("msgs", "-1"),
+              sound + failure(name2, "MSG_CTRL") + pipeLine(3, "nohead") + "\tMSG CTRL pending-msgs 0x2\n" +
+                  failure(head3, "\"MSG_CTRL\"") + "\n\n" + pipeLine(4, "nolist") + failure(list4, "SEMAPHORE") + "\n\n" +
+                  pipeLine(5, "procs") + processLine(0) + processLine(1) + "\n\n");
+    // The links of the chains, and a process's table and name pointers.
+    const std::uint64_t next0 = shorten(rec("INTERNAL_MSG", wrapper(0)).at("next"));
+    const std::uint64_t wait0 = shorten(rec("SPTBL", process(0)).at("wait_list"));
+    const std::uint64_t user1 = shorten(rec("SPTBL", process(1)).at("user_ptbl"));
+    EXPECT_EQ(testkit::run("msgs", "1"), pipeLine(1, "sound") + "\tMSG CTRL pending-msgs 0x2\n" + messageText(0) +
+                                             failure(next0, "INTERNAL_MSG") + "\n\n");
+    EXPECT_EQ(testkit::run("msgs", "5"), pipeLine(5, "procs") + processLine(0) + failure(wait0, "SPTBL") + "\n\n");
+    rec("SPTBL", process(0)).set("wait_list", 0);
+    placePipe(6, "user", 0).set("msg_count.list_head", process(1));
+    const std::uint32_t nameOffset = static_cast<std::uint32_t>(rec("UPTBL", user(1)).place("name").offset);
+    // A null user table: its name pointer is read at the field's offset from 0 and fails.
+    EXPECT_EQ(testkit::run("msgs", "6"), pipeLine(6, "user") + failure(user1, "SPTBL") +
+                                             printfText("Error:Failed to Read address from 0x%x for UPTBL\n", nameOffset) +
+                                             "\tMSG CTRL pending-process \n\n\n");
+}
+
 TEST_F(MessagePipes64, CyclicChainsStopAndABreakEndsThem)
 {
     messages(2, wrapper(0));
@@ -199,6 +243,16 @@ TEST_F(FreeMessages64, UnreadableHeadOrSenderEndsTheCommand)
     std::uint64_t queue = symbol("VERIDADOR!free_msg_queue");
     host.memory.failReads(queue, 8);
     EXPECT_EQ(testkit::run("freemsgs"), printfText("Read VERIDADOR!free_msg_queue @ 0x%llx failed.\n", ull(queue)));
+}
+
+TEST_F(FreeMessages64, ALinkReadShortEndsTheQueue)
+{
+    freeQueue({1, 2, 3});
+    host.partialReads = true;
+    const std::uint64_t next = rec("INTERNAL_MSG", wrapper(1)).at("next");
+    host.memory.failReads(next + 4, 4);
+    EXPECT_EQ(testkit::run("freemsgs"), controlMessage(1, 0x77) + controlMessage(2, 0x78) +
+                                            printfText("Error:Failed to Read address from 0x%llx for INTERNAL_MSG\n", ull(next)));
 }
 
 TEST_F(FreeMessages64, CyclicQueueStopsAndABreakEndsIt)
