@@ -14,6 +14,7 @@
 #include "target64/enclosure/typed_lines.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace brendl {
@@ -78,25 +79,33 @@ bool printPoolQueue(const RecordCopy& pool, const char* title, const char* const
     return true;
 }
 
+// A request's parameter at place: the bytes that came back and 0 for the rest, after the read's
+// failure text when they are not all.
+std::uint64_t readParameter(std::uint64_t place, const char* field) {
+    std::uint8_t bytes[8] = {};
+    std::uint32_t done = 0;
+    if (!host::readMemory(place, bytes, sizeof bytes, &done) || done != sizeof bytes) {
+        out("Read %s @ 0x%p failed.\n", field, place);
+        done = std::min<std::uint32_t>(done, sizeof bytes);
+        std::memset(bytes + done, 0, sizeof bytes - done);
+    }
+    std::uint64_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    return value;
+}
+
 void genreq_print_request(std::uint64_t request) {
     out("GENERIC REQUEST: 0x%I64x\n", request);
     const char* const fields[2] = {"parameter1", "parameter2"};
-    std::uint64_t places[2] = {}, values[2] = {};
-    bool read[2] = {};
+    std::uint64_t values[2] = {};
     for (int i = 0; i < 2; ++i) {
         std::uint32_t offset = 0;
         if (!fieldOffset(kRequest, fields[i], &offset))
             return;
-        places[i] = request + offset;
-        read[i] = readQuad(places[i], values[i]);
+        values[i] = readParameter(request + offset, fields[i]);
     }
-    // A parameter that cannot be read is named with its place instead of a value.
-    for (int i = 0; i < 2; ++i) {
-        if (read[i])
-            out("        Parameter %d: 0x%08x\n", i + 1, static_cast<std::uint32_t>(values[i]));
-        else
-            out("Read %s @ 0x%p failed.\n", fields[i], places[i]);
-    }
+    for (int i = 0; i < 2; ++i)
+        out("        Parameter %d: 0x%08x\n", i + 1, static_cast<std::uint32_t>(values[i]));
     out("\n");
 }
 
@@ -178,9 +187,10 @@ void genreq(const Call& call) {
     std::uint32_t head = 0;
     if (!fieldOffset("GENERIC_REQUEST_QUEUE", "headPtr", &head))
         return;
+    // A head that cannot be read leaves an empty queue after its failure text.
     std::uint64_t request = 0;
     if (!readBytes(queue + head, "GENERIC_REQUEST_QUEUE", &request, sizeof request))
-        return;
+        request = 0;
     std::int32_t count = 0;
     WalkGuard walk;
     while (request != 0) {

@@ -166,15 +166,15 @@ class GenericRequests64 : public PoolsMsgs64 {
 protected:
     static std::uint64_t block(std::uint32_t i) { return page(20 + i); }
     static std::uint64_t parameter(std::uint32_t i, int n) { return 0xABCD000100000000ULL + 0x10 * i + n; }
-    // Blocks 0..count-1 chained, the last linking to end.
-    void chain(std::uint32_t count, std::uint64_t end = 0)
+    // Blocks from..from+count-1 chained, the last linking to end.
+    void chain(std::uint32_t count, std::uint64_t end = 0, std::uint32_t from = 0)
     {
-        global("VERIDADOR!genericRequestQueue", "GENERIC_REQUEST_QUEUE").set("headPtr", count ? block(0) : end);
-        for (std::uint32_t i = 0; i < count; ++i)
+        global("VERIDADOR!genericRequestQueue", "GENERIC_REQUEST_QUEUE").set("headPtr", count ? block(from) : end);
+        for (std::uint32_t i = from; i < from + count; ++i)
             rec("GENERIC_REQUEST_BLOCK", block(i))
                 .set("parameter1", parameter(i, 1))
                 .set("parameter2", parameter(i, 2))
-                .set("nextPtr", i + 1 < count ? block(i + 1) : end);
+                .set("nextPtr", i + 1 < from + count ? block(i + 1) : end);
     }
     // Only the low 32 bits of a parameter are shown.
     static std::string requestText(std::uint32_t i)
@@ -210,13 +210,69 @@ TEST_F(GenericRequests64, CountAllOrOne)
 
 TEST_F(GenericRequests64, UnreadableParameterIsNamedNeverAnEarlierValue)
 {
-    chain(2);
-    std::uint64_t second = rec("GENERIC_REQUEST_BLOCK", block(1)).at("parameter2");
-    host.memory.failReads(second, 8);
-    EXPECT_EQ(testkit::run("genreq", "-1"),
-              requestText(0) + printfText("GENERIC REQUEST: 0x%llx\n", ull(block(1))) +
-                  printfText("        Parameter 1: 0x%08x\n", static_cast<std::uint32_t>(parameter(1, 1))) +
-                  printfText("Read parameter2 @ 0x%llx failed.\n", ull(second)) + "\n");
+    // Both parameters are read before either line: a failure's line comes first, then both lines,
+    // an unread parameter with the bytes that came back and 0 for the rest.
+    auto lines = [](std::uint32_t p1, std::uint32_t p2) {
+        return printfText("        Parameter 1: 0x%08x\n", p1) + printfText("        Parameter 2: 0x%08x\n", p2) + "\n";
+    };
+    struct Case {
+        const char* field;
+        std::uint32_t skip, size;  // the bytes of the field that fail
+        bool partial;              // the host hands back the bytes before the failing ones
+        std::uint32_t shown1, shown2;  // masks of what each line shows of its parameter
+    };
+    const Case cases[] = {
+        {"parameter2", 0, 8, false, ~0u, 0},
+        {"parameter1", 0, 8, false, 0, ~0u},
+        {"parameter2", 4, 4, true, ~0u, ~0u},
+        {"parameter1", 2, 6, true, 0xFFFF, ~0u},
+    };
+    std::uint32_t first = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " from byte " + std::to_string(c.skip));
+        // The sound request first, the failing one after it; each case on requests of its own.
+        chain(2, 0, first);
+        const std::uint32_t failing = first + 1;
+        first += 2;
+        const std::uint64_t place = rec("GENERIC_REQUEST_BLOCK", block(failing)).at(c.field);
+        host.partialReads = c.partial;
+        host.memory.failReads(place + c.skip, c.size);
+        const std::string text = printfText("GENERIC REQUEST: 0x%llx\n", ull(block(failing))) +
+                                 printfText("Read %s @ 0x%llx failed.\n", c.field, ull(place)) +
+                                 lines(static_cast<std::uint32_t>(parameter(failing, 1)) & c.shown1,
+                                       static_cast<std::uint32_t>(parameter(failing, 2)) & c.shown2);
+        EXPECT_EQ(testkit::run("genreq", "-1"), requestText(failing - 1) + text);
+        EXPECT_EQ(testkit::run("genreq", printfText("%llx", ull(block(failing)))), text);
+    }
+}
+
+TEST_F(GenericRequests64, RequestThatCannotBeReadShowsBothFailuresThenZeros)
+{
+    chain(1);
+    EXPECT_EQ(testkit::run("genreq", printfText("%llx", ull(block(0)))), requestText(0));
+    const std::uint64_t far = 0xFFFFF80077700000ULL;
+    const std::uint64_t p1 = far + rec("GENERIC_REQUEST_BLOCK", block(0)).place("parameter1").offset;
+    const std::uint64_t p2 = far + rec("GENERIC_REQUEST_BLOCK", block(0)).place("parameter2").offset;
+    EXPECT_EQ(testkit::run("genreq", printfText("%llx", ull(far))),
+              printfText("GENERIC REQUEST: 0x%llx\n", ull(far)) + printfText("Read parameter1 @ 0x%llx failed.\n", ull(p1)) +
+                  printfText("Read parameter2 @ 0x%llx failed.\n", ull(p2)) +
+                  "        Parameter 1: 0x00000000\n        Parameter 2: 0x00000000\n\n");
+}
+
+TEST_F(GenericRequests64, UnreadableHeadIsAnEmptyQueue)
+{
+    chain(3);
+    EXPECT_EQ(testkit::run("genreq"), "Number of generic requests outstanding: 3\n");
+    const std::uint64_t head = rec("GENERIC_REQUEST_QUEUE", symbol("VERIDADOR!genericRequestQueue")).at("headPtr");
+    host.memory.failReads(head, 8);
+    const std::string failure = printfText("Read GENERIC_REQUEST_QUEUE @ 0x%llx failed.\n", ull(head));
+    EXPECT_EQ(testkit::run("genreq"), failure + "Number of generic requests outstanding: 0\n");
+    EXPECT_EQ(testkit::run("genreq", "0"), failure + "Number of generic requests outstanding: 0\n");
+    EXPECT_EQ(testkit::run("genreq", "-1"), failure);
+    // Nor is a part of the head that came back followed.
+    host.memory.failReads(head + 4, 4);
+    host.partialReads = true;
+    EXPECT_EQ(testkit::run("genreq"), failure + "Number of generic requests outstanding: 0\n");
 }
 
 TEST_F(GenericRequests64, CyclicQueueStopsAndABreakEndsIt)
