@@ -69,11 +69,12 @@ bool word32(std::uint64_t record, const char* type, const char* field, std::uint
     return true;
 }
 
-// The member of the type union that request_type selects.
-void printKind(std::uint64_t req, std::uint32_t type) {
+// The member of the type union that request_type selects; false after a failed offset lookup or
+// a failed read of a named field, which end the request's print.
+bool printKind(std::uint64_t req, std::uint32_t type) {
     std::uint32_t offset = 0;
     if (!offset64(kRequest, "type", &offset))
-        return;
+        return false;
     const std::uint64_t kind = req + offset;
     std::uint64_t pointer = 0;
     std::uint32_t value = 0, bytes = 0;
@@ -81,21 +82,24 @@ void printKind(std::uint64_t req, std::uint32_t type) {
     case 1:
         if (!readPointerField(kind, kUnion, "buffer", &pointer) || !word32(pointer, kBuffer, "region_id", &value) ||
             !word32(pointer, kBuffer, "num_bytes", &bytes))
-            return;
+            return false;
         out("\tBUFFER region %d num bytes %d\n", value, bytes);
-        break;
+        return true;
     case 2:
-        if (readPointerField(kind, kUnion, "db_id", &pointer))
-            out("\tDB ID 0x%I64x\n", pointer);
-        break;
+        if (!readPointerField(kind, kUnion, "db_id", &pointer))
+            return false;
+        out("\tDB ID 0x%I64x\n", pointer);
+        return true;
     case 3:
-        if (word32(kind, kUnion, "num_sectors", &value))
-            out("\tMIRROR num sectors 0x%x\n", value);
-        break;
+        if (!word32(kind, kUnion, "num_sectors", &value))
+            return false;
+        out("\tMIRROR num sectors 0x%x\n", value);
+        return true;
     default:
-        if (readPointerField(kind, kUnion, "group_p", &pointer))
-            out("\tQUEUE group ptr 0x%I64x\n", pointer);
-        break;
+        if (!readPointerField(kind, kUnion, "group_p", &pointer))
+            return false;
+        out("\tQUEUE group ptr 0x%I64x\n", pointer);
+        return true;
     }
 }
 
@@ -173,7 +177,8 @@ void bm_print_req(std::uint64_t req, std::uint32_t index, std::uint32_t follow_a
     }
     if (!word32(req, kRequest, "request_type", &type))
         return;
-    printKind(req, type);
+    if (!printKind(req, type))
+        return;
     std::uint64_t allocated = 0;
     if (!readPointerField(orig, kOrig, "allocated_mv_p", &allocated))
         return;

@@ -2,6 +2,7 @@
 // fixture module's buffer-manager records.
 #include "drvobj64_target.h"
 
+#include "extapi/extapi.h"
 #include "framework/walk.h"
 
 #include <gmock/gmock.h>
@@ -366,6 +367,68 @@ TEST_F(RequestSearch64, AllocationChainIsWalkedAndBounded)
     EXPECT_THAT(out, HasSubstr("\tBUFFER region 3 num bytes 4096\n" +
                                printfText("Error:Failed to Read address from 0x%llx for BM_MEMORY_VECTOR\n", ull(groupPtr)) +
                                progress(0)));
+}
+
+// A failed read of the request's kind ends its print: no allocation chain follows, and the search
+// goes on with its next vector.
+TEST_F(RequestSearch64, AFailedKindReadEndsThePrinter)
+{
+    // Request 2's chain starts at a vector that cannot be read, so a walk of it would show.
+    const std::uint64_t lost = kVectors + 0x80000;
+    rec("BM_REQ_BLK_S", request(2)).set("orig_req_blk.allocated_mv_p", lost);
+    std::string chain;
+    for (const char* field : {"memory_ptr", "group_ptr", "next"})
+        chain += printfText("Error:Failed to Read address from 0x%llx for BM_MEMORY_VECTOR\n",
+                            ull(lost + target->module("veridador").place("BM_MEMORY_VECTOR", field).offset));
+    const std::string mirror = header(2, "NULL", 3, 0, 0, 0, 0) + "\tArg1 0x0 Arg2 0x0\n";
+    EXPECT_EQ(testkit::run("findbmreq", "0xCAFE"),
+              request0() + progress(0) + mirror + "\tMIRROR num sectors 0x80\n" + chain + request4());
+
+    const std::uint64_t kind = rec("BM_REQ_BLK_S", request(2)).at("type");
+    struct Case {
+        std::uint32_t type;
+        std::uint64_t buffer;  // type 1's BM_REQ_BUFFER_S, with region 5 and 512 bytes
+        const char* failing;   // the field of the buffer or the union that cannot be read
+        std::string failure;
+    };
+    const Case cases[] = {
+        {1, request(21), "region_id", printfText("Err reading BM_REQ_BUFFER_S field:region_id at %llx\n", ull(request(21)))},
+        {1, request(22), "num_bytes", printfText("Err reading BM_REQ_BUFFER_S field:num_bytes at %llx\n", ull(request(22)))},
+        {3, 0, "num_sectors", printfText("Err reading BM_REQUEST_TYPE_U field:num_sectors at %llx\n", ull(kind))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        rec("BM_REQ_BLK_S", request(2)).set("request_type", c.type).set("type.buffer", c.buffer);
+        if (c.buffer != 0) {
+            rec("BM_REQ_BUFFER_S", c.buffer).set("region_id", 5).set("num_bytes", 512);
+            host.memory.failReads(rec("BM_REQ_BUFFER_S", c.buffer).at(c.failing), 4);
+        } else {
+            rec("BM_REQ_BLK_S", request(2)).set("type.num_sectors", 0x80);
+            host.memory.failReads(rec("BM_REQUEST_TYPE_U", kind).at(c.failing), 4);
+        }
+        EXPECT_EQ(testkit::run("findbmreq", "0xCAFE"),
+                  request0() + progress(0) + header(2, "NULL", c.type, 0, 0, 0, 0) + "\tArg1 0x0 Arg2 0x0\n" +
+                      c.failure + request4());
+    }
+
+    // The union's offset cannot be found: every request's print ends there, request 0's chain
+    // is not read either.
+    host.typedReads = [answers = host.typedReads](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 &&
+            std::string(param->sName) == "BM_REQ_BLK_S" && std::string(param->Fields[0].fName) == "type")
+            return 6;
+        return answers(request, data, size);
+    };
+    const std::string noOffset = "Error in reading type offset of BM_REQ_BLK_S \n";
+    host.clearLogs();
+    EXPECT_EQ(testkit::run("findbmreq", "0xCAFE"),
+              header(0, "raidWorker", 1, 65535, 7, 9, request(2)) + "\tArg1 0xa1 Arg2 0xfffff800000000a2\n" +
+                  "\tORIG Arg1 0xb1 Arg2 0xb2\n" + noOffset + progress(0) + mirror + noOffset +
+                  header(4, "NULL", 3, 0, 0, 0, 0) + "\tArg1 0x0 Arg2 0x0\n" + noOffset);
+    const std::uint64_t allocated = rec("BM_REQ_BLK_S", request(0)).at("orig_req_blk.allocated_mv_p");
+    for (const testkit::MemoryRead& read : host.reads)
+        EXPECT_NE(read.address, allocated);
 }
 
 TEST_F(RequestSearch64, BreakEndsTheSearch)
