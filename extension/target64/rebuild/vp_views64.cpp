@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace brendl {
@@ -84,6 +85,7 @@ struct VerifyState {
     std::uint64_t units = 0, groups = 0, vpDb = 0;
     std::uint32_t unitSize = 0, groupSize = 0, vpTeSize = 0, vrTeSize = 0;
     std::uint32_t offsets[kOffsets] = {};
+    std::uint32_t found = 0;  // the offsets this run found, from the first
     std::uint32_t sniffRate = kGlobalRateUnset;
 };
 VerifyState vp;
@@ -97,22 +99,34 @@ const NameRow kVerifyStates[] = {
 const NameRow kBvPriorities[] = {{0, "ASAP"}, {6, "High"}, {12, "Medium"}, {18, "Low"}};
 constexpr std::uint32_t kHighestPriorityHours = 254;
 
-// False after the first offset that cannot be found.
-bool vp_cache_offsets()
+// The first offset that cannot be found ends the lookups; it and those after it stay unfound.
+void vp_cache_offsets()
 {
-    for (std::uint32_t i = 0; i < kOffsets; ++i)
-        if (!lookupOffset(kOffsetRows[i].type, kOffsetRows[i].field, &vp.offsets[i]))
-            return false;
-    return true;
+    std::fill(std::begin(vp.offsets), std::end(vp.offsets), 0);
+    vp.found = 0;
+    for (std::uint32_t i = 0; i < kOffsets; ++i) {
+        if (!lookupOffset(kOffsetRows[i].type, kOffsetRows[i].field, &vp.offsets[i])) {
+            vp.offsets[i] = 0;
+            return;
+        }
+        vp.found = i + 1;
+    }
 }
+
+// A field whose offset this run did not find is not read: its value is 0.
+bool found(Offset field) { return field < vp.found; }
 
 std::uint64_t unitField(std::uint32_t n, Offset field, std::uint32_t width)
 {
+    if (!found(field))
+        return 0;
     return readAdmValue(vp.units + std::uint64_t(n) * vp.unitSize + vp.offsets[field], width);
 }
 
 std::uint64_t groupField(std::uint32_t g, Offset field, std::uint32_t width)
 {
+    if (!found(field))
+        return 0;
     return readAdmValue(vp.groups + std::uint64_t(g) * vp.groupSize + vp.offsets[field], width);
 }
 
@@ -121,12 +135,16 @@ std::uint32_t unitWord(std::uint32_t n, Offset field) { return static_cast<std::
 // The verify request and result records of unit n; 0 for none (only when all 64 bits are 0).
 std::uint64_t vpTePointer(std::uint32_t n)
 {
+    if (!found(kVpTable))
+        return 0;
     const std::uint32_t size = std::min<std::uint32_t>(vp.vpTeSize, 8);
     return readAdmValue(vp.vpDb + vp.offsets[kVpTable] + std::uint64_t(n) * size, size);
 }
 
 std::uint64_t vrTePointer(std::uint32_t n)
 {
+    if (!found(kVrTable))
+        return 0;
     const std::uint32_t size = std::min<std::uint32_t>(vp.vrTeSize, 8);
     return readAdmValue(vp.vpDb + vp.offsets[kVrTable] + std::uint64_t(n) * size, size);
 }
@@ -160,7 +178,7 @@ bool lu_bv_read_only(std::uint32_t n) { return (unitWord(n, kFlags) & kReadOnlyB
 bool vpstat_sniff_enabled(std::uint32_t n)
 {
     const std::uint64_t word = admDataAddress + vp.offsets[kSysConfig] + vp.offsets[kCharacteristics];
-    const bool controlled = (readAdmValue(word, 4) & kSniffControlled) != 0;
+    const bool controlled = found(kCharacteristics) && (readAdmValue(word, 4) & kSniffControlled) != 0;
     return !controlled || adm_lu_has_flags(admDataAddress, n, kSniffingEnabled);
 }
 
@@ -330,13 +348,11 @@ bool startVerifyView(const char* command, bool withResults)
     if (withResults) {
         vp.vrTeSize = GetTypeSize("VR_TE*");
         vp.vpDb = host::getExpression("VERIDADOR!vp_db");
-        if (!vp_cache_offsets())
-            return false;
+        vp_cache_offsets();
         vp.sniffRate = static_cast<std::uint32_t>(
             readAdmValue(host::getExpression("VERIDADOR!vp_perf_sniff_verify_rate"), 4));
     } else {
-        if (!vp_cache_offsets())
-            return false;
+        vp_cache_offsets();
         vp.vpDb = host::getExpression("VERIDADOR!vp_db");
     }
     for (std::uint32_t g = 0; g < kRaidGroups64; ++g)

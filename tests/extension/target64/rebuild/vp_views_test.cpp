@@ -257,19 +257,72 @@ TEST_F(VerifyViews, NoBoundUnits)
     EXPECT_EQ(run("vpsniff", ""), "vpsniff: There are no currently bound units\n");
 }
 
-TEST_F(VerifyViews, AnOffsetTheTypesLackEndsTheCommand)
+// An offset the type information lacks is reported and the command goes on: that offset and those
+// looked up after it are not read and show 0, whatever an earlier run found.
+TEST_F(VerifyViews, AnOffsetTheTypesLackIsReportedAndItsFieldsShowZero)
 {
-    auto answers = host.typedReads;
-    host.typedReads = [answers](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
-        if (request == extapi::IG_DUMP_SYMBOL_INFO) {
-            auto* param = static_cast<extapi::SymDumpParam*>(data);
-            if (param->nFields == 1 && std::strcmp(param->Fields[0].fName, "vp_flags") == 0)
-                return testkit::kFieldReadFailed;
-        }
-        return answers(request, data, size);
+    const std::string sniffHeader = "Summary of Sniff Verify Information: \n\n       Request     Sniff\n"
+                                    " LUN   Size(blks)  Rate\n ----  ----------  ------- \n";
+    const std::uint64_t capacity = kUnits + target->module("veridador").place("LOGICAL_UNIT", "capacity").offset;
+    const auto answers = host.typedReads;
+    struct Case {
+        const char* field;
+        const char* type;
+        std::string units, sniffing;  // vpstat's lines and vpsniff's
     };
-    EXPECT_EQ(run("vpstat", ""), "Error in reading vp_flags offset of RAID_GROUP \n");
-    EXPECT_EQ(run("vpsniff", ""), "Error in reading vp_flags offset of RAID_GROUP \n");
+    const Case cases[] = {
+        // No group's flags: no unit shows a verify running.
+        {"vp_flags", "RAID_GROUP",
+         line(0, 0, " RAID-5 ", "Enabled", "  1.0 GB  ", " ------", "", 5, 6, 4) + kUnit1, ""},
+        // The unit's fields from its capacity on; the verify databases are still read.
+        {"capacity", "LOGICAL_UNIT",
+         line(0, 0, "BAD TYPE", "Enabled", "    0 MB  ", " ------", "", 0, 0, 4) +
+             line(1, 0, "BAD TYPE", "Enabled", "    0 MB  ", " ------", "", 0, 0, 0),
+         ""},
+        // Nothing found: no verify database either.
+        {"sys_config", "ADM_DATA",
+         line(0, 0, "BAD TYPE", "Enabled", "    0 MB  ", " ------", "", 0, 0, 0) +
+             line(1, 0, "BAD TYPE", "Enabled", "    0 MB  ", " ------", "", 0, 0, 0),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        host.typedReads = answers;
+        EXPECT_EQ(run("vpstat", ""), kHeader + kUnit0 + kUnit1);
+        EXPECT_EQ(run("vpsniff", ""), sniffHeader + "    0      2048      5\n");
+        host.typedReads = [answers, field = c.field](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+            if (request == extapi::IG_DUMP_SYMBOL_INFO) {
+                auto* param = static_cast<extapi::SymDumpParam*>(data);
+                if (param->nFields == 1 && std::strcmp(param->Fields[0].fName, field) == 0)
+                    return testkit::kFieldReadFailed;
+            }
+            return answers(request, data, size);
+        };
+        const std::string failure = std::string("Error in reading ") + c.field + " offset of " + c.type + " \n";
+        EXPECT_EQ(run("vpstat", ""), failure + kHeader + c.units);
+        EXPECT_EQ(run("vpsniff", ""), failure + sniffHeader + c.sniffing);
+        if (std::string(c.field) == "vp_flags")
+            continue;
+        for (const testkit::MemoryRead& read : host.reads)
+            EXPECT_NE(read.address, capacity) << "a field whose offset was not found is not read";
+    }
+}
+
+// An offset of 0 is an offset found: the system flag word at the start of the configuration.
+TEST_F(VerifyViews, AnOffsetOfZeroIsFound)
+{
+    target->global("VERIDADOR!adm_data", "ADM_DATA").set("sys_config.system_config", 0x8);
+    const auto answers = host.typedReads;
+    host.typedReads = [answers](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
+        const std::uint32_t result = answers(request, data, size);
+        auto* param = static_cast<extapi::SymDumpParam*>(data);
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && result == 0 && param->nFields == 1 &&
+            std::strcmp(param->Fields[0].fName, "dravel_characteristics_flags") == 0)
+            param->Fields[0].address = param->addr;
+        return result;
+    };
+    EXPECT_EQ(run("vpstat", ""), kHeader + line(0, 0, " RAID-5 ", "Disabled", "  1.0 GB  ", "sniff", "25", 5, 6, 4) +
+                                     line(1, 0, " RAID-1 ", "Disabled", " 1023 MB  ", " ------", "", 3, 0, 0));
 }
 
 TEST_F(VerifyViews, UnreadableTables)
