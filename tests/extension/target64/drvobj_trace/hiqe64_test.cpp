@@ -236,6 +236,8 @@ TEST_F(Hiqe64, AnElementThatCannotBeReadIsShownWithZerosAndEndsTheWalk)
     const std::string failed = printfText("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(hiqeAt(1)));
     EXPECT_EQ(testkit::run("hiqe"), text(hiqeAt(0), sound) + failed + text(hiqeAt(1), Hiqe{}) +
                                         "**** Searched for all ACTIVE HIQES 2 checked, 2 printed\n");
+    // By address the element's read is not reported: only its zeros show.
+    EXPECT_EQ(testkit::run("hiqe", printfText("%llx", ull(hiqeAt(1)))), text(hiqeAt(1), Hiqe{}));
 
     // The free list: the 30th element cannot be read. A unit filter does not select it; its
     // progress line follows it.
