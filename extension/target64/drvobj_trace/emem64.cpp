@@ -73,19 +73,26 @@ struct QueueStart {
     std::uint64_t element = 0;
 };
 
-// The descriptor of the link node at node; a null node has none.
+// The descriptor of the link node at node. A null node is read like any other: only an element
+// of 0 ends a walk.
 bool nodeElement(std::uint64_t node, std::uint64_t& element) {
-    element = 0;
-    return node == 0 || readFieldReported(node, kLinks, "element", element);
+    return readFieldReported(node, kLinks, "element", element);
 }
 
-int queueStart(std::uint64_t queue, const char* countType, QueueStart& q) {
+// The queue's entry count and the place of its own link node.
+int queueCount(std::uint64_t queue, const char* countType, QueueStart& q, std::uint64_t& ownNode) {
     if (!readFieldReported(queue, countType, "numberOfEntries", q.entries))
         return kEmemReadFailed;
     std::uint32_t links = 0;
     if (!fieldOffset(kQueue, "links", &links))
         return kEmemNoOffset;
-    if (!readFieldReported(queue + links, kLinks, "nextPtr", q.node) || !nodeElement(q.node, q.element))
+    ownNode = queue + links;
+    return kEmemDone;
+}
+
+// The first node after the queue's own node, and its descriptor.
+int queueFirst(std::uint64_t ownNode, QueueStart& q) {
+    if (!readFieldReported(ownNode, kLinks, "nextPtr", q.node) || !nodeElement(q.node, q.element))
         return kEmemReadFailed;
     return kEmemDone;
 }
@@ -114,7 +121,6 @@ int emem_walk(const QueueStart& q, const char* rowEnd) {
 
 struct MemDataCopy {
     std::uint64_t address = 0;
-    bool read = false;
     std::uint64_t bounds[kBounds] = {};
 };
 
@@ -129,15 +135,17 @@ int emem_region(const MemDataCopy& data, std::uint32_t region) {
     if (!fieldOffset(kRegionType, "inuse_memory", &inUse))
         return kEmemNoOffset;
     QueueStart allocated;
-    if (int status = queueStart(record + inUse, kInUseQueue, allocated); status != kEmemDone)
+    std::uint64_t ownNode = 0;
+    if (int status = queueCount(record + inUse, kInUseQueue, allocated, ownNode); status != kEmemDone)
+        return status;
+    if (int status = queueFirst(ownNode, allocated); status != kEmemDone)
         return status;
 
     out("\nMemory Allocation\n\nMemory pointer values\n");
     out("MemData_p:%08I64p\n", data.address);
-    // Bounds that could not be read are left out rather than shown as zeros.
-    if (data.read)
-        for (std::uint32_t i = 0; i < kBounds; ++i)
-            out(kBoundFormats[i], data.bounds[i]);
+    // Bounds of a MemData that could not be read show 0.
+    for (std::uint32_t i = 0; i < kBounds; ++i)
+        out(kBoundFormats[i], data.bounds[i]);
     out("\n");
     out("malloc_p:%08I64p\n", record);
     out("\nRegion %d\n", region);
@@ -156,14 +164,17 @@ int emem_region(const MemDataCopy& data, std::uint32_t region) {
         if (!fieldOffset(kRegionTag, row.field, &offset))
             return kEmemNoOffset;
         QueueStart free;
-        if (int status = queueStart(record + offset, kQueue, free); status != kEmemDone)
+        if (int status = queueCount(record + offset, kQueue, free, ownNode); status != kEmemDone)
             return status;
+        // The heading comes before the walk reads the queue's first node.
         if (free.entries != 0) {
             out("%s", row.title);
             out("----------\n");
             out("Total free chunks: %d\n", free.entries);
             emem_columns();
         }
+        if (int status = queueFirst(ownNode, free); status != kEmemDone)
+            return status;
         if (int status = emem_walk(free, "%9d  Free Space\n"); status != kEmemDone)
             return status;
     }
@@ -185,8 +196,7 @@ int emem_region(const MemDataCopy& data, std::uint32_t region) {
 int emem_print_regions(std::int32_t region) {
     MemDataCopy data;
     data.address = host::getExpression(kMemDataSymbol);
-    data.read = GetShortField(data.address, kMemData, kShortRecord) == 0;
-    if (!data.read)
+    if (GetShortField(data.address, kMemData, kShortRecord) != 0)
         out("Error in reading MemData at 0x%p\n", data.address);
     else
         for (std::uint32_t i = 0; i < kBounds; ++i)

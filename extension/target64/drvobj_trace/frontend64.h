@@ -7,7 +7,8 @@
 namespace brendl::t64 {
 
 // One IRP with its current stack location's function and, for a device control, its IOCTL. A
-// failed offset lookup or read of the stack-location address or IOCTL ends the IRP after its text.
+// failed offset lookup ends the IRP after its text; a failed read of the stack-location address
+// or IOCTL goes on after its text with the bytes read.
 void print_irp(std::uint64_t irp);
 
 // One HI_QUEUE_ELEMENT in full; the fields of an element that cannot be read print as 0.

@@ -39,8 +39,8 @@ bool listHead(const char* symbol, std::uint64_t& first) {
     return false;
 }
 
-// Opens the walk's next element; false, after the failure text, when it cannot be read: there is
-// no link to follow.
+// Opens the walk's next element; false, after the failure text, when it cannot be read. Such an
+// element is shown with its fields as read (0 where unread) and ends the walk: its link is 0.
 bool openElement(std::uint64_t hiqe) {
     if (startRecord(hiqe, kHiqeType))
         return true;
@@ -119,11 +119,10 @@ void hiqe(const Call& call) {
                 return;
             break;
         }
-        if (!t64::openElement(at))
-            return;
         ++checked;
+        const bool read = t64::openElement(at);
         bool inUse = (t64::low32(t64::fieldValue("sfe_flags")) & kSfeHiqeInvalid) == 0;
-        std::uint64_t next = t64::fieldValue("sfeAllHiqesLink");
+        std::uint64_t next = read ? t64::fieldValue("sfeAllHiqesLink") : 0;
         if (inUse) {
             ++printed;
             t64::print_hiqe(at);
@@ -149,12 +148,11 @@ void freehiqe(const Call& call) {
                 return;
             break;
         }
-        if (!t64::openElement(at))
-            return;
         ++found;
+        const bool read = t64::openElement(at);
         bool selected = unit == t64::kAllUnits ||
                         (t64::fieldValue("lu_num") == unit && t64::fieldValue("statusIopbPtr") != 0);
-        std::uint64_t next = t64::fieldValue("sfe_next_hiqe");
+        std::uint64_t next = read ? t64::fieldValue("sfe_next_hiqe") : 0;
         if (selected) {
             ++printed;
             t64::print_hiqe(at);
@@ -172,10 +170,11 @@ void aep(const Call&) {
     std::uint32_t queueOffset = 0;
     if (!t64::fieldOffset("AEP_DB_TYPE", "target_q_ptr", &queueOffset))
         return;
-    // The head, the states and the links are raw reads: one that fails ends the walk at its text.
+    // The head, the states and the links are raw reads. A head that fails is an empty chain after
+    // its text; a state or link that fails ends the walk at its text.
     std::uint64_t at = 0;
     if (!t64::readBytes(db + queueOffset, "AEP_DB_TYPE", &at, sizeof at))
-        return;
+        at = 0;
     out("AEP-Target:\n");
     std::uint32_t stateOffset = 0;
     if (!t64::fieldOffset(t64::kHiqeType, "aep_state", &stateOffset))

@@ -61,8 +61,8 @@ bool listHead(const char* symbol, std::uint64_t& first) {
     return false;
 }
 
-// Opens a walk's next IOPB; false, after the failure text, when it cannot be read: there is no
-// link to follow.
+// Opens a walk's next IOPB; false, after the failure text, when it cannot be read. Such an IOPB
+// is counted with its fields as read (0 where unread) and ends its list: its link is 0.
 bool openIopb(std::uint64_t iopb) {
     if (startRecord(iopb, kIopbType))
         return true;
@@ -91,10 +91,11 @@ bool printCdb(std::uint64_t iopb) {
     }
     std::uint64_t cdb = iopb + offset;
     for (std::uint32_t i = 0; i < kCdbBytes; ++i) {
+        // The byte reads are not tested: an unread byte shows 0, and no text breaks the line.
         std::uint8_t byte = 0;
-        // A byte that cannot be read is not shown as one.
-        if (!readBytes(cdb + i, kIopbType, &byte, sizeof byte))
-            return false;
+        std::uint32_t done = 0;
+        if (!host::readMemoryUnreported(cdb + i, &byte, sizeof byte, &done) || done != sizeof byte)
+            byte = 0;
         out("0x%02x ", byte);
     }
     out("\n");
@@ -138,8 +139,8 @@ void printFields(std::uint64_t iopb) {
     out("\n");
 }
 
-// Counts one free pool; false when the command ends (failed head or IOPB read, break, spent
-// budget). A pool that closes into a cycle is counted up to there.
+// Counts one free pool; false when the command ends (failed head read, break, spent budget). A
+// pool that closes into a cycle is counted up to there.
 bool countFreePool(const FreePoolRow& pool) {
     std::uint64_t at = 0;
     if (!listHead(pool.symbol, at))
@@ -152,9 +153,7 @@ bool countFreePool(const FreePoolRow& pool) {
                 return false;
             break;
         }
-        if (!openIopb(at))
-            return false;
-        at = fieldValue("p_ptr");
+        at = openIopb(at) ? fieldValue("p_ptr") : 0;
     }
     out(pool.countLine, count);
     return true;
@@ -225,12 +224,11 @@ void iopb(const Call& call) {
                 return;
             break;
         }
-        if (!t64::openIopb(at))
-            return;
+        const bool read = t64::openIopb(at);
         std::uint64_t irp = t64::fieldValue("irp_p");
         bool matches = irpFilter == 0 || irp == irpFilter || t64::fieldValue("lun") == unitFilter;
         bool inUse = t64::fieldValue("allocTime") != 0 || t64::fieldValue("iopb_flags") != 0;
-        std::uint64_t next = t64::fieldValue("allIOPBsLink");
+        std::uint64_t next = read ? t64::fieldValue("allIOPBsLink") : 0;
         if (showAll || (matches && inUse)) {
             t64::print_iopb(at);
             ++shown;

@@ -24,10 +24,10 @@ void print_irp(std::uint64_t irp) {
     std::uint32_t offset = 0;
     if (!fieldOffset(kIrpType, "Tail.Overlay.CurrentStackLocation", &offset))
         return;
-    // An unread stack pointer or code would be shown as if read: the IRP ends at its failure text.
+    // The stack pointer's and the code's reads go on after their failure text with the bytes read:
+    // an unread stack pointer is 0, whose stack location fails in its turn.
     std::uint64_t stack = 0;
-    if (!readBytes(irp + offset, kIrpType, &stack, sizeof stack))
-        return;
+    readBytesOrZero(irp + offset, kIrpType, &stack, sizeof stack);
     out("ioStackPtr: 0x%p\n", stack);
     if (!startRecord(stack, kStackType))
         out("Failed in reading _IO_STACK_LOCATION at %p\n", stack);
@@ -37,8 +37,7 @@ void print_irp(std::uint64_t irp) {
         if (!fieldOffset(kStackType, "Parameters.DeviceIoControl.IoControlCode", &offset))
             return;
         std::uint32_t code = 0;
-        if (!readBytes(stack + offset, kStackType, &code, sizeof code))
-            return;
+        readBytesOrZero(stack + offset, kStackType, &code, sizeof code);
         out("    IOCTL: 0x%x (%s)\n", code, ioctl_name(code));
     } else if (major == kInternalDeviceControl) {
         auto minor = low32(fieldValue("MinorFunction"));

@@ -52,7 +52,7 @@ std::uint32_t cdb_big_endian(const std::uint8_t* cdb, std::uint32_t first, std::
 std::uint32_t scbWord(const char* field) { return low32(fieldValue(field)); }
 
 // The first kCdbBytes of the SCB's CDB, read raw; its failure is reported where the printout
-// reaches it, so the verbose block shows zeros for an unreadable CDB.
+// reaches it. The bytes the read did not bring are 0.
 struct ScbCdb {
     bool haveOffset = false;
     bool read = false;
@@ -70,11 +70,12 @@ ScbCdb readCdb(std::uint64_t scb) {
     std::uint32_t done = 0;
     cdb.read = host::readMemory(cdb.address, cdb.bytes, kCdbBytes, &done) && done == kCdbBytes;
     if (!cdb.read)
-        std::memset(cdb.bytes, 0, sizeof cdb.bytes);
+        clearUnread(cdb.bytes, done, kCdbBytes);
     return cdb;
 }
 
-// False after the offset or read failure text of the CDB.
+// The CDB's failure text where the printout reads it; false when its offset is missing, which
+// ends the SCB's printout. A CDB that cannot be read goes on with the bytes read.
 bool cdbReported(const ScbCdb& cdb) {
     if (!cdb.haveOffset) {
         printFieldOffsetFailure("CDB", kScbTag);
@@ -82,7 +83,7 @@ bool cdbReported(const ScbCdb& cdb) {
     }
     if (!cdb.read)
         out("Read %s @ 0x%p failed.\n", "CDB", cdb.address);
-    return cdb.read;
+    return true;
 }
 
 void ntbeDeconstructScbVerbose(std::uint64_t scb) {
@@ -117,14 +118,10 @@ void ntbeDeconstructScbVerbose(std::uint64_t scb) {
         if (i % 4 == 3)
             out("\n");
     }
-    if (!cdb.haveOffset) {
-        cdbReported(cdb);
+    if (!cdbReported(cdb))
         return;
-    }
-    if (cdbReported(cdb)) {
-        out("        Disk Address:     0x%p\n", std::uint64_t{cdb_big_endian(cdb.bytes, 2, 4)});
-        out("        Transfer Count:   0x%x\n", cdb_big_endian(cdb.bytes, 7, 2));
-    }
+    out("        Disk Address:     0x%p\n", std::uint64_t{cdb_big_endian(cdb.bytes, 2, 4)});
+    out("        Transfer Count:   0x%x\n", cdb_big_endian(cdb.bytes, 7, 2));
     // The CDB read opened no record: the SCB's fields are still the ones read.
     out("    Bad LBA:          0x%x\n", scbWord("bad_lba"));
     out("        Argument 1:   0x%p\n", fieldValue("Notify_Arg1"));
@@ -134,16 +131,12 @@ void ntbeDeconstructScbVerbose(std::uint64_t scb) {
 }
 
 void ntbeDeconstructScbBrief(std::uint64_t scb) {
-    ScbCdb cdb = readCdb(scb);
-    if (!cdb.haveOffset) {
-        cdbReported(cdb);
-        return;
-    }
-    std::uint32_t direction = scbWord("Direction");
-    out("%p %d %2d %s ", scb, scbWord("TargetBus"), scbWord("TargetID"), scb_dir_name(direction, true));
-    // An unreadable CDB ends the line with its failure text in place of the address and length.
+    // The CDB is read, and its failure told, before the line is printed.
+    const ScbCdb cdb = readCdb(scb);
     if (!cdbReported(cdb))
         return;
+    std::uint32_t direction = scbWord("Direction");
+    out("%p %d %2d %s ", scb, scbWord("TargetBus"), scbWord("TargetID"), scb_dir_name(direction, true));
     out("%8x %6x  %8x\n", cdb_big_endian(cdb.bytes, 2, 4), cdb_big_endian(cdb.bytes, 7, 2), scbWord("Notify_Arg2"));
 }
 

@@ -71,15 +71,16 @@ void printQueues(const Call& call, const QueueRow& row) {
     if (!fieldOffset(kItlqType, row.header, &queueOffset) || !fieldOffset(kHeaderType, "head", &headOffset))
         return;
     std::uint64_t entrySize = GetTypeSize(kItlqType);
+    // A head that cannot be read is an empty queue after its failure text.
     auto firstOf = [&](std::uint32_t unit, std::uint64_t& first) {
-        return readPointer(table + unit * entrySize + queueOffset + headOffset, kItlqType, first);
+        if (!readPointer(table + unit * entrySize + queueOffset + headOffset, kItlqType, first))
+            first = 0;
     };
     std::uint64_t first = 0;
     if (call.args[0] != '\0') {
         // Token 1 names the initiator, which the table does not index. The unit only computes a
         // target address: it is used as given.
-        if (!firstOf(getArgN(call.args, 2), first))
-            return;
+        firstOf(getArgN(call.args, 2), first);
         if (first != 0)
             sfe_print_hiqe_queue(first);
         if (!walkBudgetSpent())
@@ -91,8 +92,9 @@ void printQueues(const Call& call, const QueueRow& row) {
     std::uint32_t empty = 0;
     WalkGuard walk(kSfeUnitEntries);
     for (std::uint32_t unit = nextScannedUnit(kNoUnit); unit < kSfeUnitEntries; unit = nextScannedUnit(unit)) {
-        if (!walk.next() || !firstOf(unit, first))
+        if (!walk.next())
             return;
+        firstOf(unit, first);
         sfe_scan_progress(empty, first != 0, row.searchLine);
         if (first == 0) {
             ++empty;
@@ -120,10 +122,11 @@ void sfe_print_hiqe_queue(std::uint64_t first) {
                 return;
             break;
         }
-        if (!startRecord(at, kHiqeTag)) {
+        // An element that cannot be read shows its line from the fields as read (0 where unread)
+        // and ends the queue: its link is 0.
+        const bool read = startRecord(at, kHiqeTag);
+        if (!read)
             out("Read %s @ 0x%p failed.\n", kHiqeTag, at);
-            return;
-        }
         out("    ");
         std::uint64_t iopb = fieldValue("iopb_ptr");
         std::uint32_t age = iopb_age(iopb);
@@ -138,7 +141,7 @@ void sfe_print_hiqe_queue(std::uint64_t first) {
             out(" Irp is Canceled");
         out("\n");
         startRecord(at, kHiqeTag);
-        at = fieldValue("sfe_next_hiqe");
+        at = read ? fieldValue("sfe_next_hiqe") : 0;
     }
     out("\n");
 }

@@ -5,6 +5,9 @@
 #include "framework/output.h"
 #include "target64/typed_read.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace brendl::t64 {
 
 bool startRecord(std::uint64_t address, const char* type) {
@@ -52,6 +55,20 @@ bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint3
     std::uint32_t done = 0;
     if (host::readMemory(address, buffer, size, &done) && done == size)
         return true;
+    out("Read %s @ 0x%p failed.\n", name, address);
+    return false;
+}
+
+void clearUnread(void* buffer, std::uint32_t done, std::uint32_t size) {
+    const std::uint32_t kept = std::min(done, size);
+    std::memset(static_cast<unsigned char*>(buffer) + kept, 0, size - kept);
+}
+
+bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
+    std::uint32_t done = 0;
+    if (host::readMemory(address, buffer, size, &done) && done == size)
+        return true;
+    clearUnread(buffer, done, size);
     out("Read %s @ 0x%p failed.\n", name, address);
     return false;
 }

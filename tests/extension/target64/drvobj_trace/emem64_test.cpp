@@ -91,13 +91,13 @@ protected:
         }
     }
 
-    // The text of region r, its descriptors numbered from first in placing order.
+    // The text of region r, its descriptors numbered from first in placing order; the six bounds
+    // are 0 when MemData was not read.
     std::string regionText(std::uint32_t r, const RegionValues& v, std::size_t first, bool bounds = true)
     {
         std::string text = "\nMemory Allocation\n\nMemory pointer values\n" + printfText("MemData_p:%08llx\n", ull(memData));
-        if (bounds)
-            for (int i = 0; i < 6; ++i)
-                text += kBoundLines[i] + printfText("%08llx\n", ull(kBounds[i]));
+        for (int i = 0; i < 6; ++i)
+            text += kBoundLines[i] + printfText("%08llx\n", ull(bounds ? kBounds[i] : 0));
         text += "\n" + printfText("malloc_p:%08llx\n", ull(regionAddress(r))) + printfText("\nRegion %d\n", r) +
                 printfText("Total allocated descriptors: %d\n", v.descriptors);
         const char* titles[] = {"\nAllocated space\n---------------\nTotal allocations: ",
@@ -168,9 +168,11 @@ TEST_F(MemoryMap64, RegionOutsideTheMapIsRefused)
     }
 }
 
-// The host refuses MemData as a record; its fields are still answered one by one.
-TEST_F(MemoryMap64, UnreadableMemDataLeavesTheBoundsOut)
+// The host refuses MemData as a record; its fields are still answered one by one. The bounds are
+// not read then and show 0.
+TEST_F(MemoryMap64, UnreadableMemDataShowsTheBoundsAsZero)
 {
+    EXPECT_EQ(testkit::run("emem", "2"), regionText(2, {}, 0));
     host.typedReads = [answers = host.typedReads](std::uint16_t request, void* data, std::uint32_t size) -> std::uint32_t {
         const auto* param = static_cast<const extapi::SymDumpParam*>(data);
         if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 0 && std::string(param->sName) == "MemData")
@@ -193,6 +195,40 @@ TEST_F(MemoryMap64, FailedReadEndsTheMapAndIsRetriedTwice)
            printfText("Err reading MEMORY field:start_p at %llx\n", ull(kDescriptors + 0x100));
     EXPECT_EQ(testkit::run("emem", "0"), want + "Retrying : Attempts left 2\n" + want + "Retrying : Attempts left 1\n" +
                                              want + "Retrying : Attempts left 0\n");
+}
+
+// A free queue's heading comes before its first link is read. A null link is read like any other:
+// its element cannot be read at 0, and the map is retried.
+TEST_F(MemoryMap64, AFreeQueuesFirstLinkIsReadAfterItsHeading)
+{
+    RegionValues busy = busyRegion();
+    place(0, busy);
+    const std::uint64_t nextPtr = target->module("veridador").place("MEMORY_LINKS", "nextPtr").offset;
+    auto ownNode = [&](const char* queue) {
+        return target->global("VERIDADOR!MemData", "MemData").at(path(0, std::string(queue) + ".links"));
+    };
+    struct Case {
+        const char* queue;
+        bool unreadable;  // else its first link is 0
+        std::size_t descriptor;  // the first one not shown
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"free_memory", false, 3, "Err reading MEMORY_LINKS field:element at 0\n"},
+        {"free_list", true, 2, printfText("Err reading MEMORY_LINKS field:nextPtr at %llx\n", ull(ownNode("free_list")))},
+    };
+    const std::string whole = regionText(0, busy, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        if (c.unreadable)
+            host.memory.failReads(ownNode(c.queue) + nextPtr, 8);
+        else
+            host.memory.put64(ownNode(c.queue) + nextPtr, 0);
+        const std::string want =
+            whole.substr(0, whole.find(printfText("%08llx  ", ull(kDescriptors + 0x100 * c.descriptor)))) + c.failure;
+        EXPECT_EQ(testkit::run("emem", "0"), want + "Retrying : Attempts left 2\n" + want +
+                                                 "Retrying : Attempts left 1\n" + want + "Retrying : Attempts left 0\n");
+    }
 }
 
 // The target is live: a read that fails once prints whole at the next try.

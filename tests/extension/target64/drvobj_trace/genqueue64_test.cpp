@@ -79,6 +79,22 @@ TEST_F(PendingIrps64, APointerReadShortCountsAsZero)
                   irpText(5) + "Count=1\n" + heading(2) + "Count=0\n");
 }
 
+// An IRP whose stack-location pointer cannot be read is printed on with a stack location of 0,
+// and the queue goes on to its next IRP and its count.
+TEST_F(PendingIrps64, AnUnreadableStackPointerIsZeroAndTheQueueGoesOn)
+{
+    chain(0, "consumer", {0, 1, 2});
+    const std::uint64_t pointerAt =
+        irp(1) + target->module("veridador").place("_IRP", "Tail.Overlay.CurrentStackLocation").offset;
+    host.memory.failReads(pointerAt, 8);
+    EXPECT_EQ(testkit::run("genqueue"),
+              heading(0) + irpText(0) + printfText("    Element: 0x%llx, Irp: 0x%llx\n", ull(element(1)), ull(irp(1))) +
+                  printfText("IRP: 0x%llx\nRead _IRP @ 0x%llx failed.\n", ull(irp(1)), ull(pointerAt)) +
+                  "ioStackPtr: 0x0\nFailed in reading _IO_STACK_LOCATION at 0\n"
+                  "    Major Opcode: 0x0 (IRP_MJ_CREATE)\n\n" +
+                  irpText(2) + "Count=3\n" + heading(1) + "Count=0\n" + heading(2) + "Count=0\n");
+}
+
 TEST_F(PendingIrps64, CyclicListStopsAndABreakEndsEveryQueue)
 {
     chain(0, "consumer", {0, 1}, element(0));

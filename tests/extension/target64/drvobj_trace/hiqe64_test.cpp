@@ -223,14 +223,52 @@ TEST_F(Hiqe64, ABreakEndsEachWalkWithoutItsSummary)
     EXPECT_EQ(testkit::run("aepaa"), "AEP Outstanding Auto-Assignments:\n");
 }
 
-TEST_F(Hiqe64, AnElementThatCannotBeReadEndsTheWalk)
+// An element that cannot be read is counted and, where the walk selects it, shown with zeros after
+// its failure text; its link is 0, so the walk ends there and the summary follows.
+TEST_F(Hiqe64, AnElementThatCannotBeReadIsShownWithZerosAndEndsTheWalk)
 {
-    Hiqe h{};
-    chain("sfeAllHiqesLink", 3, h);
+    const Hiqe sound{.iopb = 0xFFFFF80012345678ULL, .opcode = 0x70000001, .opcodeName = "SFE_READ_OPCODE", .lu = 5,
+                     .statusIopb = 0xFFFFF80012340000ULL};
+    const std::uint32_t size = typeSize("HI_QUEUE_ELEMENT");
+    chain("sfeAllHiqesLink", 3, sound);
     listHead("VERIDADOR!sfeAllHiqes", hiqeAt(0));
-    host.memory.failReads(hiqeAt(1), 8);
-    EXPECT_EQ(testkit::run("hiqe"),
-              text(hiqeAt(0), h) + printfText("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(hiqeAt(1))));
+    host.memory.failReads(hiqeAt(1), size);
+    const std::string failed = printfText("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(hiqeAt(1)));
+    EXPECT_EQ(testkit::run("hiqe"), text(hiqeAt(0), sound) + failed + text(hiqeAt(1), Hiqe{}) +
+                                        "**** Searched for all ACTIVE HIQES 2 checked, 2 printed\n");
+    // By address the element's read is not reported: only its zeros show.
+    EXPECT_EQ(testkit::run("hiqe", printfText("%llx", ull(hiqeAt(1)))), text(hiqeAt(1), Hiqe{}));
+
+    // The free list: the 30th element cannot be read. A unit filter does not select it; its
+    // progress line follows it.
+    load("x64");
+    chain("sfe_next_hiqe", 31, sound);
+    listHead("VERIDADOR!sfeFreeHiqes", hiqeAt(0));
+    host.memory.failReads(hiqeAt(29), size);
+    const std::string failed30 = printfText("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(hiqeAt(29)));
+    std::string unit5 = "Iterate over all the FREELIST Hiqes for Target: 5 \n";
+    for (std::uint32_t k = 0; k < 29; ++k)
+        unit5 += text(hiqeAt(k), sound);
+    unit5 += failed30 + "@record: #30\n" + "**** Searched ALL HIQES ON FREELIST: 30 found, 29 printed\n";
+    EXPECT_EQ(testkit::run("freehiqe", "5"), unit5);
+    std::string every = "Iterate over all the FREELIST Hiqes for Target: -1 \n";
+    for (std::uint32_t k = 0; k < 29; ++k)
+        every += text(hiqeAt(k), sound);
+    every += failed30 + text(hiqeAt(29), Hiqe{}) + "@record: #30\n" +
+             "**** Searched ALL HIQES ON FREELIST: 30 found, 30 printed\n";
+    EXPECT_EQ(testkit::run("freehiqe"), every);
+}
+
+// The chain's head is not tested: one that cannot be read is an empty chain after its text.
+TEST_F(Hiqe64, AnUnreadableAutoAssignHeadIsAnEmptyChain)
+{
+    rec("HI_QUEUE_ELEMENT", hiqeAt(0)).set("aep_state", 25);
+    target->global("VERIDADOR!AEP_DB", "AEP_DB_TYPE").set("target_q_ptr", hiqeAt(0));
+    EXPECT_EQ(testkit::run("aep"),
+              printfText("AEP-Target:\n\tAEP-HIQE: 0x%llx state 0x19 (AEP_ST_TRESPASS_STARTED)\n", ull(hiqeAt(0))));
+    const std::uint64_t head = symbol("VERIDADOR!AEP_DB") + offsetOf("AEP_DB_TYPE", "target_q_ptr");
+    host.memory.failReads(head, 8);
+    EXPECT_EQ(testkit::run("aep"), printfText("Read AEP_DB_TYPE @ 0x%llx failed.\n", ull(head)) + "AEP-Target:\n");
 }
 
 }  // namespace

@@ -219,17 +219,92 @@ TEST_F(Iopb64, EveryCyclicWalkStopsWhereItComesBackOrAtTheBudget)
     EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + "List walk stopped after 1 elements.\n");
 }
 
-TEST_F(Iopb64, ABreakOrAnUnreadableIopbEndsTheWalkWithoutCounts)
+TEST_F(Iopb64, ABreakEndsTheWalkWithoutCounts)
 {
     const std::vector<Iopb> iopbs = {{.lun = 1, .allocTime = 900}, {.lun = 2, .allocTime = 900}};
     list(iopbs);
     host.breakAfterPolls(1);
     EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read"));
     EXPECT_EQ(brendl::stickyAbort, 1u);
+}
 
-    host.memory.failReads(iopbAt(1), 8);
-    EXPECT_EQ(testkit::run("iopb", "-t"),
-              kTerseHeader + row(0, iopbs[0], "Read") + printfText("Read FED_IOPB @ 0x%llx failed.\n", ull(iopbAt(1))));
+// An IOPB that cannot be read is a zero IOPB after its failure text: counted, shown only where the
+// filters select it, and its link of 0 ends the list; the count lines follow.
+TEST_F(Iopb64, AnUnreadableIopbIsCountedAsAZeroIopbAndEndsTheWalk)
+{
+    const std::vector<Iopb> iopbs = {{.lun = 1, .irp = 0xFFFFF80077770000ULL, .allocTime = 900, .flags = 0x21},
+                                     {.lun = 2, .allocTime = 900},
+                                     {.lun = 3, .allocTime = 900}};
+    list(iopbs);
+    const std::uint32_t size = typeSize("FED_IOPB");
+    host.memory.failReads(iopbAt(1), size);
+    const std::string failed = printfText("Read FED_IOPB @ 0x%llx failed.\n", ull(iopbAt(1)));
+    EXPECT_EQ(testkit::run("iopb", "-t"), kTerseHeader + row(0, iopbs[0], "Read") + failed + "   2 IOPBs (1 shown)\n");
+    // A unit filter of 0 selects it, but it is not in use.
+    EXPECT_EQ(testkit::run("iopb", "-t -u 0"), kTerseHeader + failed + "   2 IOPBs (0 shown)\n");
+
+    // Shown by -a: its age is the clock itself. A pool's unreadable IOPB is counted and ends that
+    // count only.
+    rec("FED_IOPB", iopbAt(10)).set("p_ptr", iopbAt(11)).set("allocTime", 7);
+    rec("FED_IOPB", iopbAt(11)).set("p_ptr", iopbAt(12));
+    rec("FED_IOPB", iopbAt(12));
+    host.memory.failReads(iopbAt(11), size);
+    target->global("VERIDADOR!fedHighPriFreeIopbPool", "LIFOListOfFED_IOPB").set("LIFOhead", iopbAt(10));
+    target->global("VERIDADOR!fedFreeIopbPool", "LIFOListOfFED_IOPB").set("LIFOhead", iopbAt(12));
+    const std::string zeroRow =
+        printfText("0x%llx, 0x0, 0x0, NoOp    0, %16llx, %8x, %4d\n", ull(iopbAt(1)), 0ULL, 0u, kClock);
+    EXPECT_EQ(testkit::run("iopb", "-a -t"),
+              kTerseHeader + row(0, iopbs[0], "Read") + failed + zeroRow + "   2 IOPBs (2 shown)\n" +
+                  printfText("Read FED_IOPB @ 0x%llx failed.\n", ull(iopbAt(11))) +
+                  "   2 HighPriority Free IOPBs\n   1 Free IOPBs\n");
+}
+
+// By address, an IOPB that cannot be read prints its whole verbose block with 0; an unreadable CDB
+// byte shows 0x00 on an unbroken line.
+TEST_F(Iopb64, AnUnreadableIopbOrCdbByteByAddressPrintsTheWholeBlock)
+{
+    place(0, Iopb{.lun = 6, .irp = 0xFFFFF80077770000ULL, .op = 18, .allocTime = 990})
+        .set("scsi_cdb[0]", 0x2A)
+        .set("scsi_cdb[1]", 0x19)
+        .set("scsi_cdb[2]", 0x77)
+        .set("scsi_cdb[15]", 0xFF);
+    const std::uint64_t cdb = iopbAt(0) + offsetOf("FED_IOPB", "scsi_cdb");
+    host.memory.failReads(cdb + 2, 1);
+    // The lines after the CDB of an IOPB whose other fields are 0.
+    auto tail = [](std::uint32_t lun, const char* op, std::uint32_t count, std::uint64_t irp) {
+        return printfText("    LUN:                %d\n    SCSI Operation:     %s\n", lun, op) +
+               "    SCSI Status:        0x0\n"
+               "    Error Code:         0x0\n"
+               "    Starting LDA:       0x0\n" +
+               printfText("    Transfer Count:     0x%x\n", count) +
+               "    SFE CC Message Ptr: 0x0\n"
+               "    State:              0x0\n"
+               "    CRC:                FALSE\n"
+               "    Direction:          0x0\n"
+               "    Error Flag:         0x0\n" +
+               printfText("    IRP Ptr:            0x%llx\n", ull(irp)) + "    sfe_next_iopb       0x0\n\n";
+    };
+    // The lines up to the CDB's bytes, flags and message 0.
+    auto head = [](std::uint64_t at, const std::string& age, std::uint64_t hiqe) {
+        return printfText("IOPB 0x%llx\n", ull(at)) + age +
+               "    Phase Flags:        0x00000000\n"
+               "    IOPB Flags:         0x00000000\n" +
+               printfText("    HIQE Ptr:           0x%llx\n", ull(hiqe)) + "    SCSI CC Msg:        0x0\n"
+               "    SCSI CDB:           ";
+    };
+    EXPECT_EQ(testkit::run("iopb", printfText("%llx", ull(iopbAt(0)))),
+              head(iopbAt(0), "    100ms Intervals:    10\n", 0xFFFFF80060000000ULL) +
+                  "0x2a 0x19 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0xff \n"
+                  "        Relative Address:     TRUE\n"
+                  "        Force Unit Access:    TRUE\n"
+                  "        Disable Page Out:     TRUE\n" +
+                  tail(6, "SCSI_WRITE_OP", 8, 0xFFFFF80077770000ULL));
+
+    host.memory.failReads(iopbAt(1), typeSize("FED_IOPB"));
+    EXPECT_EQ(testkit::run("iopb", printfText("%llx", ull(iopbAt(1)))),
+              head(iopbAt(1), "", 0) +
+                  "0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 0x00 \n" +
+                  tail(0, "SCSI_NO_OP", 0, 0));
 }
 
 TEST_F(Iopb64, AnUnreadableListHeadIsNamed)

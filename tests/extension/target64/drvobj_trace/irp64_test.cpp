@@ -98,24 +98,31 @@ TEST_F(Firp64, AStackLocationWithoutTheCodeFieldEndsTheIrpAfterItsMajorLine)
                   head(kIrpB, kStackB) + "    Major Opcode: 0x3 (IRP_MJ_READ)\n\n");
 }
 
-TEST_F(Firp64, AnUnreadableStackPointerOrCodeEndsThatIrpOnly)
+// The two reads are not tested: after its failure text, an unread stack pointer is 0 (its stack
+// location then fails in turn) and an unread code is 0; the IRP ends with its closing line.
+TEST_F(Firp64, AnUnreadableStackPointerOrCodeGoesOnWithZero)
 {
-    placeIrp(kIrpA, kStackA, 14, 0, 0x7222C);
-    placeIrp(kIrpB, kStackB, 3);
-    const std::uint64_t pointerAt = kIrpA + offsetOf("_IRP", "Tail.Overlay.CurrentStackLocation");
-    host.memory.failReads(pointerAt, 8);
+    const std::string sound = head(kIrpA, kStackA) + "    Major Opcode: 0xe (IRP_MJ_DEVICE_CONTROL)\n" +
+                              "    IOCTL: 0x7222c (IOCTL_DRAVEL_GET_RAID_INFO)\n\n";
     const std::string args = printfText("%llx %llx", ull(kIrpA), ull(kIrpB));
+    placeIrp(kIrpA, kStackA, 14, 0, 0x7222C);
+    placeIrp(kIrpB, kStackB, 15, 21);
+    const std::uint64_t pointerAt = kIrpB + offsetOf("_IRP", "Tail.Overlay.CurrentStackLocation");
+    host.memory.failReads(pointerAt, 8);
     EXPECT_EQ(testkit::run("firp", args),
-              printfText("IRP: 0x%llx\nRead _IRP @ 0x%llx failed.\n", ull(kIrpA), ull(pointerAt)) + head(kIrpB, kStackB) +
-                  "    Major Opcode: 0x3 (IRP_MJ_READ)\n\n");
+              sound + printfText("IRP: 0x%llx\nRead _IRP @ 0x%llx failed.\n", ull(kIrpB), ull(pointerAt)) +
+                  "ioStackPtr: 0x0\nFailed in reading _IO_STACK_LOCATION at 0\n"
+                  "    Major Opcode: 0x0 (IRP_MJ_CREATE)\n\n");
 
     load("x64");
     placeIrp(kIrpA, kStackA, 14, 0, 0x7222C);
-    const std::uint64_t codeAt = kStackA + offsetOf("_IO_STACK_LOCATION", "Parameters.DeviceIoControl.IoControlCode");
+    placeIrp(kIrpB, kStackB, 14, 0, 0x72244);
+    const std::uint64_t codeAt = kStackB + offsetOf("_IO_STACK_LOCATION", "Parameters.DeviceIoControl.IoControlCode");
     host.memory.failReads(codeAt, 4);
-    EXPECT_EQ(testkit::run("firp", printfText("%llx", ull(kIrpA))),
-              head(kIrpA, kStackA) + "    Major Opcode: 0xe (IRP_MJ_DEVICE_CONTROL)\n" +
-                  printfText("Read _IO_STACK_LOCATION @ 0x%llx failed.\n", ull(codeAt)));
+    EXPECT_EQ(testkit::run("firp", args),
+              sound + head(kIrpB, kStackB) + "    Major Opcode: 0xe (IRP_MJ_DEVICE_CONTROL)\n" +
+                  printfText("Read _IO_STACK_LOCATION @ 0x%llx failed.\n", ull(codeAt)) +
+                  "    IOCTL: 0x0 (Unknown ioctl)\n\n");
 }
 
 TEST_F(Firp64, AnUnreadableStackLocationIsSaidAndItsFieldsReadAsZero)

@@ -203,25 +203,40 @@ TEST_F(NtbeViews64, ScbAtAddressZeroReadsAsZeros)
     const std::string want = "Error in reading SCB_TAG at 0" +
                              verboseHead(0, zero, "SCB_DIR_NO_XFER", "SCB_NO_DEV_RESET", "", "SCB_NO_VERIFY_XFER_CT",
                                          "Unknown SCB Error Code") +
-                             cdbBlock({}) + printfText("Read CDB @ 0x%llx failed.\n", ull(cdbAt)) + verboseTail(zero);
+                             cdbBlock({}) + printfText("Read CDB @ 0x%llx failed.\n", ull(cdbAt)) +
+                             "        Disk Address:     0x0\n        Transfer Count:   0x0\n" + verboseTail(zero);
     EXPECT_EQ(testkit::run("ntbescb", ""), want);
 }
 
-TEST_F(NtbeViews64, UnreadableCdbReportedInPlaceOfAddressAndLength)
+// The CDB is read before the SCB's lines are printed: its failure text comes first, and the lines
+// follow whole with the CDB's address and length from the bytes read (0 here).
+TEST_F(NtbeViews64, UnreadableCdbIsToldBeforeTheLinesThatShowItAsZero)
 {
-    ScbValues v;
+    ScbValues sound, v;
+    sound.bus = 3;
+    sound.cdb = {0x2A, 0, 0x11, 0x22, 0x33, 0x44, 0, 0x02, 0x10, 0};
+    v.arg2 = 0x0000000700000009ULL;
+    placeScb(scb(1), sound, scb(2));
     placeScb(scb(2), v);
     host.memory.failReads(cdbAddress(scb(2)) + 9, 1);
+    rec("InterlockedListOfSCB", symbol("VERIDADOR!NTBEDoneScbs")).set("shared.head", scb(1));
     const std::string failure = printfText("Read CDB @ 0x%llx failed.\n", ull(cdbAddress(scb(2))));
+    const std::string done = printfText("pNTBEDoneScbs: %llx\n", ull(symbol("VERIDADOR!NTBEDoneScbs"))) +
+                             "Pending Completion NTBE SCBs:\n";
+    ScbValues unread = v;
+    unread.cdb.assign(10, 0);
+    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"), done + brief(scb(1), sound) + failure + brief(scb(2), unread) + "\n");
+
     const std::string flags = "        SCB_DONE\n        ANOTHER_CDB\n        READ_HIT\n";
-    EXPECT_EQ(testkit::run("ntbescb", printfText("%llx", ull(scb(2))).c_str()),
-              verboseHead(scb(2), v, "SCB_DIR_READ", "SCB_RESET_DEVICE", flags, "SCB_VERIFY_XFER_CT", "SCSI_CC_NOERR") +
-                  cdbBlock({}) + failure + verboseTail(v));
-    rec("InterlockedListOfSCB", symbol("VERIDADOR!NTBEDoneScbs")).set("shared.head", scb(2));
-    EXPECT_EQ(testkit::run("ntbedonescbs", "-t"),
-              printfText("pNTBEDoneScbs: %llx\n", ull(symbol("VERIDADOR!NTBEDoneScbs"))) +
-                  "Pending Completion NTBE SCBs:\n" + printfText("%llx %d %2d %s ", ull(scb(2)), v.bus, v.target, "R") +
-                  failure + "\n");
+    auto verbose = [&](std::uint64_t at, const ScbValues& values, const std::string& cdbFailure) {
+        std::uint32_t lba = values.cdb[2] << 24 | values.cdb[3] << 16 | values.cdb[4] << 8 | values.cdb[5];
+        return verboseHead(at, values, "SCB_DIR_READ", "SCB_RESET_DEVICE", flags, "SCB_VERIFY_XFER_CT",
+                           "SCSI_CC_NOERR") +
+               cdbBlock(values.cdb) + cdbFailure + printfText("        Disk Address:     0x%llx\n", ull(lba)) +
+               printfText("        Transfer Count:   0x%x\n", values.cdb[7] << 8 | values.cdb[8]) + verboseTail(values);
+    };
+    EXPECT_EQ(testkit::run("ntbedonescbs", ""), done + verbose(scb(1), sound, "") + verbose(scb(2), unread, failure) + "\n");
+    EXPECT_EQ(testkit::run("ntbescb", printfText("%llx", ull(scb(2))).c_str()), verbose(scb(2), unread, failure));
 }
 
 TEST_F(NtbeViews64, DoneListConsumerEndFirst)

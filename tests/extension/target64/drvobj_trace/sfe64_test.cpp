@@ -158,6 +158,59 @@ TEST_F(Sfe64, ACyclicQueueStopsAtTheBudgetAndABreakEndsTheScan)
     EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
+// A queue head that cannot be read is an empty queue after its failure text: the scan goes on to
+// its closing line, and the one-LU forms end as for an empty queue. The table's address still ends
+// the command.
+TEST_F(Sfe64, AnUnreadableQueueHeadIsAnEmptyQueue)
+{
+    setHostUnits(3);
+    rec("IRP", irpAt(0)).set("Cancel", 1);
+    queued(0, 0, irpAt(0), 995);
+    queued(1, 0, 0, 990);
+    setQueue(0, "cmdq", hiqeAt(0));
+    setQueue(1, "cmdq", hiqeAt(1));
+    setQueue(2, "cmdq", hiqeAt(1));
+    setQueue(1, "execq", hiqeAt(1));
+    const std::uint64_t head = entry(1) + offsetOf("SFE_ITLQ_DB", "cmdq") + offsetOf("HI_QUEUE_HEADER", "head");
+    const std::uint64_t execHead = entry(1) + offsetOf("SFE_ITLQ_DB", "execq") + offsetOf("HI_QUEUE_HEADER", "head");
+    host.memory.failReads(head, 8);
+    host.memory.failReads(execHead, 8);
+    EXPECT_EQ(testkit::run("sfecmdq"), commandTitle(0) + line(0, 5, irpAt(0), true) + "\n" +
+                                           printfText("Read SFE_ITLQ_DB @ 0x%llx failed.\n", ull(head)) +
+                                           commandTitle(2) + line(1, 10, 0) + "\n" + "\n");
+    EXPECT_EQ(testkit::run("sfecmdq", "0 1"), printfText("Read SFE_ITLQ_DB @ 0x%llx failed.\n", ull(head)));
+    EXPECT_EQ(testkit::run("sfeexecq", "0 1"), printfText("Read SFE_ITLQ_DB @ 0x%llx failed.\n", ull(execHead)) + "\n");
+
+    const std::uint64_t table = symbol("VERIDADOR!sfe_itlq_db");
+    host.memory.failReads(table, 8);
+    EXPECT_EQ(testkit::run("sfecmdq"), printfText("Read VERIDADOR!sfe_itlq_db @ 0x%llx failed.\n", ull(table)));
+}
+
+// A HIQE that cannot be read shows its line from zero fields after its failure text: no IOPB, so
+// the age is the clock itself and no IRP. Its link is 0: its queue ends with its closing line, and
+// the scan goes on.
+TEST_F(Sfe64, AnUnreadableHiqeShowsItsLineWithZerosAndEndsItsQueue)
+{
+    setHostUnits(8);
+    rec("IRP", irpAt(0)).set("Cancel", 1);
+    queued(0, hiqeAt(1), irpAt(0), 995);
+    queued(1, hiqeAt(2), irpAt(0), 990);
+    queued(2, 0, 0, 1000);
+    queued(3, 0, 0, 980);
+    host.memory.failReads(hiqeAt(1), typeSize("HI_QUEUE_ELEMENT"));
+    setQueue(3, "execq", hiqeAt(0));
+    setQueue(5, "execq", hiqeAt(3));
+    const std::string queue3 = line(0, 5, irpAt(0), true) +
+                               printfText("Read HIQE_TAG @ 0x%llx failed.\n", ull(hiqeAt(1))) +
+                               printfText("    0x%llx (SFE_NULL_OPCODE, 100.0) Lba: 0x0 Blks: 0x0 Irp: 0x0\n",
+                                          ull(hiqeAt(1))) +
+                               "\n";
+    EXPECT_EQ(testkit::run("sfeexecq", "0 3"), queue3 + "\n");
+    EXPECT_EQ(testkit::run("sfeexecq"), "HIQEs on SFE execute queue for initiator 0  and LU 3 \n" + queue3 +
+                                            "HIQEs on SFE execute queue for initiator 0  and LU 5 \n" +
+                                            line(3, 20, 0) + "\n" + "\n");
+}
+
 TEST_F(Sfe64, LuInformationWithAndWithoutDebugCounts)
 {
     const std::uint64_t table = symbol("VERIDADOR!sfe_lun_info");
