@@ -314,6 +314,8 @@ struct CmmFailure {
     std::function<std::string(testkit::TypedTarget&)> want;
 };
 
+void PrintTo(const CmmFailure& c, std::ostream* os) { *os << c.name; }
+
 class CmmFailedReads : public CmmViews, public ::testing::WithParamInterface<CmmFailure> {};
 
 TEST_P(CmmFailedReads, TheViewGoesOnAsItsPartSays)
