@@ -105,4 +105,16 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images)
     };
 }
 
+TypedAnswers withoutField(TypedAnswers answers, std::string field)
+{
+    return [answers = std::move(answers), field = std::move(field)](std::uint16_t request, void* data,
+                                                                    std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 && param->Fields[0].fName &&
+            field == param->Fields[0].fName)
+            return kFieldReadFailed;
+        return answers(request, data, size);
+    };
+}
+
 }  // namespace testkit

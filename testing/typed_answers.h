@@ -29,4 +29,8 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 // be read does not open.
 constexpr std::uint32_t kFieldReadFailed = 30;
 
+// The answers with field missing from the types: every IG_DUMP_SYMBOL_INFO request of that one
+// field (its offset or its value, in any type) fails with kFieldReadFailed.
+TypedAnswers withoutField(TypedAnswers answers, std::string field);
+
 }  // namespace testkit

@@ -100,12 +100,12 @@ std::uint32_t le(const std::uint8_t* bytes, std::uint32_t width) {
     return value;
 }
 
-// Record i decoded into row; false after a failed read's text, a failed name read or a break.
+// Record i decoded into row; false after a failed name read or a break. A record that cannot be
+// read whole shows the bytes read after its text, and its name address is not followed.
 bool readRow(std::uint64_t ring, std::uint32_t stride, std::uint32_t i, Row& row) {
     std::uint8_t bytes[kRecordBytes] = {};
-    if (!readBytes(ring + static_cast<std::uint64_t>(i) * stride, kRecordType, bytes,
-                   std::min(stride, kRecordBytes)))
-        return false;
+    const bool whole = readBytes(ring + static_cast<std::uint64_t>(i) * stride, kRecordType, bytes,
+                                 std::min(stride, kRecordBytes));
     row.index = i;
     row.line = le(bytes, 4);
     row.action = cm_rg_busy_action_name(le(bytes + 4, 4));
@@ -114,7 +114,7 @@ bool readRow(std::uint64_t ring, std::uint32_t stride, std::uint32_t i, Row& row
     // The driver stores a 32-bit name address; kernel addresses widen with their sign.
     const auto name = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(le(bytes + 12, 4))));
     row.path = kInvalidPath;
-    if (name == 0)
+    if (name == 0 || !whole)
         return true;
     std::string text;
     if (!readTargetText32(name, "file pathname", kPathRoom, text))
@@ -141,8 +141,10 @@ void dump(const Arguments& a) {
     out("%s", kRule);
     const std::uint64_t indexAt = resolveSymbol(kIndexSymbol);
     std::uint32_t oldest = 0;
-    if (indexAt == 0 || !readBytes(indexAt, kIndexSymbol, &oldest, sizeof oldest))
+    if (indexAt == 0)
         return;
+    // An index that cannot be read whole shows the bytes read; the dump goes on from it.
+    readBytes(indexAt, kIndexSymbol, &oldest, sizeof oldest);
     out("(Oldest record is CM_rg_busy_index = %d)\n", oldest);
     const std::uint64_t ring = resolveSymbol(kLogSymbol);
     if (ring == 0)

@@ -55,7 +55,8 @@ void pairLine(const char* format, const char* first, const char* second) {
     out(format, field32(first), field32(second));
 }
 
-// The limits of the two fault types; false after an offset failure or a failed read.
+// The limits of the two fault types; false after an offset failure. A limit that cannot be read
+// whole shows the bytes read after its text.
 bool printStabilityLimits(std::uint64_t address) {
     std::uint32_t timeOffset = 0, deathsOffset = 0;
     if (!fieldOffset(kType, "flaky_drive_timelimit", &timeOffset) ||
@@ -65,11 +66,9 @@ bool printStabilityLimits(std::uint64_t address) {
     for (std::uint32_t t = 0; t < kFaultTypes; ++t) {
         out("FRU Stability Fault Type: %s\t", fru_stability_fault_name(t));
         std::int32_t seconds = 0, deaths = 0;
-        if (!readBytes(address + timeOffset + t * element, "CM_LOCAL.flaky_drive_timelimit", &seconds, kWord))
-            return false;
+        readBytes(address + timeOffset + t * element, "CM_LOCAL.flaky_drive_timelimit", &seconds, kWord);
         out("timelimit %d seconds\t", seconds);
-        if (!readBytes(address + deathsOffset + t * element, "CM_LOCAL.flaky_max_deaths", &deaths, kWord))
-            return false;
+        readBytes(address + deathsOffset + t * element, "CM_LOCAL.flaky_max_deaths", &deaths, kWord);
         out("max_deaths %d\n", deaths);
     }
     return true;

@@ -158,9 +158,9 @@ std::uint32_t le32(const std::uint8_t* bytes) {
 }  // namespace
 
 void getprominfo_print_prom(std::uint64_t address) {
+    // An image that cannot be read whole shows the bytes read, after the failure text.
     std::uint8_t image[kImageBytes] = {};
-    if (!readBytes(address, kImage, image, kImageBytes))
-        return;
+    readBytes(address, kImage, image, kImageBytes);
     const auto* text = reinterpret_cast<const char*>(image);
     for (const ImageLine& line : kImageLines) {
         const std::uint8_t* at = image + line.at;

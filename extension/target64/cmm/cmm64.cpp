@@ -39,16 +39,35 @@ bool offsetOf(const char* type, const char* field, std::uint64_t& offset) {
 
 }  // namespace
 
+namespace {
+
+// The 65 name bytes at the client + offset; false, with the name empty, when they cannot be read whole.
+bool readNameAt(std::uint64_t client, std::uint64_t offset, char (&name)[kClientNameRoom]) {
+    std::memset(name, 0, sizeof name);
+    std::uint32_t done = 0;
+    if (host::readMemory(client + offset, name, kClientNameBytes, &done) && done == kClientNameBytes) {
+        name[kClientNameRoom - 1] = '\0';
+        return true;
+    }
+    std::memset(name, 0, sizeof name);
+    return false;
+}
+
+}  // namespace
+
 bool readClientName(std::uint64_t client, char (&name)[kClientNameRoom]) {
     std::memset(name, 0, sizeof name);
     std::uint64_t offset = 0;
     if (!offsetOf(kClient, "clientName", offset))
         return false;
-    std::uint32_t done = 0;
-    if (!host::readMemory(client + offset, name, kClientNameBytes, &done) || done != kClientNameBytes)
-        std::memset(name, 0, sizeof name);
-    name[kClientNameRoom - 1] = '\0';
+    readNameAt(client, offset, name);
     return true;
+}
+
+bool readClientNameField(std::uint64_t client, char (&name)[kClientNameRoom]) {
+    std::memset(name, 0, sizeof name);
+    std::uint32_t offset = 0;
+    return GetFieldOffset(kClient, "clientName", &offset) == 0 && readNameAt(client, offset, name);
 }
 
 LinkFailure endOnLinkFailure(const char* linkType) {

@@ -38,6 +38,9 @@ bool readFieldOrReport(std::uint64_t record, const char* type, const char* field
 // The client's name: 65 bytes at the client + offset of clientName, read raw; empty when the read
 // fails. False after the offset failure text.
 bool readClientName(std::uint64_t client, char (&name)[kClientNameRoom]);
+// The same read as a field of the client: false, with the name empty and nothing printed, when the
+// offset is missing or the bytes cannot be read whole.
+bool readClientNameField(std::uint64_t client, char (&name)[kClientNameRoom]);
 
 // Where an element's own link record lies: the element + offset of field in type, or the
 // element itself when type is null.

@@ -64,8 +64,8 @@ void cmm_print_client_line(std::uint64_t client, std::uint64_t unitSize) {
     std::uint64_t memory = tolerant(client, kClient, "currentMemory", text, client);
     std::uint64_t small = tolerant(client, kClient, "currentSmallAlloc", text, client);
     char name[kClientNameRoom];
-    if (!readClientName(client, name))
-        return;
+    if (!readClientNameField(client, name))
+        out(text, client);
     std::uint64_t normal = memory * unitSize;
     char split[64];
     msfmt::format(split, sizeof split, "(%I64u/%lu)", normal, static_cast<std::uint32_t>(small));
@@ -209,20 +209,22 @@ void poolView(std::uint64_t pool, bool verbose) {
             return;
         if (length == 0)
             break;
-        out("%s0x%I64X-0x%I64X", segments == 0 ? "" : ", ", start, start + length - 1);
         ++segments;
         sum += length;
+        out("0x%I64X-0x%I64X%s", start, start + length - 1, sum < poolBytes ? ", " : "\n");
     }
-    if (segments != 0)
+    // A table cut short by the guards above still ends its line.
+    if (segments != 0 && sum < poolBytes)
         out("\n");
 
     std::uint64_t freeUnits = 0, largest = 0;
-    if (!need(common, kCommon, "freeAllocationUnits", freeUnits) ||
-        !need(common, kCommon, "maxContiguousFreeMemoryPtr", largest))
+    if (!need(common, kCommon, "freeAllocationUnits", freeUnits))
         return;
     bytesLine("Total Pool Memory: ", poolBytes);
     bytesLine("Free Pool Memory: ", freeUnits * unitSize);
     out("%-25s%I64u\n", "Allocation Unit Size: ", unitSize);
+    if (!need(common, kCommon, "maxContiguousFreeMemoryPtr", largest))
+        return;
     std::uint64_t largestUnits = 0;
     if (largest != 0 && !need(largest, kDesc, "allocationUnits", largestUnits))
         return;

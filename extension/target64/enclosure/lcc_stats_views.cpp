@@ -33,12 +33,16 @@ constexpr std::uint32_t kMaxPointerBytes = 8;
 constexpr const char* kElementType = "LCC_RetEnclCTSStatsElement";
 constexpr const char* kPortStatsType = "XPE_Port_Error_Stats";
 
+// The history length; one that cannot be read shows no samples. False after the text of a value
+// beyond belief.
 bool readGranularity(std::uint32_t* granularity) {
     constexpr const char* symbol = "VERIDADOR!cm_lcc_stats_granularity";
     std::uint32_t size = GetTypeSize("UINT_32");
     *granularity = 0;
-    if (!readBytes(host::getExpression(symbol), symbol, granularity, size < 4 ? size : 4))
-        return false;
+    if (!readBytes(host::getExpression(symbol), symbol, granularity, size < 4 ? size : 4)) {
+        *granularity = 0;
+        return true;
+    }
     if (*granularity <= kMaxGranularity)
         return true;
     out("Statistics granularity %u is out of range (at most %u)\n", *granularity, kMaxGranularity);
@@ -59,6 +63,26 @@ bool readEntry(std::uint64_t history, std::uint32_t j, const char* type, const c
     *value = 0;
     return readBytes(history + std::uint64_t{j} * width, field, value, read);
 }
+
+// One history array of a port. Its first failed read (of the pointer or of an entry) prints the one
+// line of the array; its later entries show 0 without being read. A pointer not read is not followed.
+struct History {
+    const char* field = nullptr;
+    std::uint64_t address = 0;
+    bool lost = false;
+
+    void readPointer(std::uint64_t at) {
+        lost = !readHistory(at, field, &address);
+        if (lost)
+            address = 0;
+    }
+    std::uint64_t entry(std::uint32_t j, const char* type) {
+        std::uint64_t value = 0;
+        if (!lost && !readEntry(address, j, type, field, &value))
+            lost = true;
+        return value;
+    }
+};
 
 // A time stamp as read, shown as the 32-bit targets' views show it.
 std::string sampleText(std::uint64_t stamp) { return sampleTimeText(static_cast<std::int64_t>(stamp)); }
@@ -94,18 +118,16 @@ void enclosureStats(std::uint32_t encl) {
     std::uint32_t stride = GetTypeSize(kElementType);
     for (std::uint32_t p = 0; p < kLccPorts; ++p) {
         std::uint64_t element = desc + elements + std::uint64_t{p} * stride;
-        std::uint64_t histories[std::size(kElementHistories)] = {};
+        History histories[std::size(kElementHistories)];
+        for (std::size_t h = 0; h < std::size(kElementHistories); ++h)
+            histories[h].field = kElementHistories[h];
         for (std::uint32_t j = 0; j < 2 * granularity; ++j) {
             if (j == 0)
                 for (std::size_t h = 0; h < std::size(kElementHistories); ++h)
-                    if (!readHistory(element + offsets[h], kElementHistories[h], &histories[h]))
-                        return;
-            std::uint64_t stamp = 0, counts[3] = {};
-            if (!readEntry(histories[0], j, "LARGE_INTEGER", kElementHistories[0], &stamp))
-                return;
+                    histories[h].readPointer(element + offsets[h]);
+            std::uint64_t stamp = histories[0].entry(j, "LARGE_INTEGER"), counts[3] = {};
             for (std::size_t c = 0; c < 3; ++c)
-                if (!readEntry(histories[c + 1], j, "UINT_16", kElementHistories[c + 1], &counts[c]))
-                    return;
+                counts[c] = histories[c + 1].entry(j, "UINT_16");
             out("%d\t%d\t%d\t%s\t%d\t\t%d\t\t%d\n", bus, slot, p, sampleText(stamp).c_str(),
                 static_cast<std::uint16_t>(counts[0]),
                 static_cast<std::uint16_t>(counts[1]), static_cast<std::uint16_t>(counts[2]));
@@ -147,18 +169,16 @@ void portStats(std::uint32_t element) {
     for (std::size_t h = 0; h < std::size(kPortHistories); ++h)
         if (!fieldOffset(kPortStatsType, kPortHistories[h], &offsets[h]))
             return;
-    std::uint64_t histories[std::size(kPortHistories)] = {};
-    for (std::size_t h = 0; h < std::size(kPortHistories); ++h)
-        if (!readHistory(port + offsets[h], kPortHistories[h], &histories[h]))
-            return;
+    History histories[std::size(kPortHistories)];
+    for (std::size_t h = 0; h < std::size(kPortHistories); ++h) {
+        histories[h].field = kPortHistories[h];
+        histories[h].readPointer(port + offsets[h]);
+    }
     out("Port\tTime\t\t\tLink Fail\tLoss Sync\tLoss Signal\tPrim Seq Err\tInvalid Xmit\tInvalid CRC\n");
     for (std::uint32_t j = 0; j < 2 * granularity; ++j) {
-        std::uint64_t stamp = 0, counts[kPortCounts] = {};
-        if (!readEntry(histories[kPortCounts], j, "LARGE_INTEGER", kPortHistories[kPortCounts], &stamp))
-            return;
+        std::uint64_t stamp = histories[kPortCounts].entry(j, "LARGE_INTEGER"), counts[kPortCounts] = {};
         for (std::size_t c = 0; c < kPortCounts; ++c)
-            if (!readEntry(histories[c], j, "UINT_32", kPortHistories[c], &counts[c]))
-                return;
+            counts[c] = histories[c].entry(j, "UINT_32");
         out("%d\t%s\t%d\t\t%d\t\t%d\t\t%d\t\t%d\t\t\t%d\n", element, sampleText(stamp).c_str(), low32(counts[0]),
             low32(counts[1]), low32(counts[2]), low32(counts[3]), low32(counts[4]), low32(counts[5]));
     }

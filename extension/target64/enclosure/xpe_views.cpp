@@ -185,8 +185,10 @@ constexpr std::uint32_t kFanReason = 0x1, kSupplyReason = 0x2;
 bool fanDetail(std::uint64_t read) {
     out("Additional Info related to xPE Fault LED:\n\t");
     FanTable fans;
-    std::uint32_t count = 0;
-    if (!fanPart(read, "fanLogicalFault", &fans, &count))
+    std::uint32_t count = 0, summary = 0;
+    // The fault view asks for the summary's offset before the count, whatever the count is.
+    if (!fanTable(read, "fanLogicalFault", &fans) || !fieldOffset("XPE_FAN_SUMMARY", "fanSummary", &summary) ||
+        !platformCount("max_fan_module_count", &count))
         return false;
     WalkGuard walk(fans.fit);
     for (std::uint32_t i = 0; i < count && i < fans.fit && walk.next(); ++i)

@@ -1,7 +1,7 @@
 // !cm_rg_busy_log over a module of the ring: the whole ring from the oldest record, the newest
 // records before the index with the wrap at 4095, the group filter at once and the newest of it
 // with hexadecimal indices, the help record for a bad switch, source names cut, without "dravel"
-// or at address 0, and the reads and break that end the dump early.
+// or at address 0, what failed reads leave of the dump, and the break that ends it early.
 #include "cm_requests_target.h"
 
 #include "extapi/extapi.h"
@@ -179,9 +179,11 @@ TEST_F(BusyLog, SourceNames)
     EXPECT_EQ(run("cm_rg_busy_log", "4"), head(4) + row(0) + row(1) + row(2) + row(3) + "(Newest record)\n");
 }
 
-// A failed read ends the dump at once with the address of what could not be read, without the
-// closing line: a name by the 32-bit word the record holds, a record by its whole address.
-TEST_F(BusyLog, FailedReadsEndTheDump)
+// A failed name read ends the dump at once with the 32-bit word the record holds, without the
+// closing line. A record that cannot be read shows its text, then the row of a record of zero
+// bytes (its name not read), after a sound record; the later records and the closing line follow.
+// An index that cannot be read shows its text and 0, and the dump goes on from there.
+TEST_F(BusyLog, FailedReads)
 {
     setIndex(2);
     put(0, 1, 0x000B, 1);
@@ -190,12 +192,19 @@ TEST_F(BusyLog, FailedReadsEndTheDump)
     EXPECT_EQ(run("cm_rg_busy_log", "2"),
               head(2) + row(0) + "Read file pathname @ 0x80003000 failed.\n");
 
+    put(4094, 3, 0x100B, 9, 4);
+    put(4095, 4, 0x100E, 9, 5);
+    put(1, 5, 0x000D, 6, 2);
     host.memory.failReads(recordAt(4095), 16);
-    EXPECT_EQ(run("cm_rg_busy_log", "3"), head(2) + printfText("Read CM_RG_BUSY_LOG_T @ 0x%llx failed.\n", ull(recordAt(4095))));
+    const std::string unread = printfText("Read CM_RG_BUSY_LOG_T @ 0x%llx failed.\n", ull(recordAt(4095))) + "| 4095 | " +
+                               printfText("%15s", "Unused") + " |    0 |    0 | invalid pathname:0\n";
+    EXPECT_EQ(run("cm_rg_busy_log", "4"), head(2) + row(4094) + unread + row(0) + row(1) + "(Newest record)\n");
 
     const std::uint64_t index = symbol("VERIDADOR!CM_rg_busy_index");
     host.memory.failReads(index, 4);
-    EXPECT_EQ(run("cm_rg_busy_log", "3"), kHeader + printfText("Read VERIDADOR!CM_rg_busy_index @ 0x%llx failed.\n", ull(index)));
+    EXPECT_EQ(run("cm_rg_busy_log", "4"), kHeader + printfText("Read VERIDADOR!CM_rg_busy_index @ 0x%llx failed.\n", ull(index)) +
+                                              "(Oldest record is CM_rg_busy_index = 0)\n" + row(4092) + row(4093) +
+                                              row(4094) + unread + "(Newest record)\n");
 }
 
 // A record type of size 0 would put every record at the ring's own address: one line, no dump.

@@ -1,6 +1,6 @@
 // !cm_localstate over a module holding CM_LOCAL: the short form with the stability limits of both
 // fault types, the verbose form with timers, descriptors, queues and the database FRU numbers read
-// at their field's offset, unknown states, and the reads that end the view.
+// at their field's offset, unknown states, and what a failed read leaves of the view.
 #include "cm_requests_target.h"
 
 #include <string>
@@ -126,13 +126,21 @@ TEST_F(LocalState, PeerStateWithHighBits)
     EXPECT_EQ(run("cm_localstate"), want);
 }
 
-TEST_F(LocalState, FailedReadsEndTheView)
+// A stability limit that cannot be read shows 0 after its text, and the view goes on: the other
+// limit, the verbose lines and the database FRU numbers. Both limits of fault type 1 fail, after
+// the sound ones of type 0. Only a record that cannot be opened ends the view.
+TEST_F(LocalState, AFailedLimitReadShowsZeroAndTheViewGoesOn)
 {
+    const std::uint64_t time1 = at() + offsetOf("CM_LOCAL", "flaky_drive_timelimit") + 4;
     const std::uint64_t deaths1 = at() + offsetOf("CM_LOCAL", "flaky_max_deaths") + 4;
+    host.memory.failReads(time1, 4);
     host.memory.failReads(deaths1, 4);
-    std::string want = shortForm();
-    want = want.substr(0, want.rfind("max_deaths -1\n")) +
-           printfText("Read CM_LOCAL.flaky_max_deaths @ 0x%llx failed.\n", ull(deaths1));
+    std::string want = shortForm() + verbosePart() + dbFrus();
+    const std::string sound = "timelimit 120 seconds\tmax_deaths -1\n";
+    want.replace(want.find(sound), sound.size(),
+                 printfText("Read CM_LOCAL.flaky_drive_timelimit @ 0x%llx failed.\n", ull(time1)) +
+                     "timelimit 0 seconds\t" +
+                     printfText("Read CM_LOCAL.flaky_max_deaths @ 0x%llx failed.\n", ull(deaths1)) + "max_deaths 0\n");
     EXPECT_EQ(run("cm_localstate", "1"), want);
 
     host.memory.failReads(at(), 4);

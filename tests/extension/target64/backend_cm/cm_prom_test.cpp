@@ -1,7 +1,7 @@
 // !getprominfo over a module of the resume-PROM records: the argument bounds of both enclosure
 // kinds, a valid image with its lines at their positions and widths, checksum and read-status
-// lines, the local SP named from the target's SimOddFlag, at most 16 programmables, and the reads
-// that end the view.
+// lines, the local SP named from the target's SimOddFlag, at most 16 programmables, and what
+// failed reads leave of the view.
 #include "cm_requests_target.h"
 
 #include <cstring>
@@ -12,6 +12,21 @@ namespace {
 
 constexpr std::uint64_t kEnclosure2 = kRecords + 0x10000;
 constexpr std::uint64_t kUnreadable = kRecords + 0x80000;
+
+// The image lines whose texts slot() leaves unset.
+const std::string kUnsetTexts = "Zentha TLA Serial Number    : \n"
+                                "Vendor Part Number        : \n"
+                                "Vendor Artwork Revision   : \n"
+                                "Vendor Assembly Revision  : \n"
+                                "Vendor Unique Revision    : \n"
+                                "Vendor ACDC Input Type    : \n"
+                                "Vendor Serial Number      : \n"
+                                "Vendor Name               : \n"
+                                "Manfacture Location       : \n"
+                                "Year of Manufacture       : \n"
+                                "Month of Manufacture      : \n"
+                                "Day of Manufacture        : \n"
+                                "Assembly Name             : \n";
 
 class Prom : public CmRequests {
 protected:
@@ -54,20 +69,8 @@ protected:
     {
         std::string text = "Zentha TLA Part Number      : TLA-PART-0123456\n"
                            "Zentha TLA Artwork Revision : A01\n"
-                           "Zentha TLA Assembly Revision: B02\n"
-                           "Zentha TLA Serial Number    : \n"
-                           "Vendor Part Number        : \n"
-                           "Vendor Artwork Revision   : \n"
-                           "Vendor Assembly Revision  : \n"
-                           "Vendor Unique Revision    : \n"
-                           "Vendor ACDC Input Type    : \n"
-                           "Vendor Serial Number      : \n"
-                           "Vendor Name               : \n"
-                           "Manfacture Location       : \n"
-                           "Year of Manufacture       : \n"
-                           "Month of Manufacture      : \n"
-                           "Day of Manufacture        : \n"
-                           "Assembly Name             : \n";
+                           "Zentha TLA Assembly Revision: B02\n" +
+                           kUnsetTexts;
         text += printfText("Num. of Progammables      : %d\n", programmables);
         for (int k = 0; k < programmables && k < 16; ++k)
             text += printfText("\tProg. Name           : PROGNM%d\n\tProg. Revision       : RV%d\n", 10 + k, 10 + k);
@@ -93,6 +96,37 @@ protected:
                       "Product Part Number       : PPN-000000000089\n"
                       "Product Serial Number     : PSN-000000000105\n"
                       "Product Revision          : R03\n";
+    }
+    // The lines of an image of which nothing was read: every text empty, every number 0.
+    static std::string zeroImageLines()
+    {
+        return "Zentha TLA Part Number      : \n"
+               "Zentha TLA Artwork Revision : \n"
+               "Zentha TLA Assembly Revision: \n" +
+               kUnsetTexts +
+               "Num. of Progammables      : 0\n"
+               "WWN Seed                 : 0x00000000\n"
+               "SAS Address              : 0x00 0x00 0x00 0x00\n"
+               "PCBA Part Number         : \n"
+               "PCBA Assembly Revision   : \n"
+               "PCBA Serial Number       : \n"
+               "Configuration Type       : 0x00\n"
+               "Zentha Alternate MB Part #  : \n"
+               "Channel Speed            : 0x00\n"
+               "System Type              : 0x00\n"
+               "Enclosure ID             : 0x00\n"
+               "Rack ID                  : 0x00\n"
+               "Slot ID                  : 0x00\n"
+               "Drive SpinUp Select      : 0x00\n"
+               "SP Family FRU ID         : 0x00 0x00 0x00 0x00\n"
+               "System Orientation       : 0x00\n"
+               "Zentha Part Number          : \n"
+               "Zentha Artwork Revision     : \n"
+               "Zentha Assembly Revision    : \n"
+               "Zentha Serial Number        : \n"
+               "Product Part Number       : \n"
+               "Product Serial Number     : \n"
+               "Product Revision          : \n";
     }
     void enclosure(std::uint32_t encl, std::uint64_t record)
     {
@@ -156,7 +190,7 @@ TEST_F(Prom, AtMostSixteenProgrammables)
     EXPECT_EQ(run("getprominfo", "-1 8"), "Resume PROM Information for SPA IO Slot 0 on PE: \n" + imageLines(20));
 }
 
-TEST_F(Prom, FailedReadsShowNoImage)
+TEST_F(Prom, FailedReads)
 {
     // An enclosure whose record cannot be read: its slot's status reads as 0, before and after a
     // slot of its type was read whole.
@@ -182,12 +216,16 @@ TEST_F(Prom, FailedReadsShowNoImage)
                                               printfText("Err reading CM_RESUME_PROM_DESC field:error_code at %llx\n",
                                                          ull(pe3)));
 
-    // A valid slot whose image cannot be read.
+    // A valid slot whose image cannot be read, after one whose image was read whole: the failure
+    // text, then the image's lines with nothing read.
+    slot(peDesc(1), 3);
+    EXPECT_EQ(run("getprominfo", "-1 1"), "Resume PROM Information for SPA on PE: \n" + imageLines());
     slot(peDesc(2), 3);
     const std::uint64_t image = peDesc(2) + offsetOf("CM_RESUME_PROM_DESC", "rp_info");
     host.memory.failReads(image + 1024, 16);
     EXPECT_EQ(run("getprominfo", "-1 2"), "Resume PROM Information for SPA Power Supply 0 on PE: \n" +
-                                              printfText("Read CM_RESUME_PROM_INFO @ 0x%llx failed.\n", ull(image)));
+                                              printfText("Read CM_RESUME_PROM_INFO @ 0x%llx failed.\n", ull(image)) +
+                                              zeroImageLines());
 }
 
 }  // namespace

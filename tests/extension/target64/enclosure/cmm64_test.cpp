@@ -14,6 +14,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -185,10 +186,14 @@ TEST_F(CmmViews, PoolViewListsSegmentsFromPoolMemoryAndFragmentation)
 TEST_F(CmmViews, PoolViewOfTwoSegmentsZeroUnitsAndTheVerboseListing)
 {
     standard();
-    // 4 GiB: both segments listed, then a zero-length one ends the table.
+    // 4 GiB: both segments listed, each followed by ", " while the sum is below the pool size, then a
+    // zero-length one ends the table and its line.
     rec("CMM_POOL_COMMON_DESCRIPTOR", kCommon1).set("freeMemoryQueue.numberOfEntries", 1);
     std::string shown = testkit::run("cmm_pool", fmt("%llx", kPool1).c_str());
-    EXPECT_NE(shown.find("0x10000000-0x10FFFFFF, 0x30000000-0x30FFFFFF\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(fmt("%-25s", "Address Range(s): ") + "0x10000000-0x10FFFFFF, 0x30000000-0x30FFFFFF, \n" +
+                         bytesLine("Total Pool Memory: ", 4294967296ull)),
+              std::string::npos)
+        << shown;
     EXPECT_NE(shown.find(bytesLine("Total Pool Memory: ", 4294967296ull)), std::string::npos);
     EXPECT_THAT(shown, EndsWith(fmt("%-25s0.00%%%%\n", "Percent Fragmentation: ")));
 
@@ -293,5 +298,85 @@ TEST_F(CmmViews, AFailedReadInsideTheDescriptorSearchEndsTheSearch)
         EXPECT_EQ(testkit::run("cmm_find_addr", "0x10000000"), c.want) << c.field;
     }
 }
+
+// --- Failed reads of the pool view and the summary's client lines
+
+// One failure, in a fresh target with the standard records: the bytes at an address that cannot
+// be read, or the clientName offset missing from the type information. The command runs first over
+// a sound record (before), then over the damaged one.
+using Placed = std::function<unsigned long long(testkit::TypedTarget&)>;
+struct CmmFailure {
+    const char* name;
+    const char* command;
+    std::string before, args;
+    Placed unreadable;  // 8 bytes from there fail; null: none
+    bool noNameOffset;
+    std::function<std::string(testkit::TypedTarget&)> want;
+};
+
+void PrintTo(const CmmFailure& c, std::ostream* os) { *os << c.name; }
+
+class CmmFailedReads : public CmmViews, public ::testing::WithParamInterface<CmmFailure> {};
+
+TEST_P(CmmFailedReads, TheViewGoesOnAsItsPartSays)
+{
+    const CmmFailure& c = GetParam();
+    standard();
+    testkit::run(c.command, c.before);
+    if (c.unreadable)
+        host.memory.failReads(c.unreadable(*target), 8);
+    if (c.noNameOffset)
+        host.typedReads = testkit::withoutField(host.typedReads, "clientName");
+    EXPECT_EQ(testkit::run(c.command, c.args), c.want(*target));
+}
+
+Placed fieldAt(const char* type, unsigned long long record, const char* path)
+{
+    return [=](testkit::TypedTarget& t) { return t.record(type, record).at(path); };
+}
+std::string poolHead(const char* term, const char* type, const char* user)
+{
+    return fmt("%-25s%s\n", "Term of use: ", term) + fmt("%-25s%s\n", "Pool Type: ", type) +
+           fmt("%-25s%s\n", "User/System: ", user) + fmt("%-25s", "Address Range(s): ");
+}
+// The summary of the standard records with the clients' names and the texts before their lines.
+std::string summaryWithNames(const char* alpha, const char* beta, const std::string& alphaText, const std::string& betaText)
+{
+    return poolLine(kPool1, "DATA", "SHORT", "USER", 4294967296ull, 2147483648ull) + "\n" + kClientHeader + alphaText +
+           clientLine(kClient1, 3 * kUnit, 100, alpha) + betaText + clientLine(kClient2, 0, 0, beta) + kSeparator +
+           poolLine(kPool2, "CONTROL", "LONG", "SYSTEM", 65536, 65536) + "\n" + kClientHeader + betaText +
+           clientLine(kClient2, 0, 0, beta) + kSeparator;
+}
+const std::string kAlphaName = fmt("Err reading currentPoolPtr field at %016llx\n", kClient1);
+const std::string kBetaName = fmt("Err reading currentPoolPtr field at %016llx\n", kClient2);
+
+const CmmFailure kCmmFailures[] = {
+    // The three memory lines come before the largest free stretch is read.
+    {"LargestFreeStretch", "cmm_pool", fmt("%llx", kPool1), fmt("%llx", kPool2),
+     fieldAt("CMM_POOL_COMMON_DESCRIPTOR", kCommon2, "maxContiguousFreeMemoryPtr"), false,
+     [](testkit::TypedTarget&) {
+         return poolHead("LONG TERM", "CONTROL", "SYSTEM POOL") + "0x50000000-0x5000FFFF\n" +
+                bytesLine("Total Pool Memory: ", 65536) + bytesLine("Free Pool Memory: ", 65536) +
+                fmt("%-25s%llu\n", "Allocation Unit Size: ", kUnit) +
+                fmt("Err reading CMM_POOL_COMMON_DESCRIPTOR field:maxContiguousFreeMemoryPtr at %016llx\n", kCommon2);
+     }},
+    // A range's separator goes out before the next segment is read.
+    {"SecondSegment", "cmm_pool", fmt("%llx", kPool2), fmt("%llx", kPool1),
+     fieldAt("CMM_POOL_COMMON_DESCRIPTOR", kCommon1, "poolMemory[1].MemSegLength"), false,
+     [](testkit::TypedTarget& t) {
+         return poolHead("SHORT TERM", "DATA", "USER POOL") + "0x10000000-0x10FFFFFF, " +
+                fmt("Err reading CMM_SGL field:MemSegLength at %016llx\n",
+                    static_cast<unsigned long long>(fieldAt("CMM_POOL_COMMON_DESCRIPTOR", kCommon1, "poolMemory[1]")(t)));
+     }},
+    // A name that cannot be read: the client's text, then its line with an empty name, after alpha's.
+    {"ClientName", "cmm", "", "", fieldAt("CMM_CLIENT_DESCRIPTOR", kClient2, "clientName"), false,
+     [](testkit::TypedTarget&) { return summaryWithNames("alpha", "", "", kBetaName); }},
+    // No clientName offset: every client's text, then its line.
+    {"ClientNameOffset", "cmm", "", "", nullptr, true,
+     [](testkit::TypedTarget&) { return summaryWithNames("", "", kAlphaName, kBetaName); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CmmFailedReads, ::testing::ValuesIn(kCmmFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

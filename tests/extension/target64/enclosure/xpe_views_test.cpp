@@ -260,6 +260,36 @@ TEST_P(XpeViews, FanReasonWithoutFanModules)
               "\txPE Enclosure State Unknown State\n");
 }
 
+// The fault view asks for the fan summary's offset before the fan count: a type without it ends the
+// view there, before any fan entry, also without fans. The read-data view asks for it only when
+// there are fans.
+TEST_P(XpeViews, AFanSummaryMissingFromTheTypes)
+{
+    setReadData();
+    xpe().set(x("state"), 1).set(x("xpeFaultLedReason"), 3);
+    EXPECT_NE(testkit::run("cmxpeflt").find("\tMultiFanFlt 1\n"), std::string::npos) << "the sound summary first";
+    host.typedReads = testkit::withoutField(host.typedReads, "fanSummary");
+    const std::string missing = "Error in reading fanSummary offset of XPE_FAN_SUMMARY \n";
+    const std::string fault = "\nxPE Fault LED status : INVALID\n"
+                              "\t\txPE Fan Fault\n"
+                              "\t\txPE Power Supply Fault\n"
+                              "Additional Info related to xPE Fault LED:\n\t" + missing;
+    const struct {
+        const char* command;
+        std::uint32_t fans;
+        std::string want;
+    } cases[] = {
+        {"cmxpeflt", 5, fault},
+        {"cmxpeflt", 0, fault},
+        {"xpereaddata", 5, kReadDataText.substr(0, kReadDataText.find("MultiFanFlt")) + missing},
+        {"xpereaddata", 0, kReadDataText.substr(0, kReadDataText.find("FanA")) + "xPE Fault LED status : INVALID\n"},
+    };
+    for (const auto& c : cases) {
+        limits().set("max_fan_module_count", c.fans);
+        EXPECT_EQ(testkit::run(c.command), c.want) << c.command << " with " << c.fans << " fans";
+    }
+}
+
 // --- !cmenclflt
 
 class EnclosureFault : public views64::Views64 {
