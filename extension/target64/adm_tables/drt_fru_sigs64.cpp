@@ -26,21 +26,21 @@ constexpr Field rev_num = u32(0), wwn_seed = u32(4), fru = u32(8), zeroed_mark =
 constexpr Table partition_table{12, 12, kDrtFruSlots};
 constexpr Field slot_lun = u32(0), slot_timestamp = u16(4), slot_group_id = u32(8);
 
-// The offset of fru_sig and the signature's size, once both offsets are known. False, after its
-// line, when the section must end.
-bool learnSignature()
+// The offset of fru_sig and the signature's size, kept once both offsets are known; a missing
+// offset is asked for again by the next entry that passes the filters.
+DrtReady learnSignature()
 {
     std::uint32_t offset = 0, tableOffset = 0;
     if (!lookupOffset(kCacheType, "fru_sig", &offset) || !lookupOffset(kSignatureType, "partition_table", &tableOffset))
-        return false;
+        return DrtReady::skipEntry;
     const std::uint32_t size = GetTypeSize(kSignatureType);
     if (size == 0) {
         drt_print_no_type_size(kSignatureType);
-        return false;
+        return DrtReady::endSection;
     }
     drt_target.fruSigOffset = offset;
     drt_target.fruSigSize = size;
-    return true;
+    return DrtReady::go;
 }
 
 void printSignature(std::int32_t n, const View& s, std::int32_t slots)
@@ -67,13 +67,13 @@ bool drt_print_fru_sig(std::int32_t n, std::int32_t lun, std::int32_t rg, std::i
     if (n < 0)
         return true;
     DrtTableView& cache = drt_target.fruSigs;
-    if (!drt_view_ready(cache, "fru_sig_cache", kCacheType))
-        return false;
+    if (const DrtReady ready = drt_view_ready(cache, "fru_sig_cache", kCacheType); ready != DrtReady::go)
+        return ready == DrtReady::skipEntry;
     // Filtered before anything of the entry is read.
     if (!drt_fru_sig_selected(n, lun, rg, showAll))
         return true;
-    if (drt_target.fruSigSize == 0 && !learnSignature())
-        return false;
+    if (const DrtReady ready = drt_target.fruSigSize == 0 ? learnSignature() : DrtReady::go; ready != DrtReady::go)
+        return ready == DrtReady::skipEntry;
     const std::uint64_t address = drt_entry_address(cache, n) + drt_target.fruSigOffset;
     std::array<std::uint8_t, kFruSignatureImageSize> image;
     const DrtTableView signature{address, drt_target.fruSigSize};

@@ -37,25 +37,28 @@ constexpr std::int32_t kPartitionLuns = 4134;
 std::int32_t signedWord(const View& v, Field f) { return static_cast<std::int32_t>(v.word(f)); }
 
 // fru_tabl through its offset and the target's pointer, and the unit table the partitions use.
-// False, after its line, when the section must end.
-bool setUp(std::uint64_t adm)
+// A missing offset is asked for again by the next entry; once the FRU size is kept the setup is
+// done, whatever fails after it.
+DrtReady setUp(std::uint64_t adm)
 {
     std::uint32_t offset = 0;
     if (!lookupOffset("ADM_DATA", "fru_tabl", &offset))
-        return false;
+        return DrtReady::skipEntry;
     DrtTableView& frus = drt_target.frus;
     frus.stride = GetTypeSize(kType);
     if (frus.stride == 0) {
         drt_print_no_type_size(kType);
-        return false;
+        return DrtReady::endSection;
     }
     frus.table = readTargetPointer(adm + offset, kType);
-    // Without the unit table the partitions show their lun line only.
+    // Without the unit table this entry ends; the later ones read their partitions' units from 0.
     DrtTableView& units = drt_target.fruUnits;
     units = DrtTableView{};
-    if (drt_fetch_unit_table(units) && units.stride == 0)
+    if (!drt_fetch_unit_table(units))
+        return DrtReady::skipEntry;
+    if (units.stride == 0)
         drt_print_no_type_size("LOGICAL_UNIT");
-    return true;
+    return DrtReady::go;
 }
 
 void printPartition(std::int32_t n, std::int32_t p, const View& slot)
@@ -64,7 +67,7 @@ void printPartition(std::int32_t n, std::int32_t p, const View& slot)
     out("fru_tbl[%d].partition_table[%d].lun = %d (0x%X)\n", n, p, lun, static_cast<std::uint32_t>(lun));
     const std::int32_t index = signedWord(slot, lun_fru_info_index);
     const DrtTableView& units = drt_target.fruUnits;
-    if (lun < 0 || lun >= kPartitionLuns || index < 0 || index >= 16 || units.table == 0 || units.stride == 0)
+    if (lun < 0 || lun >= kPartitionLuns || index < 0 || index >= 16 || units.stride == 0)
         return;
     DrtUnitImage image;
     if (!drt_read_unit(units, lun, image))
@@ -115,8 +118,8 @@ bool drt_print_fru(std::int32_t n, std::int32_t lun, std::int32_t rg, std::int32
     const std::uint64_t adm = drt_adm_data();
     if (n < 0)
         return true;
-    if (drt_target.frus.stride == 0 && !setUp(adm))
-        return false;
+    if (const DrtReady ready = drt_target.frus.stride == 0 ? setUp(adm) : DrtReady::go; ready != DrtReady::go)
+        return ready == DrtReady::skipEntry;
     std::array<std::uint8_t, kFruImageSize> image;
     if (!drt_read_entry(drt_target.frus, n, kType, image))
         return true;

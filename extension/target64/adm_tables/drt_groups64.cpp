@@ -79,8 +79,8 @@ bool drt_print_raid_group(std::int32_t lun, std::int32_t n, std::int32_t fru, st
     if (n < 0)
         return true;
     DrtTableView& view = drt_target.groups;
-    if (!drt_view_ready(view, "raid_group_tabl", kType))
-        return false;
+    if (const DrtReady ready = drt_view_ready(view, "raid_group_tabl", kType); ready != DrtReady::go)
+        return ready == DrtReady::skipEntry;
     std::array<std::uint8_t, kRaidGroupImageSize> image;
     if (!drt_read_entry(view, n, kType, image))
         return true;

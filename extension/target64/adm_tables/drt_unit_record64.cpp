@@ -68,22 +68,23 @@ bool drt_fetch_table(DrtTableView& view, const char* field, const char* type)
         view.stride = GetTypeSize(type);
     const std::uint64_t adm = drt_adm_data();
     if (GetFieldData(adm, kAdmType, field, sizeof view.table, &view.table) != 0) {
+        view.table = 0;
         printFieldDataFailure(kAdmType, field, adm);
         return false;
     }
     return true;
 }
 
-bool drt_view_ready(DrtTableView& view, const char* field, const char* type)
+DrtReady drt_view_ready(DrtTableView& view, const char* field, const char* type)
 {
     drt_adm_data();
     if (view.table == 0 && !drt_fetch_table(view, field, type))
-        return false;
+        return DrtReady::skipEntry;
     if (view.stride == 0) {
         drt_print_no_type_size(type);
-        return false;
+        return DrtReady::endSection;
     }
-    return true;
+    return DrtReady::go;
 }
 
 bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, std::span<std::uint8_t> buffer)

@@ -79,13 +79,19 @@ void drt_print_no_type_size(const char* type);
 // A signed 32-bit field of an image.
 inline std::int32_t drt_signed(const View& image, Field field) { return static_cast<std::int32_t>(image.word(field)); }
 
-// A view's table address through GetFieldData of ADM_DATA's field (false after "Err reading ..."),
-// and its entry type's size unless the view already has one.
+// A view's table address through GetFieldData of ADM_DATA's field (false after "Err reading ...",
+// the address left 0 so that the next entry asks again), and its entry type's size unless the
+// view already has one.
 bool drt_fetch_table(DrtTableView& view, const char* field, const char* type);
+// What the lookups before an entry leave a view to do.
+enum class DrtReady {
+    go,
+    skipEntry,   // a lookup failed and was reported; the next entry tries it again
+    endSection,  // the type's size is 0: every entry would lie at the table's address
+};
 // What a view does before its entry: the ADM_DATA address, then the table address and entry size
-// when still unknown. False, after one line, when the section must end: the table address cannot
-// be read or the type's size is 0 (every entry would lie at the table's address).
-bool drt_view_ready(DrtTableView& view, const char* field, const char* type);
+// when still unknown.
+DrtReady drt_view_ready(DrtTableView& view, const char* field, const char* type);
 // The elements of an array in a record that lie whole within the `size` bytes the target's type
 // has: a smaller type holds fewer, and an element past its end was never read.
 inline std::int32_t drt_elements_within(const Table& array, std::uint32_t size)

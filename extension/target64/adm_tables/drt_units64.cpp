@@ -132,8 +132,8 @@ bool drt_print_lu(std::int32_t n, std::int32_t rg, std::int32_t fru, std::int32_
         return true;
     }
     DrtTableView& view = drt_target.units;
-    if (!drt_view_ready(view, "glut_tabl", "LOGICAL_UNIT"))
-        return false;
+    if (const DrtReady ready = drt_view_ready(view, "glut_tabl", "LOGICAL_UNIT"); ready != DrtReady::go)
+        return ready == DrtReady::skipEntry;
     DrtUnitImage image;
     if (!drt_read_unit(view, n, image))
         return true;

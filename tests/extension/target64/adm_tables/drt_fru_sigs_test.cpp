@@ -1,5 +1,5 @@
 // The FRU signature-cache section of the 64-bit-target drt: a whole entry of 821 lines, the
-// selection through the filter caches before any read, and the lookups that end the section.
+// selection through the filter caches before any read, and the failed lookups and reads.
 #include "drt_target.h"
 
 #include "framework/record_image.h"
@@ -113,40 +113,53 @@ TEST_F(DrtFruSigs, SelectionThroughTheFilterCaches)
     EXPECT_TRUE(host.reads.empty()) << "a rejected entry costs no target read";
 }
 
+// The sizes of 0 end the section. The cache address not found ends the entry that asked for it,
+// before any filter; an offset not found ends each entry that passes the filters; the next entry
+// asks again. A signature that cannot be read is left out.
 TEST_F(DrtFruSigs, FailuresOfTheSection)
 {
+    const std::string cache = "Err reading ADM_DATA field:fru_sig_cache at " + hex(kAdm) + "\n";
+    const std::string fruSig = "Error in reading fru_sig offset of DBA_FRU_SIG_CACHE \n";
+    const std::string partitions = "Error in reading partition_table offset of FRU_SIGNATURE \n";
     const FailureCase cases[] = {
-        {"cache address, once",
+        {"cache address, by every entry",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_sig_cache"); },
-         "Err reading ADM_DATA field:fru_sig_cache at " + hex(kAdm) + "\n"},
+         repeated(cache, 8)},
+        {"cache address, found by entry 1",
+         [](testkit::FakeHost& h, testkit::TypedTable& t) { findFieldAfter(h, t, "ADM_DATA", "fru_sig_cache", 1); },
+         cache, {1, 2}},
         {"cache entry size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["DBA_FRU_SIG_CACHE"].size = 0; },
          "Size of type DBA_FRU_SIG_CACHE is 0.\n"},
-        {"fru_sig offset, once",
+        {"fru_sig offset, by every entry shown",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["DBA_FRU_SIG_CACHE"].fields.clear(); },
-         "Error in reading fru_sig offset of DBA_FRU_SIG_CACHE \n"},
-        {"partition_table offset, once",
+         repeated(fruSig, 3)},
+        {"fru_sig offset, found by entry 1",
+         [](testkit::FakeHost& h, testkit::TypedTable& t) { findFieldAfter(h, t, "DBA_FRU_SIG_CACHE", "fru_sig", 1); },
+         fruSig, {1, 2}},
+        {"partition_table offset, by every entry shown",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU_SIGNATURE"].fields.clear(); },
-         "Error in reading partition_table offset of FRU_SIGNATURE \n"},
+         repeated(partitions, 3)},
         {"signature size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU_SIGNATURE"].size = 0; },
          "Size of type FRU_SIGNATURE is 0.\n"},
-        {"one signature", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(sigAddress(0) + 3000, 1); },
-         "Read fru_sig @ 0x" + hex(sigAddress(0)) + " failed.\n"},
+        {"one signature", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(sigAddress(1) + 3000, 1); },
+         "Read fru_sig @ 0x" + hex(sigAddress(1)) + " failed.\n", {0, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        recorded(0, 3, {}, true);
-        recorded(1, 3, {}, true);
-        signature(1, 1);
+        for (std::int32_t f = 0; f < 3; ++f) {
+            recorded(f, 3, {}, true);
+            signature(f, static_cast<std::uint32_t>(10 + f));
+        }
         c.spoil(host, table);
-        dump(-1, -1, -1, 0);
-        const std::string& o = host.output;
-        const std::string failures = o.substr(0, o.find("cm_fru_sig_cache["));
-        EXPECT_EQ(failures, c.expected);
-        EXPECT_EQ(printed(), c.expected.rfind("Read fru_sig", 0) == 0 ? std::vector<std::int32_t>{1}
-                                                                       : std::vector<std::int32_t>{})
-            << "a failed signature leaves the next entry readable";
+        const std::string output = dump(-1, -1, -1, 0);
+        EXPECT_EQ(linesWithout(output, "cm_fru_sig_cache["), c.expected);
+        EXPECT_EQ(printed(), c.shown);
+        for (std::int32_t f : c.shown) {
+            const std::string line = "cm_fru_sig_cache[" + std::to_string(f) + "].fru_sig.fru: " + std::to_string(10 + f) + "\n";
+            EXPECT_NE(output.find(line), std::string::npos) << "each entry shows its own signature";
+        }
     }
 }
 

@@ -1,12 +1,14 @@
 // The FRU-table section of the 64-bit-target drt: a whole entry with its partitions and their
 // units, what every read entry records and which entries are selected, marked and printed, and
-// the lookups that end the section.
+// the failed lookups and reads.
 #include "drt_target.h"
 
 #include "cmdb/drt_names.h"
 #include "framework/record_image.h"
 #include "target64/adm_tables/drt_frus64.h"
+#include "target64/adm_tables/drt_fru_sigs64.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,45 +185,75 @@ TEST_F(DrtFrus, DrivesBeyondTheCachesAndTheCount)
     EXPECT_EQ(drt_fru_rg_map[0], -1);
 }
 
+// The probe and a FRU size of 0 end the section. fru_tabl's offset not found ends only the entry
+// that asked for it, and the next entry asks again. The unit table not found ends the entry that
+// does the setup; the setup is done, and the later entries read their partitions' units from 0.
+// What the section recorded and marked is what the signature section shows.
 TEST_F(DrtFrus, FailuresOfTheSection)
 {
+    const std::string offset = "Error in reading fru_tabl offset of ADM_DATA \n";
+    // Partition 0 of drive f (unit 12) with its unit's lines, or with the unit's failed read at 0.
+    const auto sound = [](int f) {
+        const std::string p = "fru_tbl[" + std::to_string(f) + "].partition_table[0].";
+        return p + "lun = 12 (0xC)\n" + p + "flags = 0x1 NEEDS_REBUILD\n" + p + "checkpoint = 0x7\n";
+    };
+    const auto unitAtZero = [](int f) {
+        return "fru_tbl[" + std::to_string(f) + "].partition_table[0].lun = 12 (0xC)\n"
+               "Read LOGICAL_UNIT @ 0x" + hex(12 * brendl::t64::kLogicalUnitSize) + " failed.\n";
+    };
     const FailureCase cases[] = {
         {"probe", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer, 4); },
          "Read VERIDADOR!adm_data_ptr @ 0x" + hex(kAdmPointer) + " failed.\n"},
-        {"fru_tabl offset, once",
+        {"fru_tabl offset, by every entry",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_tabl"); },
-         "Error in reading fru_tabl offset of ADM_DATA \n"},
+         repeated(offset, 8)},
+        {"fru_tabl offset, found by entry 1",
+         [](testkit::FakeHost& h, testkit::TypedTable& t) { findFieldAfter(h, t, "ADM_DATA", "fru_tabl", 1); },
+         offset + sound(1) + sound(2), {1, 2}},
         {"FRU size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU"].size = 0; },
          "Size of type FRU is 0.\n"},
-        {"unit table, once: partitions show their lun line only",
+        {"unit table: the entry of the setup ends, the later ones read their units from 0",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); },
-         "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n"
-         "fru_tbl[1].partition_table[0].lun = 12 (0xC)\n"
-         "fru_tbl[2].partition_table[0].lun = 12 (0xC)\n"},
+         "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n" + unitAtZero(1) + unitAtZero(2),
+         {1, 2}},
         {"an entry", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(fruAddress(1) + 2000, 1); },
-         "Read FRU @ 0x" + hex(fruAddress(1)) + " failed.\n"
-         "fru_tbl[2].partition_table[0].lun = 12 (0xC)\n"
-         "fru_tbl[2].partition_table[0].flags = 0x0\n"
-         "fru_tbl[2].partition_table[0].checkpoint = 0x0\n"},
+         sound(0) + "Read FRU @ 0x" + hex(fruAddress(1)) + " failed.\n" + sound(2), {0, 2}},
     };
+    const std::int32_t groups[] = {5, 3, 4};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         images.clear();
-        fru(1, 3, 4, {12});
-        fru(2, 3, 4, {12});
+        fru(0, groups[0], 4, {12}).set(u32(kPartitions + 4), 1).set(u32(kBus), 2);
+        fru(1, groups[1], 4, {12}).set(u32(kPartitions + 4), 1).set(u32(kBus), 3);
+        fru(2, groups[2], 4, {12}).set(u32(kPartitions + 4), 1);
+        RecordImage u(kLogicalUnitSize);
+        u.element(lu64::fru_info, 1).set(lu64::fru_info_flags, 0x1).set(lu64::fru_info_checkpoint, 0x100000007ull);
+        u.place(host.memory, unitAddress(12));
         c.spoil(host, table);
-        dump(-1, -1, -1, 0, 1);
-        std::string partitions;  // the lines other than the 16 lines of each drive
+        const std::string output = dump(-1, -1, -1, 0, 1);
+        std::string failures;  // the lines other than the 16 lines of each drive
         std::size_t at = 0;
-        for (std::size_t end; (end = host.output.find('\n', at)) != std::string::npos; at = end + 1) {
-            const std::string line = host.output.substr(at, end - at + 1);
+        for (std::size_t end; (end = output.find('\n', at)) != std::string::npos; at = end + 1) {
+            const std::string line = output.substr(at, end - at + 1);
             if (line.rfind("fru_tbl[", 0) != 0 || line.find("partition_table") != std::string::npos)
-                partitions += line;
+                failures += line;
         }
-        EXPECT_EQ(partitions, c.expected);
-        EXPECT_EQ(drt_fru_rg_map[1], c.expected.find("fru_tbl[1]") != std::string::npos ? 3 : -1);
+        EXPECT_EQ(failures, c.expected);
+        EXPECT_EQ(printed(), c.shown);
+        EXPECT_EQ(marked(), c.shown);
+        for (std::int32_t f = 0; f < 3; ++f) {
+            const bool read = std::find(c.shown.begin(), c.shown.end(), f) != c.shown.end();
+            EXPECT_EQ(drt_fru_rg_map[f], read ? groups[f] : -1) << f;
+            EXPECT_EQ(drt_fru_lun_list[f][0], read ? 12 : -1) << f;
+        }
+        if (!c.shown.empty()) {
+            EXPECT_NE(output.find("fru_tbl[2].bus: 0\n"), std::string::npos) << "no earlier entry's values";
+        }
+        host.clearLogs();
+        drt_dump_fru_sig_table(-1, -1, -1, 0);
+        EXPECT_EQ(printedEntries(host.output, "cm_fru_sig_cache", ".fru_sig.fru: "), c.shown);
     }
 }
 

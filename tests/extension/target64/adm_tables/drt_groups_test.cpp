@@ -1,6 +1,6 @@
 // The RAID-group section of the 64-bit-target drt: a whole group at the record's unaligned
 // offsets, the selection by -g, -l (through the recorded unit groups), -f and -A, entries past the
-// table, and the lookups that end the section.
+// table, and the failed lookups and reads.
 #include "drt_target.h"
 
 #include "framework/record_image.h"
@@ -158,26 +158,40 @@ TEST_F(DrtGroups, EntriesAtTheTargetsStride)
     }
 }
 
+// The symbol and a group size of 0 end the section; a table address not found ends only the
+// entry that asked for it, and the next entry asks again; an entry that cannot be read is left out.
 TEST_F(DrtGroups, FailuresOfTheSection)
 {
+    const std::string field = "Err reading ADM_DATA field:raid_group_tabl at " + hex(kAdm) + "\n";
     const FailureCase cases[] = {
         {"symbol", [](testkit::FakeHost& h, testkit::TypedTable&) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
          "GetExpression(VERIDADOR!adm_data_ptr) failed.\n"},
-        {"table address, once",
+        {"table address, by every entry",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("raid_group_tabl"); },
-         "Err reading ADM_DATA field:raid_group_tabl at " + hex(kAdm) + "\n"},
+         repeated(field, kGroupCount)},
+        {"table address, found by entry 3",
+         [](testkit::FakeHost& h, testkit::TypedTable& t) { findFieldAfter(h, t, "ADM_DATA", "raid_group_tabl", 3); },
+         field + field + field, {3}},
         {"type size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["RAID_GROUP"].size = 0; },
          "Size of type RAID_GROUP is 0.\n"},
         {"an entry", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kGroups + 2 * 1832 + 5, 1); },
-         "Read RAID_GROUP @ 0x" + hex(kGroups + 2 * 1832) + " failed.\n"},
+         "Read RAID_GROUP @ 0x" + hex(kGroups + 2 * 1832) + " failed.\n", {1, 3}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         images.clear();
+        group(1, 0x2).set(u32(kNumLuns), 4);
+        group(2, 0x2).set(u32(kNumLuns), 5);
+        group(3, 0x2);
         c.spoil(host, table);
-        EXPECT_EQ(dump(-1, -1, -1, 0), c.expected);
+        const std::string output = dump(-1, -1, -1, 0);
+        EXPECT_EQ(linesWithout(output, "raid_group["), c.expected);
+        EXPECT_EQ(printed(), c.shown);
+        if (!c.shown.empty()) {
+            EXPECT_NE(output.find("raid_group[3].num_luns: 0\n"), std::string::npos) << "no earlier entry's values";
+        }
     }
 }
 

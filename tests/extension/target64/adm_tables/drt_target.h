@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -72,12 +74,51 @@ inline std::vector<std::int32_t> printedEntries(const std::string& output, const
     return entries;
 }
 
-// One way of spoiling the target, and the section's whole output on it.
+// One way of spoiling the target, and the section's whole output on it (or its failure lines,
+// with the entries printed among them).
 struct FailureCase {
     const char* name;
     void (*spoil)(testkit::FakeHost&, testkit::TypedTable&);
     std::string expected;
+    std::vector<std::int32_t> shown{};
 };
+
+inline std::string repeated(const std::string& line, std::size_t times)
+{
+    std::string lines;
+    for (std::size_t i = 0; i < times; ++i)
+        lines += line;
+    return lines;
+}
+
+// The lines of output that do not begin with prefix.
+inline std::string linesWithout(const std::string& output, const std::string& prefix)
+{
+    std::string lines;
+    for (std::size_t at = 0, end; (end = output.find('\n', at)) != std::string::npos; at = end + 1)
+        if (output.compare(at, prefix.size(), prefix) != 0)
+            lines += output.substr(at, end - at + 1);
+    return lines;
+}
+
+// type's field is not found by the first `failures` questions for it from now on, and then is
+// found where the table had it: a lookup that fails for the first entries of a walk only.
+inline void findFieldAfter(testkit::FakeHost& host, testkit::TypedTable& table, const std::string& type,
+                           const std::string& field, std::size_t failures)
+{
+    const testkit::Field place = table.types.at(type).fields.at(field);
+    table.types.at(type).fields.erase(field);
+    const std::size_t from = table.requests.size();
+    host.typedReads = [&table, type, field, place, failures, from](std::uint16_t code, void* data,
+                                                                   std::uint32_t size) -> std::uint32_t {
+        const std::uint32_t answer = table.answer(code, data, size);
+        const auto asked = std::count_if(table.requests.begin() + static_cast<std::ptrdiff_t>(from), table.requests.end(),
+                                         [&](const testkit::Request& r) { return r.type == type && r.field == field; });
+        if (static_cast<std::size_t>(asked) == failures)
+            table.types.at(type).fields[field] = place;
+        return answer;
+    };
+}
 
 class DrtTest : public testkit::ExtensionTest {
 protected:

@@ -1,5 +1,5 @@
 // The unit-table section of the 64-bit-target drt: a whole unit, the recording of every unit read,
-// the selection by -l, -g, -f and -A, the probe, and the lookups that end the section.
+// the selection by -l, -g, -f and -A, the probe, and the failed lookups.
 #include "drt_target.h"
 
 #include "framework/record_image.h"
@@ -171,6 +171,8 @@ TEST_F(DrtUnits, AUnitBeyondTheMapIsReadButNotRecorded)
         EXPECT_EQ(drt_lu_rg_map[lun], -1);
 }
 
+// The symbol, its probe and a unit size of 0 end the section; a table address not found ends only
+// the unit that asked for it, and the next unit asks again.
 TEST_F(DrtUnits, FailuresOfTheSection)
 {
     const std::string field = "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n";
@@ -179,8 +181,12 @@ TEST_F(DrtUnits, FailuresOfTheSection)
          "GetExpression(VERIDADOR!adm_data_ptr) failed.\n"},
         {"probe", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer, 4); },
          "Read VERIDADOR!adm_data_ptr @ 0x" + hex(kAdmPointer) + " failed.\n"},
-        {"table address, once",
-         [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); }, field},
+        {"table address, by every unit",
+         [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); },
+         repeated(field, kUnitCount)},
+        {"table address, found by unit 2",
+         [](testkit::FakeHost& h, testkit::TypedTable& t) { findFieldAfter(h, t, "ADM_DATA", "glut_tabl", 2); },
+         field + field, {3}},
         {"type size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["LOGICAL_UNIT"].size = 0; },
          "Size of type LOGICAL_UNIT is 0.\n"},
     };
@@ -188,10 +194,15 @@ TEST_F(DrtUnits, FailuresOfTheSection)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        unit(1, 0x1000, 3);
+        images.clear();
+        unit(1, 0x1000, 3).set(lu64::state, 3).set(lu64::capacity, 0x77);
+        unit(3, 0x1000, 5).set(lu64::state, 3);
         c.spoil(host, table);
-        EXPECT_EQ(dump(-1, -1, -1, 1, 1), c.expected);
-        EXPECT_EQ(drt_lu_rg_map[1], -1);
+        dump(-1, -1, -1, 0, 1);
+        EXPECT_EQ(linesWithout(host.output, "glut["), c.expected);
+        EXPECT_EQ(printed(), c.shown);
+        EXPECT_EQ(drt_lu_rg_map[1], -1) << "a unit that was not read is not recorded";
+        EXPECT_EQ(drt_lu_rg_map[3], c.shown.empty() ? -1 : 5);
     }
 }
 
