@@ -51,10 +51,12 @@ DrtReady setUp(std::uint64_t adm)
         return DrtReady::endSection;
     }
     frus.table = readTargetPointer(adm + offset, kType);
-    // Without the unit table this entry ends; the later ones read their partitions' units from 0.
+    // Without the unit table this entry ends; the later ones show their partitions' lun lines
+    // only, since a table address that was not read is not followed.
     DrtTableView& units = drt_target.fruUnits;
     units = DrtTableView{};
-    if (!drt_fetch_unit_table(units))
+    drt_target.fruUnitsRead = drt_fetch_unit_table(units);
+    if (!drt_target.fruUnitsRead)
         return DrtReady::skipEntry;
     if (units.stride == 0)
         drt_print_no_type_size("LOGICAL_UNIT");
@@ -67,7 +69,8 @@ void printPartition(std::int32_t n, std::int32_t p, const View& slot)
     out("fru_tbl[%d].partition_table[%d].lun = %d (0x%X)\n", n, p, lun, static_cast<std::uint32_t>(lun));
     const std::int32_t index = signedWord(slot, lun_fru_info_index);
     const DrtTableView& units = drt_target.fruUnits;
-    if (lun < 0 || lun >= kPartitionLuns || index < 0 || index >= 16 || units.stride == 0)
+    if (lun < 0 || lun >= kPartitionLuns || index < 0 || index >= 16 || units.stride == 0 ||
+        !drt_target.fruUnitsRead)
         return;
     DrtUnitImage image;
     if (!drt_read_unit(units, lun, image))

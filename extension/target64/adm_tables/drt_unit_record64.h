@@ -35,6 +35,7 @@ struct DrtTargetState {
     std::uint64_t peerSpId = 0;  // VERIDADOR!cmi_peer_sp_id
     DrtTableView units;          // the unit view's glut_tabl and LOGICAL_UNIT size
     DrtTableView fruUnits;       // the FRU view's own pair, for the partitions' units
+    bool fruUnitsRead = false;   // its table address was read: one not read is not followed
     DrtTableView groups;         // raid_group_tabl and RAID_GROUP size
     DrtTableView frus;           // fru_tabl and FRU size; a size means the FRU view's setup is done
     DrtTableView fruSigs;        // fru_sig_cache and DBA_FRU_SIG_CACHE size

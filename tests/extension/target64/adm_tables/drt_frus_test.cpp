@@ -187,7 +187,8 @@ TEST_F(DrtFrus, DrivesBeyondTheCachesAndTheCount)
 
 // The probe and a FRU size of 0 end the section. fru_tabl's offset not found ends only the entry
 // that asked for it, and the next entry asks again. The unit table not found ends the entry that
-// does the setup; the setup is done, and the later entries read their partitions' units from 0.
+// does the setup; the setup is done, and the later entries show their partitions' lun lines only:
+// a table address that was not read is not followed. One read as 0 is followed like any other.
 // What the section recorded and marked is what the signature section shows.
 TEST_F(DrtFrus, FailuresOfTheSection)
 {
@@ -197,9 +198,11 @@ TEST_F(DrtFrus, FailuresOfTheSection)
         const std::string p = "fru_tbl[" + std::to_string(f) + "].partition_table[0].";
         return p + "lun = 12 (0xC)\n" + p + "flags = 0x1 NEEDS_REBUILD\n" + p + "checkpoint = 0x7\n";
     };
-    const auto unitAtZero = [](int f) {
-        return "fru_tbl[" + std::to_string(f) + "].partition_table[0].lun = 12 (0xC)\n"
-               "Read LOGICAL_UNIT @ 0x" + hex(12 * brendl::t64::kLogicalUnitSize) + " failed.\n";
+    const auto lunOnly = [](int f) {
+        return "fru_tbl[" + std::to_string(f) + "].partition_table[0].lun = 12 (0xC)\n";
+    };
+    const auto unitAtZero = [&lunOnly](int f) {
+        return lunOnly(f) + "Read LOGICAL_UNIT @ 0x" + hex(12 * brendl::t64::kLogicalUnitSize) + " failed.\n";
     };
     const FailureCase cases[] = {
         {"probe", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer, 4); },
@@ -212,10 +215,12 @@ TEST_F(DrtFrus, FailuresOfTheSection)
          offset + sound(1) + sound(2), {1, 2}},
         {"FRU size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["FRU"].size = 0; },
          "Size of type FRU is 0.\n"},
-        {"unit table: the entry of the setup ends, the later ones read their units from 0",
+        {"unit table: the entry of the setup ends, the later ones show their lun lines",
          [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); },
-         "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n" + unitAtZero(1) + unitAtZero(2),
-         {1, 2}},
+         "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n" + lunOnly(1) + lunOnly(2), {1, 2}},
+        {"unit table read as 0: the partitions' units are read from 0",
+         [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.put64(kAdm + kGlutTabl, 0); },
+         unitAtZero(0) + unitAtZero(1) + unitAtZero(2), {0, 1, 2}},
         {"an entry", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(fruAddress(1) + 2000, 1); },
          sound(0) + "Read FRU @ 0x" + hex(fruAddress(1)) + " failed.\n" + sound(2), {0, 2}},
     };
