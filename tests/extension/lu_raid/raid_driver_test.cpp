@@ -486,8 +486,8 @@ TEST_F(GroupEntryTest, NothingRead) {
 // The member count and the disk set lie in the first piece: the map and the members are whole.
 TEST_F(GroupEntryTest, TheLastPieceUnread) {
     host.memory.failReads(entry + 1024, L.group.size - 1024);
-    EXPECT_EQ(run("raid_rgdb", "2"), upTo("  total disks:") + failed + upTo("   fru[0]").substr(upTo("  total disks:").size()) +
-                                         failed + from("   fru[0]"));
+    const std::string map = upTo("   fru[0]").substr(upTo("  total disks:").size());
+    EXPECT_EQ(run("raid_rgdb", "2"), upTo("  total disks:") + failed + map + failed + from("   fru[0]"));
 }
 
 // The accounting table of unit 9's requests, row being the counters of the totals and of unit 9.

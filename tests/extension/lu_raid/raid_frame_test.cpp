@@ -162,7 +162,8 @@ TEST_F(RaidFrameTest, AnUnreadableDeviceShowsItsLineWithZero) {
         const char* expected;
     } cases[] = {
         {"DEVICE", kDevice, "Read DEVICE @ 0x93000000 failed.\n   vid: 0x7 name:  minor: 0x0\n"},
-        {"DEVICE*", testkit::kDeviceTable + 7 * 4, "Read DEVICE* @ 0x9020001c failed.\n   vid: 0x7 name:  minor: 0x0\n"},
+        {"DEVICE*", testkit::kDeviceTable + 7 * 4,
+         "Read DEVICE* @ 0x9020001c failed.\n   vid: 0x7 name:  minor: 0x0\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

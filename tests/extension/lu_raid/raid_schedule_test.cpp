@@ -185,7 +185,8 @@ TEST_F(RaidScheduleTest, AnUnreadableRequestEndsTheFreedListWalk) {
         siots.place(host.memory, 0xA5000000);
         std::string text = run("raid_freed_list", "0xA5000000");
         EXPECT_NE(text.find(c.sound), std::string::npos) << text;
-        const std::string second = testkit::printfText("0xA3000100   0x%8X   0xA4001000     ", static_cast<unsigned>(c.group));
+        const std::string second =
+            testkit::printfText("0xA3000100   0x%8X   0xA4001000     ", static_cast<unsigned>(c.group));
         ASSERT_NE(text.find(second), std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - c.failure.size()), c.failure);
         EXPECT_EQ(text.find("0xA3000200"), std::string::npos);
