@@ -45,8 +45,8 @@ void cacheKernelTickValues() {
     readInto("nt!KeMaximumIncrement", cachedMaxIncrement);
 }
 
-// All three or none: addresses left from an earlier read would send the table readers to the
-// wrong memory.
+// The words are read in this order; the first failure ends the renewal, and the caches not yet
+// read keep what they held.
 void cacheAdmTablePointers() {
     std::uint32_t* const caches[] = {&cachedRaidGroupTable, &cachedLogicalUnitTable, &cachedFruTable};
     const AdmTableOffsets& at = *target32().admTables;
@@ -58,14 +58,16 @@ void cacheAdmTablePointers() {
         {at.logicalUnitTable, "LOGICAL_UNIT*"},
         {at.fruTable, "FRU"},
     };
-    std::uint32_t found[3] = {};
     std::uint64_t symbol = resolveSymbol(kAdmDataPointer);
     std::uint32_t admData = 0;
-    bool ok = symbol != 0 && readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData);
-    for (int i = 0; ok && i < 3; ++i)
-        ok = readTargetRecord(std::uint32_t(admData + tables[i].offset), tables[i].name, &found[i], sizeof found[i]);
-    for (int i = 0; i < 3; ++i)
-        *caches[i] = ok ? found[i] : 0;
+    if (symbol == 0 || !readTargetRecord(symbol, kAdmDataPointer, &admData, sizeof admData))
+        return;
+    for (int i = 0; i < 3; ++i) {
+        std::uint32_t value = 0;
+        if (!readTargetRecord(std::uint32_t(admData + tables[i].offset), tables[i].name, &value, sizeof value))
+            return;
+        *caches[i] = value;
+    }
 }
 
 }  // namespace brendl

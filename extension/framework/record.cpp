@@ -42,6 +42,16 @@ bool Record::readBlock(std::uint64_t address, const char* name) {
     return readTargetBlockAt(address, name, bytes_.data(), static_cast<std::int32_t>(bytes_.size()));
 }
 
+bool Record::readBlockKeepingPieces(std::uint32_t address, const char* name, std::uint32_t* kept) {
+    address_ = address;
+    std::int32_t done = 0;
+    bool read = readTargetBlockKeepingPieces(address, name, bytes_.data(), static_cast<std::int32_t>(bytes_.size()),
+                                             &done);
+    if (kept)
+        *kept = static_cast<std::uint32_t>(done);
+    return read;
+}
+
 bool Record::readOnce(std::uint64_t address, const char* name) {
     address_ = address;
     return readTargetRecord(address, name, bytes_.data(), static_cast<std::uint32_t>(bytes_.size()));

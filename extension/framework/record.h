@@ -71,6 +71,9 @@ public:
 
     // In 1024-byte pieces with the break test (readTargetBlock); a failure names the record.
     bool readBlock(std::uint64_t address, const char* name);
+    // readBlock for a copy used whole after a failure: the failed piece and those after it read as
+    // 0; *kept (when asked) the number of bytes read.
+    bool readBlockKeepingPieces(std::uint32_t address, const char* name, std::uint32_t* kept = nullptr);
     // One read call (readTargetRecord); a failure names the record.
     bool readOnce(std::uint64_t address, const char* name);
 

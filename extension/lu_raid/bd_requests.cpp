@@ -114,19 +114,15 @@ void walkFreed(std::uint32_t tail, std::uint32_t count, std::uint64_t lba, std::
     for (std::uint32_t i = 0; i < count && address != 0; ++i) {
         if (!walk.next(address) || !header.readBlock(address, "RAID_COMMON"))
             return;
-        bool match = true;
-        if (lba != kNoLba || requestId != kNoRequestId) {
-            Record iorb(B.iorbSize);
-            match = iorb.readBlock(address + B.iorb, "IORB");
-            if (match) {
-                View io = iorb.view();
-                std::uint32_t base = B.iorb;
-                std::uint64_t iorbLba = io.get(Field{B.iorbLba.offset - base, B.iorbLba.width});
-                std::uint32_t iorbId = io.word(Field{B.iorbRequestId.offset - base, B.iorbRequestId.width});
-                match = (lba == kNoLba || lba == iorbLba) && (requestId == kNoRequestId || requestId == iorbId);
-            }
-        }
-        if (match)
+        // The filter reads every element's IORB, filter or not; one that cannot be read ends the walk.
+        Record iorb(B.iorbSize);
+        if (!iorb.readBlock(address + B.iorb, "IORB"))
+            return;
+        View io = iorb.view();
+        std::uint32_t base = B.iorb;
+        std::uint64_t iorbLba = io.get(Field{B.iorbLba.offset - base, B.iorbLba.width});
+        std::uint32_t iorbId = io.word(Field{B.iorbRequestId.offset - base, B.iorbRequestId.width});
+        if ((lba == kNoLba || lba == iorbLba) && (requestId == kNoRequestId || requestId == iorbId))
             bd_print_bdts_chain(address);
         address = header.word(common().previous);
     }
@@ -225,9 +221,10 @@ void bd_print_bdts_chain(std::uint32_t address) {
     }
 }
 
-std::uint32_t bd_bdts_root(std::uint32_t address) {
+std::uint32_t bd_bdts_root(std::uint32_t address, bool* read) {
     Record header(common().size);
-    if (!header.readBlock(address, "RAID_COMMON"))
+    *read = header.readBlock(address, "RAID_COMMON");
+    if (!*read)
         return address;
     for (std::uint32_t i = 0; i < kRootClimbs; ++i) {
         std::uint32_t parent = header.word(common().parent);
@@ -340,8 +337,13 @@ void bd_bdts(const Call& call) {
     }
     bool root = std::strncmp(text, "-root", 5) == 0;
     std::uint32_t address = getArgN(text, root ? 2 : 1);
-    if (root)
-        address = bd_bdts_root(address);
+    if (root) {
+        // The address given that cannot be read ends the command.
+        bool read = false;
+        address = bd_bdts_root(address, &read);
+        if (!read)
+            return;
+    }
     if (address == 0) {
         out("Invalid BDTS address provided.\n");
         return;

@@ -23,8 +23,9 @@ std::uint32_t bd_open_bddb(std::uint32_t unit);
 void bd_print_bdts(const View& bdts, const char* prefix);
 // A BD_TS and at most two levels of its sub-BD_TS.
 void bd_print_bdts_chain(std::uint32_t address);
-// The root of a chain, climbing at most three parents.
-std::uint32_t bd_bdts_root(std::uint32_t address);
+// The root of a chain, climbing at most three parents; *read false when the address given cannot
+// be read (a parent that cannot be read ends only the climb).
+std::uint32_t bd_bdts_root(std::uint32_t address, bool* read);
 // The header line of a unit's requests, printed once, before the first BD_TS shown for the unit.
 struct BdUnitHeader {
     std::uint32_t bddb, unit, group;

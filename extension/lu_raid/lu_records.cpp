@@ -76,6 +76,11 @@ bool raid_read_adm_rg(std::uint32_t n, Record& group) {
     return group.readBlock(entryAddress(cachedRaidGroupTable, n, luRaidLayouts().group.size), "RAID_GROUP");
 }
 
+bool raid_read_adm_rg(std::uint32_t n, Record& group, std::uint32_t* kept) {
+    return group.readBlockKeepingPieces(entryAddress(cachedRaidGroupTable, n, luRaidLayouts().group.size), "RAID_GROUP",
+                                        kept);
+}
+
 bool raid_read_adm_fru(std::uint32_t n, Record& fru) {
     return fru.readBlock(entryAddress(cachedFruTable, n, luRaidLayouts().fru.size), "FRU");
 }

@@ -39,6 +39,9 @@ bool read_raid_group(std::uint32_t address, Record& group);
 
 // Entries of the tables whose addresses were cached at load.
 bool raid_read_adm_rg(std::uint32_t n, Record& group);
+// The same for a printer that goes on after a failure: the entry keeps the bytes that were read
+// (*kept of them) and 0 for the rest.
+bool raid_read_adm_rg(std::uint32_t n, Record& group, std::uint32_t* kept);
 bool raid_read_adm_fru(std::uint32_t n, Record& fru);
 bool raid_read_adm_lu(std::uint32_t n, Record& unit);
 

@@ -116,11 +116,11 @@ void format_device_name(std::uint32_t vid, char* text, std::size_t size) {
     text[n] = '\0';
 }
 
+// A device that cannot be read still has its line, with 0 and an empty name after the failure line.
 void raid_print_device(std::uint32_t vid) {
     const DeviceLayout& D = raidDriverLayouts().device;
     Record device = deviceRecord();
-    if (!read_device_entry(vid, device))
-        return;
+    read_device_entry(vid, device);
     out("   vid: 0x%x name: %s minor: 0x%x\n", vid, device.view().text(D.name).c_str(), device.word(D.minor));
 }
 

@@ -1,7 +1,8 @@
 // The frame of the raid_* views, shared with the bind-driver, on-disk database and driver-object
 // views: the driver globals and the records reached from them, the minor and unit spaces, the
 // readers, the range finders, the device lookup, the delta-time printer and the small name
-// printers. Every read that fails makes its record absent: nothing is decoded from it.
+// printers. A lookup whose read fails finds no instance; a printer that goes on after a failed read
+// shows the bytes that were read and 0 for the rest.
 #pragma once
 
 #include "framework/record.h"
@@ -40,7 +41,7 @@ std::uint32_t raid_read_lundb(Record& ldb, std::uint32_t unit);
 bool read_device_entry(std::uint32_t vid, Record& device);
 // The device's name cut to size bytes (always terminated); empty when it cannot be read.
 void format_device_name(std::uint32_t vid, char* text, std::size_t size);
-// "   vid: 0x%x name: %s minor: 0x%x\n"; nothing more than the read message when unreadable.
+// "   vid: 0x%x name: %s minor: 0x%x\n"; after a failed read, the line with 0 and an empty name.
 void raid_print_device(std::uint32_t vid);
 
 // The RAID_GROUP entry that an RGDB's group number selects; false (nothing read) for a number

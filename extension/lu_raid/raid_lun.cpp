@@ -147,12 +147,12 @@ void raid_print_lunts(std::uint32_t address, std::uint32_t flag) {
     const RaidDriverLayouts& R = raidDriverLayouts();
     const LunTsLayout& T = R.lunTs;
     Record lunts(T.size);
-    if (!lunts.readOnce(address, "LUN_TS*"))
-        return;
+    bool read = lunts.readOnce(address, "LUN_TS*");
     View iorb = lunts.view().part(T.iorb, lunts.view().size());
     std::uint32_t unit = lunts.word(T.unit);
     if (flag & kQuiet) {
-        raid_acct_tally(unit, kNone, iorb.word(R.iorb.senderVid));
+        if (read)
+            raid_acct_tally(unit, kNone, iorb.word(R.iorb.senderVid));
         return;
     }
     out("   LUNTS: 0x%x unit: %d (0x%x) state:%s\n", address, unit, unit, symbolName(lunts.word(R.common.state)));
@@ -273,18 +273,22 @@ void raid_lun_reserved_lunts(const Call&) {
     const ReservedResourceLayout& E = R.reserved;
     std::uint32_t symbol = std::uint32_t(host::getExpression(kLunGbPointer));
     out("lungb_sp_pp %x\n", symbol);
+    // An unreadable LUN_GB pointer counts as 0, and the queue at its place is not read; a queue
+    // that cannot be read shows its lines with 0. Neither is walked.
     std::uint32_t lunGb = 0;
-    if (!readTargetRecord(symbol, "LUN_GB *", &lunGb, sizeof lunGb))
-        return;
+    bool read = readTargetRecord(symbol, "LUN_GB *", &lunGb, sizeof lunGb);
+    if (!read)
+        lunGb = 0;
     std::uint32_t queueAddress = lunGb + R.lunGb.availableQueue;
     out("lungb_sp_p %x\n", lunGb);
     out("offset %x\n", R.lunGb.availableQueue);
     out("avail_lunts_pp %x\n", queueAddress);
     Record queue(Q.size);
-    if (!queue.readOnce(queueAddress, "RAID_RESOURCE_QUEUE"))
-        return;
+    read = read && queue.readOnce(queueAddress, "RAID_RESOURCE_QUEUE");
     out(" head:0x%x tail:0x%x count:0x%x\n", queue.word(Q.head), queue.word(Q.tail), queue.word(Q.count));
     out(" reserved_list 0x%x\n", queue.word(Q.reservedList));
+    if (!read)
+        return;
     Record entry(E.size);
     WalkGuard walk;
     std::uint32_t n = 0;

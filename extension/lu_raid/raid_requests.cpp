@@ -108,7 +108,8 @@ void printFreeIots(Field queueField, const char* queueName, const char* iotsName
         if (!iots.readBlock(address, iotsName))
             return;
         out("%d) ", n);
-        raid_print_iots(address, flag);
+        if (!raid_print_iots(address, flag))
+            return;
         address = iots.word(R.common.previous);
     }
 }
@@ -141,13 +142,16 @@ void raid_print_common_queue(std::uint32_t head, std::uint32_t count, std::uint3
         if (!common.readOnce(element, "RAID_COMMON"))
             return;
         std::uint32_t flags = common.word(C.flags);
+        // An IOTS or SIOTS that cannot be read ends the walk it is on.
         switch (flags & kCommonKindMask) {
         case kKindIots:
-            raid_print_iots(element, flag);
+            if (!raid_print_iots(element, flag))
+                return;
             break;
         case kKindSiots:
         case kKindNestedSiots:
-            raid_print_siots(element, flag);
+            if (!raid_print_siots(element, flag))
+                return;
             break;
         case kKindFruts:
             raid_print_fruts(element, flag);
@@ -198,15 +202,15 @@ void raid_print_rgdb_queues(std::uint32_t address, const Record& rgdb, std::uint
     out("\n");
 }
 
-void raid_print_iots(std::uint32_t address, std::uint32_t flag) {
+bool raid_print_iots(std::uint32_t address, std::uint32_t flag) {
     Nest nest(" ");
     if (!nest.ok())
-        return;
+        return true;
     const RaidDriverLayouts& R = raidDriverLayouts();
     const IotsLayout& I = R.iots;
     Record iots = iotsRecord();
     if (!read_raid_iots(address, iots))
-        return;
+        return false;
     View iorb = iots.view().part(I.iorb, iots.view().size());
     out(" IOTS: 0x%x ", address);
     out("unit:0x%x ", iots.word(I.unit));
@@ -230,26 +234,28 @@ void raid_print_iots(std::uint32_t address, std::uint32_t flag) {
     out("buffer:0x%x\n ", iorb.word(R.iorb.buffer));
     out("            req_id:0x%x ", iorb.word(R.iorb.requestId));
     std::uint32_t sender = iorb.word(R.iorb.senderVid);
+    // A sender that cannot be read still has its line, with 0 and an empty name.
     Record device = deviceRecord();
-    if (read_device_entry(sender, device))
-        out("sender vid: 0x%x name: %s minor: 0x%x\n", sender, device.view().text(R.device.name).c_str(),
-            device.word(R.device.minor));
+    read_device_entry(sender, device);
+    out("sender vid: 0x%x name: %s minor: 0x%x\n", sender, device.view().text(R.device.name).c_str(),
+        device.word(R.device.minor));
     out("       TIMING: ");
     print_delta_time(iots.get(I.startTick));
     out("\n");
     if (flag != 0)
         raid_print_common_queue(iots.word(u32(I.siotsQueue)), siotsCount, 1);
+    return true;
 }
 
-void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
+bool raid_print_siots(std::uint32_t address, std::uint32_t flag) {
     Nest nest("  ");
     if (!nest.ok())
-        return;
+        return true;
     const RaidDriverLayouts& R = raidDriverLayouts();
     const SiotsLayout& S = R.siots;
     Record siots = siotsRecord();
     if (!read_raid_siots(address, siots))
-        return;
+        return false;
     out("  SIOTS: 0x%x state:%s ", address, symbolName(siots.word(R.common.state)));
     out(" lba:0x%x", low32(siots.get(S.startLba)));
     out(" blks:0x%x", siots.word(S.blocks));
@@ -294,7 +300,7 @@ void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
         };
         for (const auto& c : chains) {
             if (walkBudgetSpent())
-                return;
+                return true;
             if (std::uint32_t head = siots.word(c.chain)) {
                 out("%s", c.title);
                 raid_print_common_queue(head, kSiotsChainCount, 1);
@@ -303,14 +309,15 @@ void raid_print_siots(std::uint32_t address, std::uint32_t flag) {
     }
     if (std::uint32_t vrts = siots.word(S.vrts))
         raid_print_vrts(vrts, 1);
+    return true;
 }
 
-void raid_print_fruts(std::uint32_t address, std::uint32_t) {
+bool raid_print_fruts(std::uint32_t address, std::uint32_t, bool endAtFailure) {
     const RaidDriverLayouts& R = raidDriverLayouts();
     const FrutsLayout& F = R.fruts;
     Record fruts(F.size);
-    if (!fruts.readOnce(address, "RAID FRUTS"))
-        return;
+    if (!fruts.readOnce(address, "RAID FRUTS") && endAtFailure)
+        return false;
     out("    FRUTS: 0x%x state:%s ", address, symbolName(fruts.word(R.common.state)));
     out(" pos:0x%x", fruts.word(F.position));
     out(" lba:0x%x", low32(fruts.get(F.lba)));
@@ -324,6 +331,7 @@ void raid_print_fruts(std::uint32_t address, std::uint32_t) {
     out(" retried: %s", fruts.word(R.common.flags) & kCommonRetried ? "YES" : "NO");
     out(" sg");
     raid_print_bm_vector_id(fruts.word(F.vectorId));
+    return true;
 }
 
 void raid_print_bm_vector_id(std::uint32_t id) {
@@ -333,8 +341,7 @@ void raid_print_bm_vector_id(std::uint32_t id) {
     }
     const BufferManagerLayout& B = raidDriverLayouts().bm;
     Record vector(B.vectorSize);
-    if (!vector.readOnce(id, "BM_MEMORY_VECTOR"))
-        return;
+    vector.readOnce(id, "BM_MEMORY_VECTOR");
     // The vector as read here has no type field.
     out("id: 0x%x type:0x%x memory:0x%x\n", id, 0u, vector.word(B.vectorMemory));
 }

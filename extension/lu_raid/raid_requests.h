@@ -32,12 +32,17 @@ Record siotsRecord();
 
 // Walks at most count elements from head, dispatching on each element's kind.
 void raid_print_common_queue(std::uint32_t head, std::uint32_t count, std::uint32_t flag);
-void raid_print_iots(std::uint32_t address, std::uint32_t flag);
-void raid_print_siots(std::uint32_t address, std::uint32_t flag);
-void raid_print_fruts(std::uint32_t address, std::uint32_t flag);
+// False when the record itself cannot be read (its failure line printed, nothing else).
+bool raid_print_iots(std::uint32_t address, std::uint32_t flag);
+bool raid_print_siots(std::uint32_t address, std::uint32_t flag);
+// A FRUTS that cannot be read shows its lines with the bytes that were read and 0 for the rest;
+// with endAtFailure it shows nothing more and answers false.
+bool raid_print_fruts(std::uint32_t address, std::uint32_t flag, bool endAtFailure = false);
+// An unreadable memory vector still has its line, with a memory pointer of 0.
 void raid_print_bm_vector_id(std::uint32_t id);
 void raid_print_vrts(std::uint32_t address, std::uint32_t flag);
-// The LUN driver's request printer (LUN views).
+// The LUN driver's request printer (LUN views): an unreadable LUN_TS shows its lines with 0, and
+// is not counted.
 void raid_print_lunts(std::uint32_t address, std::uint32_t flag);
 // "Showing all in-use iots in the system. ..." and every minor's queues.
 void raid_print_all_in_use();

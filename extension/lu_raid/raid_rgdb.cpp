@@ -60,6 +60,18 @@ bool readUnit(std::uint32_t lun, Record& unit) {
     return entryNumber(lun, adm().adm.units) != kNoEntry && raid_read_adm_lu(lun, unit);
 }
 
+// The RAID_GROUP entry of the RGDB's group number for the printers that go on after a failed read:
+// false, nothing read, for a number outside the table; after a failed read the entry holds the
+// bytes that were read (*kept) and 0 for the rest.
+bool readMemberGroup(const Record& rgdb, Record& group, std::uint32_t* kept) {
+    std::uint32_t g = rgdb.word(raidDriverLayouts().rgdb.group);
+    *kept = 0;
+    if (entryNumber(g, adm().adm.groups) == kNoEntry)
+        return false;
+    raid_read_adm_rg(g, group, kept);
+    return true;
+}
+
 bool proactiveSpare(const Record& rgdb) {
     const RgdbLayout& G = raidDriverLayouts().rgdb;
     return rgdb.word(G.unitType) == G.diskType && (rgdb.word(G.attributes) & kProactiveSpare);
@@ -105,7 +117,8 @@ void raid_print_rg_disk_map(const Record& rgdb) {
     const RgdbLayout& G = raidDriverLayouts().rgdb;
     cacheAdmTablePointers();
     Record group = raidGroupRecord();
-    if (!raid_rgdb_group(rgdb, group))
+    std::uint32_t kept = 0;
+    if (!readMemberGroup(rgdb, group, &kept))
         return;
     std::uint32_t n = raid_group_members(group);
     bool striped = rgdb.word(G.attributes) & kStripedMirror;
@@ -189,7 +202,8 @@ void raid_print_rgdb_frus(const Record& rgdb) {
     const RgdbLayout& G = raidDriverLayouts().rgdb;
     const LuRaidLayouts& L = adm();
     Record group = raidGroupRecord();
-    bool haveGroup = raid_rgdb_group(rgdb, group);
+    std::uint32_t kept = 0;
+    bool haveGroup = readMemberGroup(rgdb, group, &kept);
     std::uint32_t number = rgdb.word(G.group);
     std::uint32_t minor = rgdb.word(G.minor);
     WalkGuard walk(G.members.count);
@@ -211,7 +225,10 @@ void raid_print_rgdb_frus(const Record& rgdb) {
             std::uint32_t disk = raid_group_disk(group, std::uint32_t(index));
             out("   fru[%d] disk:[%d] vid:[0x%x] swapped:[0x%x]\n", i, disk, vid, swapped);
             raid_print_device(vid);
-            printMemberPartitions(rgdb, disk, std::uint32_t(index), i);
+            // A disk number the failed group read did not reach names no drive.
+            const Table& disks = L.group.diskSet;
+            if (std::uint64_t(disks.offset) + disks.stride * index + 4 <= kept)
+                printMemberPartitions(rgdb, disk, std::uint32_t(index), i);
         }
         if (raidMirrorMinor(minor)) {
             if (abortRequested())

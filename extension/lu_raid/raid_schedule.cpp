@@ -63,36 +63,46 @@ const MemoryGroup kGroups[] = {
 constexpr int kGroupCount = sizeof kGroups / sizeof kGroups[0];
 const MemoryGroup kInvalidGroup = {nullptr, nullptr, "INVALID", 0, 0};
 
-// The group pointers read so far; one whose read failed is tried again at the next use.
+// The group pointers read so far. A symbol that does not resolve is tried again at the next use;
+// after the first failed read the table counts as filled, and what it did not read names nothing.
 struct KnownGroups {
     bool known[kGroupCount] = {};
     std::uint32_t pointer[kGroupCount] = {};
+    bool filled = false;
 };
 KnownGroups groups;
 const ResetHook resetGroups([] { groups = KnownGroups(); });
 
-void fillGroupTable() {
-    for (int i = 0; i < kGroupCount; ++i) {
+// False when a pointer read failed (its failure line printed): that ends the walk or command.
+bool fillGroupTable() {
+    for (int i = 0; i < kGroupCount && !groups.filled; ++i) {
         if (groups.known[i] || !inFlavours(kGroups[i].flavours))
             continue;
         std::uint64_t symbol = host::getExpression(kGroups[i].symbol);
-        std::uint32_t pointer = 0;
-        if (symbol == 0 || !readTargetRecord(symbol, "BM_MEMORY_GROUP *", &pointer, sizeof pointer))
+        if (symbol == 0)
             continue;
+        std::uint32_t pointer = 0;
+        if (!readTargetRecord(symbol, "BM_MEMORY_GROUP *", &pointer, sizeof pointer)) {
+            groups.filled = true;
+            return false;
+        }
         groups.known[i] = true;
         groups.pointer[i] = pointer;
         if (kGroups[i].line)
             out(kGroups[i].line, pointer);
     }
+    return true;
 }
 
-const MemoryGroup& bm_group_name(std::uint32_t groupPointer) {
-    fillGroupTable();
+// The group of a vector; null when filling the table failed.
+const MemoryGroup* bm_group_name(std::uint32_t groupPointer) {
+    if (!fillGroupTable())
+        return nullptr;
     for (int i = 0; i < kGroupCount; ++i)
         if (groups.known[i] && inFlavours(kGroups[i].flavours) && groups.pointer[i] != 0 &&
             groups.pointer[i] == groupPointer)
-            return kGroups[i];
-    return kInvalidGroup;
+            return &kGroups[i];
+    return &kInvalidGroup;
 }
 
 // Whether the request at memory (a FRUTS or a SIOTS) belongs to the unit or group of the filter:
@@ -140,7 +150,8 @@ bool printSgSummary(std::uint32_t memory, std::uint32_t n) {
 
 void raid_walk_freed_list(std::uint32_t first, std::uint32_t unit, std::uint32_t group, bool header) {
     const BufferManagerLayout& B = raidDriverLayouts().bm;
-    fillGroupTable();
+    if (!fillGroupTable())
+        return;
     if (header)
         out("[pointer]  [BM group ptr]  [memory ptr] [group type]\n");
     bool filtered = unit != kNoFilter || group != kNoFilter;
@@ -151,7 +162,10 @@ void raid_walk_freed_list(std::uint32_t first, std::uint32_t unit, std::uint32_t
             return;
         std::uint32_t groupPointer = vector.word(B.vectorGroup);
         std::uint32_t memory = vector.word(B.vectorMemory);
-        const MemoryGroup& g = bm_group_name(groupPointer);
+        const MemoryGroup* named = bm_group_name(groupPointer);
+        if (!named)
+            return;
+        const MemoryGroup& g = *named;
         if (header)
             out("0x%8X   0x%8X   0x%8X     %s\n", address, groupPointer, memory, g.name);
         if (g.kind == kKindFruts || g.kind == kKindSiots) {
@@ -163,10 +177,9 @@ void raid_walk_freed_list(std::uint32_t first, std::uint32_t unit, std::uint32_t
                 if (match == 0)
                     continue;
             }
-            if (fruts)
-                raid_print_fruts(memory, 1);
-            else
-                raid_print_siots(memory, 1);
+            // A FRUTS or SIOTS that cannot be read ends the walk.
+            if (!(fruts ? raid_print_fruts(memory, 1, true) : raid_print_siots(memory, 1)))
+                return;
         } else if (g.sgCount != 0 && !printSgSummary(memory, g.sgCount)) {
             return;
         }

@@ -40,7 +40,8 @@ Metadata metadata(const View& sector) {
     return {sector.word(S.meta1), sector.word(S.checksum), sector.word(S.meta3), sector.word(S.meta2)};
 }
 
-// The sectors of one SG element.
+// The sectors of one SG element. A sector that cannot be read shows its line with the bytes that
+// were read and 0 for the rest, and the run goes on.
 bool raid_print_sectors(std::uint32_t count, std::uint32_t address, std::uint32_t mode) {
     const SectorLayout& S = sectorLayout();
     std::uint64_t sectors = (std::uint64_t(count) + S.size - 1) / S.size;
@@ -52,8 +53,7 @@ bool raid_print_sectors(std::uint32_t count, std::uint32_t address, std::uint32_
         if (!walk.next())
             return false;
         std::uint32_t at = static_cast<std::uint32_t>(address + k * S.size);
-        if (!sector.readBlock(at, "SECTOR"))
-            return false;
+        sector.readBlockKeepingPieces(at, "SECTOR");
         View v = sector.view();
         if (mode == 0 && !S.checksumChecked) {
             Metadata m = metadata(v);
@@ -96,8 +96,9 @@ void raid_print_sg_sectors(std::uint32_t id, std::uint32_t mode) {
     Record element(B.sgElementSize);
     WalkGuard walk;
     for (std::uint32_t address = memory;; address += B.sgElementSize) {
+        // An element that cannot be read whole ends the list.
         if (!element.readOnce(address, "BM_SG_ELEMENT[]"))
-            return;
+            break;
         std::uint32_t count = element.word(B.sgCount);
         if (count == 0)
             break;

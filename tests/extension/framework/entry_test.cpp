@@ -71,7 +71,7 @@ struct LoadFailure {
     std::uint64_t tickCount;
 };
 
-// A table word that cannot be read leaves no table address cached: none from before it either.
+// After a fresh load: a table word read before the failure is cached, the others stay 0.
 TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
     const LoadFailure cases[] = {
         {"no array driver", [](testkit::FakeHost& h) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
@@ -81,9 +81,9 @@ TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
         {"RAID-group word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 176, 4); },
          "Read RAID_GROUP @ 0xf20000b0 failed.\n", 0, 0, 0, 0x1122334455667788ull},
         {"unit word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 168, 4); },
-         "Read LOGICAL_UNIT* @ 0xf20000a8 failed.\n", 0, 0, 0, 0x1122334455667788ull},
+         "Read LOGICAL_UNIT* @ 0xf20000a8 failed.\n", 0xA0000000, 0, 0, 0x1122334455667788ull},
         {"FRU word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 172, 4); },
-         "Read FRU @ 0xf20000ac failed.\n", 0, 0, 0, 0x1122334455667788ull},
+         "Read FRU @ 0xf20000ac failed.\n", 0xA0000000, 0xB0000000, 0, 0x1122334455667788ull},
         {"kernel symbols missing",
          [](testkit::FakeHost& h) {
              h.resolve("nt!KeTickCount", 0);
@@ -107,6 +107,45 @@ TEST_F(LoadTest, FailuresAreReportedAndTheLoadCompletes) {
         EXPECT_EQ(brendl::cachedLogicalUnitTable, c.logicalUnitTable);
         EXPECT_EQ(brendl::cachedFruTable, c.fruTable);
         EXPECT_EQ(brendl::cachedTickCount, c.tickCount);
+    }
+}
+
+// A second load over new table words: the words read before the first failure take their new
+// values, the others keep those of the earlier load; an unresolved pointer symbol changes none.
+TEST_F(LoadTest, AFailedRenewalKeepsThePreviousValuesOfTheWordsNotRead) {
+    const struct {
+        const char* what;
+        void (*breakTarget)(testkit::FakeHost&);
+        const char* message;
+        std::uint32_t raidGroupTable, logicalUnitTable, fruTable;
+    } cases[] = {
+        {"no array driver", [](testkit::FakeHost& h) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
+         "GetExpression(VERIDADOR!adm_data_ptr) failed.\n", 0xA0000000, 0xB0000000, 0xC0000000},
+        {"pointer unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmPointerSymbol, 4); },
+         "Read VERIDADOR!adm_data_ptr @ 0xf1000000 failed.\n", 0xA0000000, 0xB0000000, 0xC0000000},
+        {"RAID-group word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 176, 4); },
+         "Read RAID_GROUP @ 0xf20000b0 failed.\n", 0xA0000000, 0xB0000000, 0xC0000000},
+        {"unit word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 168, 4); },
+         "Read LOGICAL_UNIT* @ 0xf20000a8 failed.\n", 0xA1000000, 0xB0000000, 0xC0000000},
+        {"FRU word unreadable", [](testkit::FakeHost& h) { h.memory.failReads(kAdmData + 172, 4); },
+         "Read FRU @ 0xf20000ac failed.\n", 0xA1000000, 0xB1000000, 0xC0000000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testkit::resetAll();
+        fullTarget();
+        testkit::load();
+        host.memory.put32(kAdmData + 176, 0xA1000000);
+        host.memory.put32(kAdmData + 168, 0xB1000000);
+        host.memory.put32(kAdmData + 172, 0xC1000000);
+        c.breakTarget(host);
+        std::string printed = testkit::load();
+        testkit::RegexMatch banner;
+        ASSERT_TRUE(testkit::regexSearch(printed, kBanner, &banner));
+        EXPECT_EQ(banner.suffix, c.message);
+        EXPECT_EQ(brendl::cachedRaidGroupTable, c.raidGroupTable);
+        EXPECT_EQ(brendl::cachedLogicalUnitTable, c.logicalUnitTable);
+        EXPECT_EQ(brendl::cachedFruTable, c.fruTable);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace bd_views_test {
@@ -168,8 +169,19 @@ TEST_F(BindDriverTest, ChainShowsThreeLevels) {
               "Warning: specified structure 0xa3002000 does not appear to be a BDTS.\n");
     EXPECT_EQ(run("bd_bdts"), "Address of BDTS must be specified.\n");
     EXPECT_EQ(run("bd_bdts", "0"), "Invalid BDTS address provided.\n");
-    // The climb reads the header at 0 first.
-    EXPECT_EQ(run("bd_bdts", "-root"), "Read RAID_COMMON @ 0x00000000 failed.\nInvalid BDTS address provided.\n");
+}
+
+// The address given to -root that cannot be read ends the command with its failure line, also for
+// address 0; a parent that cannot be read ends only the climb.
+TEST_F(BindDriverTest, RootOfAnAddressThatCannotBeRead) {
+    EXPECT_EQ(run("bd_bdts", "-root"), "Read RAID_COMMON @ 0x00000000 failed.\n");
+    EXPECT_EQ(run("bd_bdts", "-root 0"), "Read RAID_COMMON @ 0x00000000 failed.\n");
+    EXPECT_EQ(run("bd_bdts", "-root 0xa3001000"), chainA());
+    EXPECT_EQ(run("bd_bdts", "-root 0xa6000000"), "Read RAID_COMMON @ 0xa6000000 failed.\n");
+    // B's parent A cannot be read: the climb ends at A, whose chain then cannot be read.
+    host.memory.failReads(kA, 4);
+    EXPECT_EQ(run("bd_bdts", "-root 0xa3001000"), "Read RAID_COMMON @ 0xa3000000 failed.\n"
+                                                   "Read BD_TS @ 0xa3000000 failed.\n");
 }
 
 TEST_F(BindDriverTest, UnitRequestsFromTheActiveAndPendingQueuesAndTheZeroMap) {
@@ -231,6 +243,28 @@ TEST_F(BindDriverTest, FreedQueuesFromTheirTails) {
     // Each chain starts at its own first level.
     std::string sub = run("bd_freed_sub_bdts");
     EXPECT_EQ(sub.substr(0, sub.find('\n') + 1), " BDTS:0xa3001000 algorithm:BG ZERO state:\n");
+}
+
+// Every element's IORB is read, with a filter or without: after a sound element, one whose IORB
+// cannot be read ends the walk.
+TEST_F(BindDriverTest, AnIorbThatCannotBeReadEndsAFreedWalk) {
+    constexpr std::uint32_t kF = 0xA6000000;
+    RecordImage f = testkit::bdtsImage(7);
+    f.set(B.bdts.iorbRequestId, 0x99);
+    f.place(host.memory, kF);
+    host.memory.failReads(kF + B.bdts.iorbRequestId.offset, 4);
+    // A's previous pointer leads to F, F's to E.
+    host.memory.put32(kA + C.previous.offset, kF);
+    host.memory.put32(kF + C.previous.offset, kE);
+    RecordImage freed(B.gb.freedQueueSize);
+    freed.set(B.gb.head, kE).set(B.gb.tail, kA).set(B.gb.count, 3);
+    freed.place(host.memory, testkit::kBindDriverGb + B.gb.freedQueue);
+    char failed[64];
+    std::snprintf(failed, sizeof failed, "Read IORB @ 0x%08x failed.\n", kF + B.bdts.iorb);
+    EXPECT_EQ(run("bd_freed_bdts"), chainA() + failed);
+    EXPECT_EQ(run("bd_freed_bdts", "-rid 0x77"), "Only printing requests with request ID 0x77\n" + chainA() + failed);
+    testkit::setBindQueue(host, B.gb.freedSubQueue, kE, kA, 3);
+    EXPECT_EQ(run("bd_freed_sub_bdts"), chainA() + failed);
 }
 
 TEST_F(BindDriverTest, BreakDuringAQueueWalk) {

@@ -237,6 +237,47 @@ TEST_F(RaidBoundsTest, ABreakStopsAWalkAndTheCommand) {
     EXPECT_EQ(run("raid_lun_reserved_lunts"), head + entry0 + entry1 + "List walk stopped after 2 elements.\n");
 }
 
+// After a failed "LUN_GB *" read the pointer counts as 0 and the queue at that place is not read;
+// after a failed queue read the queue's lines show 0. Neither walks the reserved list.
+TEST_F(RaidBoundsTest, TheReservedLuntsLinesFollowAFailedRead) {
+    RecordImage entry = testkit::reservedResourceImage();
+    entry.set(R.reserved.requestId, 7);
+    entry.place(host.memory, kA);
+    RecordImage queue = testkit::resourceQueueImage();
+    queue.set(R.resourceQueue.head, 1).set(R.resourceQueue.tail, 2).set(R.resourceQueue.count, 3);
+    queue.set(R.resourceQueue.reservedList, kA);
+    queue.place(host.memory, testkit::kLunGb + R.lunGb.availableQueue);
+    const std::string sound = "lungb_sp_pp 90000100\nlungb_sp_p 90100000\noffset 2098\navail_lunts_pp 90102098\n"
+                              " head:0x1 tail:0x2 count:0x3\n reserved_list 0xa0000000\n"
+                              "  0)  next_ptr: 0x0 originating_vid: 0x0 requesting_vid: 0x0 \n"
+                              "      request_id:0x7 resource_ptr:0x0\n";
+    EXPECT_EQ(run("raid_lun_reserved_lunts"), sound);
+    host.memory.failReads(testkit::kLunGb + R.lunGb.availableQueue, 4);
+    const std::string zeroQueue = " head:0x0 tail:0x0 count:0x0\n reserved_list 0x0\n";
+    EXPECT_EQ(run("raid_lun_reserved_lunts"), "lungb_sp_pp 90000100\nlungb_sp_p 90100000\noffset 2098\n"
+                                              "avail_lunts_pp 90102098\n"
+                                              "Read RAID_RESOURCE_QUEUE @ 0x90102098 failed.\n" + zeroQueue);
+    host.memory.failReads(testkit::kLunGbPointer, 4);
+    host.clearLogs();
+    EXPECT_EQ(run("raid_lun_reserved_lunts"), "lungb_sp_pp 90000100\nRead LUN_GB * @ 0x90000100 failed.\n"
+                                              "lungb_sp_p 0\noffset 2098\navail_lunts_pp 2098\n" + zeroQueue);
+    for (const auto& r : host.reads)
+        EXPECT_NE(r.address, 0x2098u);
+}
+
+// A sender whose device cannot be read still has its line, with 0 and an empty name.
+TEST_F(RaidBoundsTest, TheSenderLineFollowsAFailedDeviceRead) {
+    RecordImage iots = testkit::iotsImage();
+    testkit::iorbOf(iots, false).set(R.iorb.senderVid, 0x60).set(R.iorb.requestId, 0x42);
+    iots.place(host.memory, kA);
+    std::string text = run("raid_iots", "0xa0000000");
+    EXPECT_NE(text.find("             req_id:0x42 Read DEVICE @ 0x00000000 failed.\n"
+                        "sender vid: 0x60 name:  minor: 0x0\n"
+                        "       TIMING: \n"),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(RaidBoundsTest, FailedReadsNameTheirRecords) {
     RecordImage queue = testkit::resourceQueueImage();
     queue.set(R.resourceQueue.tail, kA).set(R.resourceQueue.count, 1);
@@ -256,7 +297,14 @@ TEST_F(RaidBoundsTest, FailedReadsNameTheirRecords) {
     EXPECT_EQ(printed([] { brendl::raid_print_common_queue(kB, 3, 1); }), "Read RAID_COMMON @ 0xa0010000 failed.\n");
     EXPECT_EQ(printed([] { brendl::raid_print_vrts(kB, 1); }), "    VRTS: 0xa0010000 Read RAID_VR_TS @ 0xa0010000 failed.\n");
     EXPECT_EQ(printed([] { brendl::raid_print_vrts(0, 1); }), "    VRTS: 0x0 (NULL) ");
-    EXPECT_EQ(printed([] { brendl::raid_print_bm_vector_id(kB); }), "Read BM_MEMORY_VECTOR @ 0xa0010000 failed.\n");
+    // An unreadable vector still has its line, with a memory pointer of 0.
+    RecordImage vector = testkit::bmVectorImage();
+    vector.set(R.bm.vectorMemory, 0x94005000);
+    vector.place(host.memory, kA + 0x8000);
+    EXPECT_EQ(printed([] { brendl::raid_print_bm_vector_id(kA + 0x8000); }),
+              "id: 0xa0008000 type:0x0 memory:0x94005000\n");
+    EXPECT_EQ(printed([] { brendl::raid_print_bm_vector_id(kB); }),
+              "Read BM_MEMORY_VECTOR @ 0xa0010000 failed.\nid: 0xa0010000 type:0x0 memory:0x0\n");
     // An RGDB whose IOTS queue record cannot be read prints no busies line.
     RecordImage rgdb = testkit::rgdbImage();
     rgdb.set(R.rgdb.minor, 2).set(R.rgdb.group, 2).set(R.rgdb.iotsQueue, kB);

@@ -1,6 +1,8 @@
 // One RAID-group driver as the views see it: a RAID-5 group with its disk map, members and
 // partitions; a six-disk striped mirror with its mirrors; a hot and a proactive spare; an IOTS with
 // its SIOTS, FRUTS chain and VRTS; and a unit's queued LUN_TS from the five requester classes.
+#include "lu_raid/raid_requests.h"
+#include "printf_text.h"
 #include "raid_fixture.h"
 
 #include <string>
@@ -161,6 +163,22 @@ protected:
         vrts.element(R.vrts.low, 3).set(u16(0), 2);
         vrts.set(R.vrts.wide, 0x10000).set(R.vrts.retriedCrc, 3);
         vrts.place(host.memory, kVrts);
+    }
+
+    // Unit 9's active queue: five LUN_TS, one from each requester class.
+    void placeQueuedRequests() {
+        const char* senders[] = {"cache0", "pipe.sfe", "pipe.rebuild_proc", "pipe.verify_proc", "pipe.sfe2"};
+        for (std::uint32_t k = 0; k < 5; ++k) {
+            RecordImage lunts = testkit::lunTsImage();
+            lunts.set(R.lunTs.unit, 9).set(R.common.next, k < 4 ? kLunTs + 0x100 * (k + 1) : 0);
+            lunts.set(R.lunTs.flags, 0x1).set(R.lunTs.bufferId, 0x30 + k);
+            testkit::iorbOf(lunts, true).set(R.iorb.senderVid, 0x50 + k).set(R.iorb.opcode, 2);
+            lunts.place(host.memory, kLunTs + 0x100 * k);
+            device(0x50 + k, senders[k], k);
+        }
+        RecordImage ldb = testkit::lunDbImage();
+        ldb.set(R.lunDb.unit, 9).set(R.lunDb.group, 2).set(R.lunDb.active.head, kLunTs).set(R.lunDb.active.count, 5);
+        testkit::placeLunDb(host, 9, kLunDb9, ldb);
     }
 };
 
@@ -330,31 +348,36 @@ TEST_F(RaidDriverTest, SparesNotInAnyGroupBySelector) {
     EXPECT_EQ(run("raid_spares", "-s2"), "INVALID ARGUMENTS -s2\n");
 }
 
+// The IOTS of placeRequests with its SIOTS, FRUTS chain and VRTS, as the queue walk prints it.
+const std::string kIotsLines =
+    " IOTS: 0x94000000 unit:0x9 group:0x2 state: VERIDADOR!iots_wait fl:0x10 err:0x0\n"
+    "       outst:0x1 siots cnt:0x1 cur lba:0x800 rem:0x80 xferred:0x40 siots:0x94000110 \n"
+    "       IORB: op:0x2 fl:0x80000011  IORB_HOST_XFER  IORB_USE_BM  RAID_BACKFILL \n"
+    "             lba:0x800 blks:0x80 buffer:0x95000000\n"
+    "             req_id:0x77 sender vid: 0x50 name: cache0 minor: 0x7\n"
+    "       TIMING:  DeltaSeconds: 1 DeltaTicks: 64\n";
+const std::string kSiotsLines =
+    "  SIOTS: 0x94001000 state:VERIDADOR!siots_read  lba:0x800 blks:0x10 fl:0x4 wt:0x1 alg:0x2 err:0x0\n"
+    "         pa_st:0x900 pa_ct:0x10 ppos:0x4 spos:0x0 dpos:0x1 dpos1:0x2 dsks:0x3 dops:0x5 buf_id:0x66"
+    " retried:YES\n"
+    "         fedts: status:0x1 fed_code:0x2 flags:0x3 cxts: status:0x4 req_status:0x5\n"
+    "         continue_bitmask: 0x1  needs_continue_bitmask:0x2         TIMING: \n"
+    "         [0]-VERIDADOR!st_b [1]-VERIDADOR!st_a \n";
+const std::string kFrutsLines =
+    "    FRUTS: 0x94002000 state:VERIDADOR!fruts_done  pos:0x1 lba:0xa00 blks:0x8 op:0x1 xfer_count:0x1000"
+    " dh_code:0x0\n"
+    "           fl:0x2 st:0x0 retried: NO sgid: 0x94004000 type:0x0 memory:0x94005000\n";
+const std::string kVrtsLines =
+    "    VRTS: 0x94003000  retried_crc_bitmask : 0x3 u_crc_bitmap: 0x1  c_coh_bitmap: 0x2 "
+    " c_poc_coh_bitmap: 0x10000\n"
+    "\n                     corrupt_data_bitmap: 0x3 \n";
+const std::string kGroup2Queue = "RAID GROUP DB 0x91000000 minor: 0x2 type: 0x2 - RG_RAID5\n";
+
 TEST_F(RaidDriverTest, IotsWithItsSiotsFrutsChainAndVrts) {
     placeRequests();
-    EXPECT_EQ(run("raid_ios", "2"),
-              "RAID GROUP DB 0x91000000 minor: 0x2 type: 0x2 - RG_RAID5\n"
-              "Active q: head:0x94000000 tail:0x94000000 count:0x1\n"
-              " IOTS: 0x94000000 unit:0x9 group:0x2 state: VERIDADOR!iots_wait fl:0x10 err:0x0\n"
-              "       outst:0x1 siots cnt:0x1 cur lba:0x800 rem:0x80 xferred:0x40 siots:0x94000110 \n"
-              "       IORB: op:0x2 fl:0x80000011  IORB_HOST_XFER  IORB_USE_BM  RAID_BACKFILL \n"
-              "             lba:0x800 blks:0x80 buffer:0x95000000\n"
-              "             req_id:0x77 sender vid: 0x50 name: cache0 minor: 0x7\n"
-              "       TIMING:  DeltaSeconds: 1 DeltaTicks: 64\n"
-              "  SIOTS: 0x94001000 state:VERIDADOR!siots_read  lba:0x800 blks:0x10 fl:0x4 wt:0x1 alg:0x2 err:0x0\n"
-              "         pa_st:0x900 pa_ct:0x10 ppos:0x4 spos:0x0 dpos:0x1 dpos1:0x2 dsks:0x3 dops:0x5 buf_id:0x66"
-              " retried:YES\n"
-              "         fedts: status:0x1 fed_code:0x2 flags:0x3 cxts: status:0x4 req_status:0x5\n"
-              "         continue_bitmask: 0x1  needs_continue_bitmask:0x2         TIMING: \n"
-              "         [0]-VERIDADOR!st_b [1]-VERIDADOR!st_a \n"
-              "    read fruts chain\n"
-              "    FRUTS: 0x94002000 state:VERIDADOR!fruts_done  pos:0x1 lba:0xa00 blks:0x8 op:0x1 xfer_count:0x1000"
-              " dh_code:0x0\n"
-              "           fl:0x2 st:0x0 retried: NO sgid: 0x94004000 type:0x0 memory:0x94005000\n"
-              "    VRTS: 0x94003000  retried_crc_bitmask : 0x3 u_crc_bitmap: 0x1  c_coh_bitmap: 0x2 "
-              " c_poc_coh_bitmap: 0x10000\n"
-              "\n                     corrupt_data_bitmap: 0x3 \n"
-              "\n");
+    EXPECT_EQ(run("raid_ios", "2"), kGroup2Queue + "Active q: head:0x94000000 tail:0x94000000 count:0x1\n" +
+                                        kIotsLines + kSiotsLines + "    read fruts chain\n" + kFrutsLines +
+                                        kVrtsLines + "\n");
     // The same IOTS through !raid_siots from its SIOTS.
     std::string siots = run("raid_siots", "0x94001000");
     EXPECT_EQ(siots.rfind("0xa 0x1\nInput SIOTS is 0x94001000\nIOTS is 0x94000000\n IOTS: 0x94000000 ", 0), 0u);
@@ -364,31 +387,155 @@ TEST_F(RaidDriverTest, IotsWithItsSiotsFrutsChainAndVrts) {
     EXPECT_EQ(alone.find("IOTS: 0x94000000"), std::string::npos);
 }
 
-TEST_F(RaidDriverTest, QueuedRequestsCountedByRequesterClass) {
-    const char* senders[] = {"cache0", "pipe.sfe", "pipe.rebuild_proc", "pipe.verify_proc", "pipe.sfe2"};
-    for (std::uint32_t k = 0; k < 5; ++k) {
-        RecordImage lunts = testkit::lunTsImage();
-        lunts.set(R.lunTs.unit, 9).set(R.common.next, k < 4 ? kLunTs + 0x100 * (k + 1) : 0);
-        testkit::iorbOf(lunts, true).set(R.iorb.senderVid, 0x50 + k);
-        lunts.place(host.memory, kLunTs + 0x100 * k);
-        device(0x50 + k, senders[k], k);
+// After a sound IOTS, one whose record cannot be read ends the active queue's walk; the wait
+// queue and the closing line follow.
+TEST_F(RaidDriverTest, AnIotsThatCannotBeReadEndsItsQueueAndTheWaitQueueFollows) {
+    placeRequests();
+    constexpr std::uint64_t kBad = 0x94100000, kAfter = 0x94200000, kFed = 0x94300000;
+    host.memory.put32(kIots + R.common.next.offset, kBad);
+    RecordImage bad = testkit::iotsImage();
+    bad.set(R.common.next, kAfter).set(R.iots.unit, 4);
+    bad.place(host.memory, kBad);
+    host.memory.failReads(kBad + 0x400, 4);
+    RecordImage after = testkit::iotsImage();
+    after.set(R.iots.unit, 5);
+    after.place(host.memory, kAfter);
+    RecordImage fed(R.common.size);
+    fed.set(R.common.flags, brendl::kKindFedTs);
+    fed.place(host.memory, kFed);
+    host.memory.put32(kRg2 + R.rgdb.active.count.offset, 3);
+    host.memory.put32(kRg2 + R.rgdb.wait.head.offset, kFed);
+    host.memory.put32(kRg2 + R.rgdb.wait.count.offset, 1);
+    EXPECT_EQ(run("raid_ios", "2"), kGroup2Queue + "Active q: head:0x94000000 tail:0x94000000 count:0x3\n" +
+                                        kIotsLines + kSiotsLines + "    read fruts chain\n" + kFrutsLines +
+                                        kVrtsLines + "Read RAID IOTS @ 0x94100000 failed.\n" +
+                                        "Wait q: head:0x94300000 tail:0x0 count:0x1\n"
+                                        "fedts\n"
+                                        "\n");
+}
+
+// Inside an IOTS: a SIOTS that cannot be read ends the SIOTS queue; in a SIOTS's chain, a FRUTS
+// that cannot be read shows its lines with 0 and the chain goes on.
+TEST_F(RaidDriverTest, AnUnreadableSiotsEndsItsQueueAndAnUnreadableFrutsShowsItsLinesWithZero) {
+    placeRequests();
+    constexpr std::uint64_t kBadSiots = 0x94110000, kBadFruts = 0x94120000, kFruts3 = 0x94130000;
+    host.memory.put32(kIots + R.iots.siotsQueue + 8, 2);
+    host.memory.put32(kSiots + R.common.next.offset, kBadSiots);
+    testkit::siotsImage().place(host.memory, kBadSiots);
+    host.memory.failReads(kBadSiots + 0x100, 4);
+    host.memory.put32(kFruts + R.common.next.offset, kBadFruts);
+    RecordImage badFruts = testkit::frutsImage();
+    badFruts.set(R.common.next, kFruts3).set(R.fruts.blocks, 9);
+    badFruts.place(host.memory, kBadFruts);
+    host.memory.failReads(kBadFruts + R.fruts.blocks.offset, 4);
+    RecordImage fruts3 = testkit::frutsImage();
+    fruts3.set(R.fruts.position, 2).set(R.fruts.lba, 0xb00).set(R.fruts.blocks, 4);
+    fruts3.place(host.memory, kFruts3);
+    std::string iotsLines = kIotsLines;
+    iotsLines.replace(iotsLines.find("siots cnt:0x1"), 13, "siots cnt:0x2");
+    EXPECT_EQ(run("raid_ios", "2"),
+              kGroup2Queue + "Active q: head:0x94000000 tail:0x94000000 count:0x1\n" + iotsLines + kSiotsLines +
+                  "    read fruts chain\n" + kFrutsLines +
+                  "Read RAID FRUTS @ 0x94120000 failed.\n"
+                  "    FRUTS: 0x94120000 state:  pos:0x0 lba:0x0 blks:0x0 op:0x0 xfer_count:0x0 dh_code:0x0\n"
+                  "           fl:0x0 st:0x0 retried: NO sgid: 0x0 \n"
+                  "    FRUTS: 0x94130000 state:  pos:0x2 lba:0xb00 blks:0x4 op:0x0 xfer_count:0x0 dh_code:0x0\n"
+                  "           fl:0x0 st:0x0 retried: NO sgid: 0x0 \n" +
+                  kVrtsLines + "Read RAID SIOTS @ 0x94110000 failed.\n" + "\n");
+}
+
+// A RAID_GROUP entry that cannot be read whole: the disk map and the member lines show the bytes
+// that were read and 0 for the rest; each member's device line follows; a disk number not read
+// names no drive's partitions. Each case shows the sound group first.
+class GroupEntryTest : public RaidDriverTest {
+protected:
+    void SetUp() override {
+        RaidDriverTest::SetUp();
+        // Drive 0 holds a unit of group 2: followed, it would show a partition line.
+        adm.fru(0).element(L.fru.partitions, 0).set(L.partition.lun, 9);
+        placeDatabase();
+        entry = brendl::cachedRaidGroupTable + 2 * L.group.size;
+        failed = testkit::printfText("Read RAID_GROUP @ 0x%08x failed.\n", static_cast<unsigned>(entry));
+        ASSERT_EQ(run("raid_rgdb", "2"), kGroup2);
     }
-    RecordImage ldb = testkit::lunDbImage();
-    ldb.set(R.lunDb.unit, 9).set(R.lunDb.group, 2).set(R.lunDb.active.head, kLunTs).set(R.lunDb.active.count, 5);
-    testkit::placeLunDb(host, 9, kLunDb9, ldb);
+    std::string upTo(const char* line) const { return kGroup2.substr(0, kGroup2.find(line)); }
+    std::string from(const char* line) const { return kGroup2.substr(kGroup2.find(line)); }
+    std::uint64_t entry = 0;
+    std::string failed;
+};
+
+TEST_F(GroupEntryTest, NothingRead) {
+    host.memory.failReads(entry, 4);
+    EXPECT_EQ(run("raid_rgdb", "2"), upTo("  total disks:") + failed +
+                                         "  total disks:      0\n"
+                                         "  position: \n"
+                                         "            \n"
+                                         "  disks:    \n"
+                                         "  names:    \n"
+                                         "\n" +
+                                         failed +
+                                         "   fru[0] disk:[0] vid:[0x20] swapped:[0x0]\n"
+                                         "   vid: 0x20 name: disk131 minor: 0x20da\n"
+                                         "   fru[1] disk:[0] vid:[0x21] swapped:[0x1]\n"
+                                         "   vid: 0x21 name: disk5 minor: 0x205c\n"
+                                         "   fru[2] disk:[0] vid:[0x22] swapped:[0x0]\n"
+                                         "   vid: 0x22 name: disk6 minor: 0x205d\n" +
+                                         from("  Active q:"));
+}
+
+// The member count and the disk set lie in the first piece: the map and the members are whole.
+TEST_F(GroupEntryTest, TheLastPieceUnread) {
+    host.memory.failReads(entry + 1024, L.group.size - 1024);
+    const std::string map = upTo("   fru[0]").substr(upTo("  total disks:").size());
+    EXPECT_EQ(run("raid_rgdb", "2"), upTo("  total disks:") + failed + map + failed + from("   fru[0]"));
+}
+
+// The accounting table of unit 9's requests, row being the counters of the totals and of unit 9.
+std::string unit9Accounting(const std::string& row) {
     const std::string rule = "|------|----------|----------|----------|----------|----------\n";
+    return "Totals across all units.\n"
+           "|      | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+           "|      " + row + "\n"
+           "| unit | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
+           "|    9 " + row + "\n"
+           "|group | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule;
+}
+
+TEST_F(RaidDriverTest, QueuedRequestsCountedByRequesterClass) {
+    placeQueuedRequests();
     const std::string row = "| 00000001 | 00000001 | 00000001 | 00000001 | 00000001 \n";
-    EXPECT_EQ(run("raid_lun_stats"), "showing LUNs 0x0 to 0x825\n"
-                                     "Totals across all units.\n"
-                                     "|      | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
-                                         "|      " + row + "\n"
-                                         "| unit | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule +
-                                         "|    9 " + row + "\n"
-                                         "|group | SFE      | Cache    | Rebuild  | Verify   | Other   \n" + rule);
+    EXPECT_EQ(run("raid_lun_stats"), "showing LUNs 0x0 to 0x825\n" + unit9Accounting(row));
     // Each run starts from zero; a unit without an instance prints its line and nothing more.
     EXPECT_NE(run("raid_lun_stats", "9").find("|      " + row), std::string::npos);
     EXPECT_EQ(run("raid_lun_stats", "10"), "No Lun Driver instance for this lun: 0xa\n");
     EXPECT_EQ(run("raid_lun_stats", "11"), "No Lun Driver instance for this lun: 0xb\n");
+}
+
+// The third request cannot be read: the queue walk shows its lines with 0 and goes on; the
+// accounting counts it nowhere.
+TEST_F(RaidDriverTest, AnUnreadableLunTsShowsItsLinesWithZeroAndIsNotCounted) {
+    placeQueuedRequests();
+    host.memory.failReads(kLunTs + 0x200 + R.lunTs.bufferId.offset, 4);
+    const std::string lunts =
+        "       IORB: op:0x2 fl:0x0 lba:0x0 blks:0x0 buffer:0x0 req_id:0x0 \n"
+        "       flags: 0x1  LUN_WAIT_BIND_DRIVER \n";
+    std::string text = run("raid_lun_ios", "9");
+    EXPECT_NE(text.find("   LUNTS: 0x96000100 unit: 9 (0x9) state:\n" + lunts +
+                        "       error: 0x0 buf_id: 0x31\n"
+                        "       history: \n"
+                        "Read LUN_TS* @ 0x96000200 failed.\n"
+                        "   LUNTS: 0x96000200 unit: 0 (0x0) state:\n"
+                        "       IORB: op:0x0 fl:0x0 lba:0x0 blks:0x0 buffer:0x0 req_id:0x0 \n"
+                        "       flags: 0x0 \n"
+                        "       error: 0x0 buf_id: 0x0\n"
+                        "       history: \n"
+                        "   LUNTS: 0x96000300 unit: 9 (0x9) state:\n" + lunts +
+                        "       error: 0x0 buf_id: 0x33\n"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(run("raid_lun_stats", "9"),
+              "Read LUN_TS* @ 0x96000200 failed.\n" +
+                  unit9Accounting("| 00000001 | 00000001 | 00000000 | 00000001 | 00000001 \n"));
 }
 
 }  // namespace

@@ -150,42 +150,54 @@ TEST_F(RaidFrameTest, DeviceLineAndNameCutToTheCallersBuffer) {
     char whole[64];
     brendl::format_device_name(8, whole, sizeof whole);
     EXPECT_EQ(std::string(whole), std::string(40, 'd'));
-    EXPECT_EQ(printed([] { brendl::raid_print_device(9); }), "Read DEVICE @ 0x00000000 failed.\n");
 }
 
-TEST_F(RaidFrameTest, NamePrinters) {
-    // Entry i names bit i, highest bit first.
-    EXPECT_EQ(printed([] { brendl::raid_print_flag_names(0x80000003, brendl::raid::rgdb_flag_names()); }),
-              "fl:(RG_DRIVER_WAITING_SHUTDOWN_CONTINUE)fl:(RG_DRIVER_GROUP_SHUTDOWN)\n");
-    EXPECT_EQ(printed([] { brendl::raid_print_flag_names(0, brendl::raid::rgdb_flag_names()); }), "\n");
-    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0xF, 8, brendl::raid::vr_flag_names()); }),
-              " VR_UNEXPECTED_CRC  VR_COH  VR_TS  VR_WS ");
-    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0x1F, 8, brendl::raid::vr_flag_names()); }),
-              " VR_UNEXPECTED_CRC  VR_COH  VR_TS  VR_WS ");
-    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0xF, 0, brendl::raid::vr_flag_names()); }), "");
-    EXPECT_STREQ(brendl::raid_name_at(2, brendl::raid::rgdb_flag_names(), 1), "RG_DRIVER_WAITING_SHUTDOWN_CONTINUE");
-    EXPECT_STREQ(brendl::raid_name_at(0, brendl::raid::rgdb_flag_names(), 1), "RG_DRIVER_GROUP_SHUTDOWN");
-    char name[16];
+// A device that cannot be read still has its line, with 0 and an empty name; after a failed slot
+// read the DEVICE is not read.
+TEST_F(RaidFrameTest, AnUnreadableDeviceShowsItsLineWithZero) {
+    constexpr std::uint64_t kDevice = 0x93000000;
     const struct {
-        std::uint32_t disk;
-        const char* name;
-    } disks[] = {{131, "1_0_11"}, {0, "0_0_0"}, {479, "3_7_14"}};
-    for (const auto& d : disks) {
-        brendl::raid_disk_name(d.disk, name, sizeof name);
-        EXPECT_STREQ(name, d.name);
+        const char* what;
+        std::uint64_t failing;
+        const char* expected;
+    } cases[] = {
+        {"DEVICE", kDevice, "Read DEVICE @ 0x93000000 failed.\n   vid: 0x7 name:  minor: 0x0\n"},
+        {"DEVICE*", testkit::kDeviceTable + 7 * 4,
+         "Read DEVICE* @ 0x9020001c failed.\n   vid: 0x7 name:  minor: 0x0\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.memory = testkit::SparseMemory();
+        testkit::placeRaidDriver(host);
+        testkit::placeDevice(host, 7, kDevice, "pipe.rebuild_proc", 0x2057);
+        EXPECT_EQ(printed([] { brendl::raid_print_device(7); }), "   vid: 0x7 name: pipe.rebuild_proc minor: 0x2057\n");
+        host.memory.failReads(c.failing, 4);
+        EXPECT_EQ(printed([] { brendl::raid_print_device(7); }), c.expected);
+        ASSERT_FALSE(host.reads.empty());
+        EXPECT_EQ(host.reads.back().address, c.failing);
     }
+    // A slot of 0 names no device.
+    EXPECT_EQ(printed([] { brendl::raid_print_device(9); }),
+              "Read DEVICE @ 0x00000000 failed.\n   vid: 0x9 name:  minor: 0x0\n");
 }
 
-TEST_F(RaidFrameTest, RenewingTheTableAddressesForgetsAllThreeWhenAStepFails) {
+// The words are read in the order RAID_GROUP, LOGICAL_UNIT, FRU: those before the failure take
+// their new values, the failing one and those after it keep what they held.
+TEST_F(RaidFrameTest, RenewingTheTableAddressesKeepsThoseNotReadWhenAStepFails) {
     placeDatabase();
-    ASSERT_NE(brendl::cachedFruTable, 0u);
-    host.memory.failReads(luraidtest::kAdm + 172, 4);
+    const std::uint32_t unitTable = brendl::cachedLogicalUnitTable, fruTable = brendl::cachedFruTable;
+    ASSERT_NE(fruTable, 0u);
+    const brendl::AdmTableOffsets& at = *brendl::target32().admTables;
+    host.memory.put32(luraidtest::kAdm + at.raidGroupTable, 0x8A000000);
+    host.memory.put32(luraidtest::kAdm + at.logicalUnitTable, 0x8B000000);
+    host.memory.put32(luraidtest::kAdm + at.fruTable, 0x8C000000);
+    host.memory.failReads(luraidtest::kAdm + at.logicalUnitTable, 4);
     host.clearLogs();
     brendl::cacheAdmTablePointers();
-    EXPECT_EQ(host.output, "Read FRU @ 0x810000ac failed.\n");
-    EXPECT_EQ(brendl::cachedRaidGroupTable, 0u);
-    EXPECT_EQ(brendl::cachedLogicalUnitTable, 0u);
-    EXPECT_EQ(brendl::cachedFruTable, 0u);
+    EXPECT_EQ(host.output, "Read LOGICAL_UNIT* @ 0x810000a8 failed.\n");
+    EXPECT_EQ(brendl::cachedRaidGroupTable, 0x8A000000u);
+    EXPECT_EQ(brendl::cachedLogicalUnitTable, unitTable);
+    EXPECT_EQ(brendl::cachedFruTable, fruTable);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The schedule databases and the freed buffer-manager vectors with their memory groups.
 #include "framework/walk.h"
+#include "printf_text.h"
 #include "raid_fixture.h"
 
 #include <string>
@@ -117,24 +118,79 @@ TEST_F(RaidScheduleTest, FreedListNamesEachVectorsGroup) {
     EXPECT_EQ(run("raid_freed_list"), "!raid_freed_list <siots pointer>\n");
 }
 
-TEST_F(RaidScheduleTest, AGroupPointerThatCouldNotBeReadIsTriedAgain) {
+// The first failed group-pointer read ends the command; the table then counts as filled: a group
+// it did not read names no vector and is not read again.
+TEST_F(RaidScheduleTest, AFailedGroupPointerReadEndsTheWalkAndIsNotTriedAgain) {
     placeGroups();
     host.memory.failReads(kGroupPointers + 12, 4);
-    vector(0, kSg9Group, kMemory, true);
+    RecordImage fruts = testkit::frutsImage();
+    fruts.set(R.fruts.blocks, 8);
+    fruts.place(host.memory, kMemory + 0x1000);
+    vector(0, kSg9Group, kMemory, false);
+    vector(1, kFrutsGroup, kMemory + 0x1000, true);
     RecordImage siots = testkit::siotsImage();
     siots.set(R.siots.freedVector, kVectors);
     siots.place(host.memory, 0xA5000000);
-    std::string text = run("raid_freed_list", "0xA5000000");
-    EXPECT_NE(text.find("Read BM_MEMORY_GROUP * @ 0xa100000c failed.\n"), std::string::npos);
-    EXPECT_NE(text.find("0xA3000000   0xA2000200   0xA4000000     INVALID\n"), std::string::npos);
+    EXPECT_EQ(run("raid_freed_list", "0xA5000000"), "1: 0x0\nRead BM_MEMORY_GROUP * @ 0xa100000c failed.\n");
     host.memory = testkit::SparseMemory();
     testkit::placeRaidDriver(host);
     placeGroups();
-    vector(0, kSg9Group, kMemory, true);
+    fruts.place(host.memory, kMemory + 0x1000);
+    vector(0, kSg9Group, kMemory, false);
+    vector(1, kFrutsGroup, kMemory + 0x1000, true);
     siots.place(host.memory, 0xA5000000);
-    text = run("raid_freed_list", "0xA5000000");
-    EXPECT_EQ(text.rfind("9: 0xa2000200\n[pointer]", 0), 0u) << text;
-    EXPECT_NE(text.find("     BM_SG_9_ID\n"), std::string::npos);
+    host.clearLogs();
+    EXPECT_EQ(run("raid_freed_list", "0xA5000000"),
+              "[pointer]  [BM group ptr]  [memory ptr] [group type]\n"
+              "0xA3000000   0xA2000200   0xA4000000     INVALID\n"
+              "0xA3000100   0xA2000000   0xA4001000     FRU_TS\n"
+              "    FRUTS: 0xa4001000 state:  pos:0x0 lba:0x0 blks:0x8 op:0x0 xfer_count:0x0 dh_code:0x0\n"
+              "           fl:0x0 st:0x0 retried: NO sgid: 0x0 \n");
+    for (std::uint32_t i = 0; i < 11; ++i)
+        for (const auto& r : host.reads)
+            EXPECT_NE(r.address, kGroupPointers + 4 * i);
+}
+
+// After a sound request, a FRUTS or SIOTS that cannot be read ends the freed-list walk with its
+// failure line.
+TEST_F(RaidScheduleTest, AnUnreadableRequestEndsTheFreedListWalk) {
+    const struct {
+        const char* what;
+        std::uint64_t group;
+        RecordImage request;
+        std::string sound, failure;
+    } cases[] = {
+        {"FRUTS", kFrutsGroup, testkit::frutsImage(),
+         "    FRUTS: 0xa4000000 state:  pos:0x0 lba:0x0 blks:0x8 op:0x0 xfer_count:0x0 dh_code:0x0\n"
+         "           fl:0x0 st:0x0 retried: NO sgid: 0x0 \n",
+         "Read RAID FRUTS @ 0xa4001000 failed.\n"},
+        {"SIOTS", kSiotsGroup, testkit::siotsImage(), "  SIOTS: 0xa4000000 state:  lba:0x0 blks:0x8 fl:",
+         "Read RAID SIOTS @ 0xa4001000 failed.\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.memory = testkit::SparseMemory();
+        testkit::placeRaidDriver(host);
+        placeGroups();
+        RecordImage request = c.request;
+        request.set(c.group == kFrutsGroup ? R.fruts.blocks : R.siots.blocks, 8);
+        request.place(host.memory, kMemory);
+        request.place(host.memory, kMemory + 0x1000);
+        host.memory.failReads(kMemory + 0x1000, 4);
+        vector(0, c.group, kMemory, false);
+        vector(1, c.group, kMemory + 0x1000, false);
+        vector(2, kCtlGroup, kMemory + 0x2000, true);
+        RecordImage siots = testkit::siotsImage();
+        siots.set(R.siots.freedVector, kVectors);
+        siots.place(host.memory, 0xA5000000);
+        std::string text = run("raid_freed_list", "0xA5000000");
+        EXPECT_NE(text.find(c.sound), std::string::npos) << text;
+        const std::string second =
+            testkit::printfText("0xA3000100   0x%8X   0xA4001000     ", static_cast<unsigned>(c.group));
+        ASSERT_NE(text.find(second), std::string::npos) << text;
+        EXPECT_EQ(text.substr(text.size() - c.failure.size()), c.failure);
+        EXPECT_EQ(text.find("0xA3000200"), std::string::npos);
+    }
 }
 
 TEST_F(RaidScheduleTest, FreedFrutsFilteredByTheUnitOrGroupOfTheirIots) {

@@ -182,6 +182,38 @@ TEST_F(SgSectorsTest, EmptyListAndMissingVector) {
     EXPECT_EQ(run("raid_print_sgs", "0x97800000"), "Read BM_MEMORY_VECTOR @ 0x97800000 failed.\n");
 }
 
+// After a sound sector, one that cannot be read shows its line with 0 and the run goes on with
+// the next sector and element; an element that cannot be read ends the list before the final line.
+TEST_F(SgSectorsTest, AnUnreadableSectorShowsItsLineWithZeroAndTheRunGoesOn) {
+    RecordImage sound = testkit::sectorImage();
+    sound.set(u32(0), 1).set(R.sector.checksum, 0x5EEF).set(R.sector.meta1, 0x1234);
+    sound.place(host.memory, 0x98000000);
+    testkit::sectorImage().place(host.memory, 0x98000000 + 520);
+    sound.place(host.memory, 0x98000000 + 1040);
+    host.memory.failReads(0x98000000 + 520, 4);
+    sound.place(host.memory, 0x98010000);
+    sgList({{1560, 0x98000000}, {1, 0x98010000}});
+    const std::string header = "   words 0..4  |  metadata: \n";
+    const std::string good = "   0x1 0x0 0x0 0x0 | 0x1234 0x5eef 0x0 0x   0 [0x5eef] crc ok\n";
+    const std::string zero = "   0x0 0x0 0x0 0x0 | 0x0 0x0 0x0 0x   0 [0x5eed] CHECKSUM ERROR\n";
+    const std::string vectorLine = "bm memory id:0x97000000 bm memory ptr:0x97100000\n";
+    EXPECT_EQ(run("raid_print_sgs", "0x97000000 0"), vectorLine + "(0x618 0x98000000)\n" + header + good +
+                                                         "Read SECTOR @ 0x98000208 failed.\n" + zero + good + "\n" +
+                                                         "(0x1 0x98010000)\n" + header + good + "\n" + "\n");
+    std::string verbose = run("raid_print_sgs", "0x97000000 1");
+    std::string zeroSector;
+    for (int i = 0; i < 32; ++i)
+        zeroSector += "   0x0 0x0 0x0 0x0\n";
+    const std::string failedThenZero = "Read SECTOR @ 0x98000208 failed.\n" + zeroSector + "   0x0 0x0\n";
+    EXPECT_NE(verbose.find("   0x12345eef 0x0\n" + failedThenZero + "   0x1 0x0 0x0 0x0\n"), std::string::npos)
+        << verbose;
+    // The element after the first cannot be read: the list ends there.
+    host.memory.failReads(kSgList + R.bm.sgElementSize, 4);
+    EXPECT_EQ(run("raid_print_sgs", "0x97000000 0"), vectorLine + "(0x618 0x98000000)\n" + header + good +
+                                                         "Read SECTOR @ 0x98000208 failed.\n" + zero + good + "\n" +
+                                                         "Read BM_SG_ELEMENT[] @ 0x97100010 failed.\n" + "\n");
+}
+
 TEST_F(RaidSectorTest, GeneratedChecksumsCountDown) {
     RecordImage good = testkit::sectorImage();
     good.set(R.sector.checksum, 0x5EED);

@@ -212,6 +212,52 @@ TYPED_TEST(OlderRaidTest, SectorsWithoutChecksumAndTheShorterStamp) {
               "   0x0 0x0 0x0 0x0 | 0x0 0xa112 0x0 0x   0\n\n\n");
 }
 
+// The older driver after failed reads: an unreadable sector after a sound one shows its summary
+// line with 0 and the run goes on; the first failed group-pointer read ends the freed-list walk
+// and is not tried again; after a sound FRUTS, one that cannot be read ends the walk.
+TYPED_TEST(OlderRaidTest, FailedReadsOfTheOlderDriver) {
+    const auto& R = this->R;
+    RecordImage sound = testkit::sectorImage();
+    sound.set(u32(0), 7).set(R.sector.checksum, 0xA112);
+    sound.place(this->host.memory, kSector);
+    testkit::sectorImage().place(this->host.memory, kSector + 520);
+    this->host.memory.failReads(kSector + 520, 4);
+    RecordImage v = testkit::bmVectorImage();
+    v.set(R.bm.vectorMemory, kMemory);
+    v.place(this->host.memory, kVectors);
+    testkit::sgElementImage(1040, static_cast<std::uint32_t>(kSector)).place(this->host.memory, kMemory);
+    testkit::sgElementImage(0, 0).place(this->host.memory, kMemory + R.bm.sgElementSize);
+    EXPECT_EQ(this->run("raid_print_sgs", "0xA3000000 0"),
+              "bm memory id:0xa3000000 bm memory ptr:0xa4000000\n(0x410 0x98000000)\n   words 0..4  |  metadata: \n"
+              "   0x7 0x0 0x0 0x0 | 0x0 0xa112 0x0 0x   0\n"
+              "Read SECTOR @ 0x98000208 failed.\n"
+              "   0x0 0x0 0x0 0x0 | 0x0 0x0 0x0 0x   0\n\n\n");
+
+    this->placeGroups();
+    this->host.memory.failReads(kGroupPointers + 12, 4);
+    RecordImage siots = testkit::siotsImage();
+    siots.set(R.siots.freedVector, kVectors + 0x1000);
+    siots.place(this->host.memory, kSiots);
+    EXPECT_EQ(this->run("raid_freed_list", "0xA5000000"), "1: 0x0\nRead BM_MEMORY_GROUP * @ 0xa100000c failed.\n");
+    RecordImage fruts = testkit::frutsImage();
+    fruts.set(R.fruts.blocks, 6);
+    fruts.place(this->host.memory, kMemory + 0x2000);
+    fruts.place(this->host.memory, kMemory + 0x3000);
+    this->host.memory.failReads(kMemory + 0x3000 + R.fruts.blocks.offset, 4);
+    this->vector(0x10, kSg9Group, kMemory, kVectors + 0x1100);
+    this->vector(0x11, kFrutsGroup, kMemory + 0x2000, kVectors + 0x1200);
+    this->vector(0x12, kFrutsGroup, kMemory + 0x3000, kVectors + 0x1300);
+    this->vector(0x13, kSg9Group, kMemory, 0);
+    EXPECT_EQ(this->run("raid_freed_list", "0xA5000000"),
+              "[pointer]  [BM group ptr]  [memory ptr] [group type]\n"
+              "0xA3001000   0xA2000200   0xA4000000     INVALID\n"
+              "0xA3001100   0xA2000000   0xA4002000     FRU_TS\n"
+              "    FRUTS: 0xa4002000 state:  pos:0x0 lba:0x0 blks:0x6 op:0x0 xfer_count:0x0 dh_code:0x0\n"
+              "           fl:0x0 st:0x0 retried: NO sgid: 0x0 \n"
+              "0xA3001200   0xA2000000   0xA4003000     FRU_TS\n"
+              "Read RAID FRUTS @ 0xa4003000 failed.\n");
+}
+
 TYPED_TEST(OlderRaidTest, AlgorithmNamesEndAtFoundShed) {
     EXPECT_EQ(this->run("raid_lookup", "-t algorithm -v 75"), "found shed\n");
     EXPECT_EQ(this->run("raid_lookup", "-t algorithm -v 74"), "xor busy\n");
