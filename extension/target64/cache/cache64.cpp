@@ -62,13 +62,21 @@ bool symbolQuad(const char* symbol, std::uint64_t& value) {
     return symbolBytes(symbol, &value, sizeof value);
 }
 
-bool readHashEntry(std::uint64_t table, const char* tableType, std::uint32_t index, const char* elementType,
-                   std::uint64_t& head) {
-    head = 0;
+bool hashEntryAt(std::uint64_t table, const char* tableType, std::uint32_t index, const char* elementType,
+                 std::uint64_t& entry) {
     std::uint64_t offset = 0;
     if (!offsetOf(tableType, "hash_table", offset))
         return false;
-    std::uint64_t entry = table + offset + std::uint64_t{index} * GetTypeSize(elementType);
+    entry = table + offset + std::uint64_t{index} * GetTypeSize(elementType);
+    return true;
+}
+
+bool readHashEntry(std::uint64_t table, const char* tableType, std::uint32_t index, const char* elementType,
+                   std::uint64_t& head) {
+    head = 0;
+    std::uint64_t entry = 0;
+    if (!hashEntryAt(table, tableType, index, elementType, entry))
+        return false;
     std::uint32_t width = GetTypeSize("ULONG_PTR"), done = 0;
     if (width > sizeof head)
         width = sizeof head;

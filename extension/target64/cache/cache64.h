@@ -59,6 +59,11 @@ bool symbolBytes(const char* symbol, void* buffer, std::uint32_t size);
 bool symbolWord(const char* symbol, std::uint32_t& value);
 bool symbolQuad(const char* symbol, std::uint64_t& value);
 
+// The address of entry index of the hash_table of the table of tableType at table, entries
+// elementType apart; false after the offset failure text.
+bool hashEntryAt(std::uint64_t table, const char* tableType, std::uint32_t index, const char* elementType,
+                 std::uint64_t& entry);
+
 // Entry index of the hash_table of the table of tableType at table, entries elementType apart, read
 // with the target's pointer width; false after the offset failure text or, when the entry cannot be
 // read, "Err reading %s field:%s at %p\n" with the entry's address.

@@ -60,9 +60,10 @@ bool hashIndex(std::uint32_t lun, std::uint64_t lda, std::uint32_t& index) {
 
 // The table of the half and the first page of set index, entries elementType apart; false when the
 // half ends. An index at or above the table's hash_table_size is not read: the mask reaches past
-// smaller tables.
+// smaller tables. An entry read short is reported and the set goes on with the bytes read: one
+// not read at all is an empty set.
 bool setHead(const Half& h, std::uint32_t index, const char* elementType, std::uint64_t& head) {
-    std::uint64_t table = 0;
+    std::uint64_t table = 0, entry = 0;
     std::uint32_t size = 0;
     if (!symbolQuad(h.symbol, table) || !readWord32(table, h.tableType, "hash_table_size", size))
         return false;
@@ -70,7 +71,10 @@ bool setHead(const Half& h, std::uint32_t index, const char* elementType, std::u
         out("Hash table size = %d\n", size);
         return false;
     }
-    return readHashEntry(table, h.tableType, index, elementType, head);
+    if (!hashEntryAt(table, h.tableType, index, elementType, entry))
+        return false;
+    head = readTargetPointer(entry, kPage);
+    return true;
 }
 
 // The table address of the half; false when it cannot be read or is 0.
@@ -161,7 +165,7 @@ void ca_cfind_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
         if (pageLun == lun && pageLda == aligned) {
             if (!h.write)
                 out("ppage addr = 0x%p\n", page);
-            if (!ca_print_cache_page(page, 2))
+            if (ca_print_cache_page(page, 2) != PagePrint::printed)
                 return;
         }
         if (!nextInSet(h, page, page) || (!h.write && page == head))
@@ -202,7 +206,7 @@ void ca_cfindall_half(const Half& h, std::uint32_t lun) {
     ChainBound pages = halfPages(h);
     WalkGuard walk(pages);
     while (page != 0) {
-        if (!walk.next(page) || !ca_print_cache_page(page, 2) || !nextInUnit(h, page, page))
+        if (!walk.next(page) || ca_print_cache_page(page, 2) != PagePrint::printed || !nextInUnit(h, page, page))
             return;
     }
 }

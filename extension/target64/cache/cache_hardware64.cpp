@@ -17,7 +17,9 @@
 #include "target64/enclosure/typed_lines.h"
 #include "target64/typed_read.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace brendl {
@@ -122,12 +124,13 @@ void cachehw() {
         if (abortRequested())
             return;
         out("\tDisk 0x%x: ", d);
+        // Cleared for each disk: a status that did not complete shows code 0, and its unfilled
+        // group numbers name no group.
         SlotStatusRecord slot{};
+        std::fill(std::begin(slot.groups), std::end(slot.groups), -1);
         slot.drive = d;
-        // A slot status that did not complete has shown its failure; nothing of a partly filled
-        // record follows it.
-        if (spstat_slot_status(&slot) != 0)
-            cachehw_print_slot_state(slot);
+        spstat_slot_status(&slot);
+        cachehw_print_slot_state(slot);
         out("\n");
     }
 

@@ -81,19 +81,19 @@ bool readDetails(std::uint64_t h, std::uint32_t& dirty, std::uint32_t& valid) {
     return readWord32(h, kReadHeader, "valid_sectors", valid);
 }
 
-// The valid and dirty sectors of the page's data; false when a break or a failed read ends it.
-bool sectorDump(std::uint64_t data, std::uint32_t dirty, std::uint32_t valid) {
+// The valid and dirty sectors of the page's data.
+PagePrint sectorDump(std::uint64_t data, std::uint32_t dirty, std::uint32_t valid) {
     std::uint64_t adm = 0;
     if (!symbolQuad("VERIDADOR!adm_data_ptr", adm))
-        return false;
+        return PagePrint::commandEnded;
     if (dirty == 0 && valid == 0)
-        return true;
-    if (!refreshSysconfigCopy(adm))
-        return false;
+        return PagePrint::printed;
+    if (!refreshSysconfigField(adm))
+        return PagePrint::pageEnded;
     std::uint32_t n = sysconfigWord(kSysconfigPageSectors);
     for (std::uint32_t i = 0; i < n && i < kMaskSectors; ++i) {
         if (abortRequested())
-            return false;
+            return PagePrint::commandEnded;
         std::uint32_t mask = 0x80000000u >> i;
         if (dirty & mask) {
             out("     DV Sct %2x: ", i);
@@ -107,19 +107,19 @@ bool sectorDump(std::uint64_t data, std::uint32_t dirty, std::uint32_t valid) {
         std::uint64_t at = data + std::uint64_t{kSectorBytes} * i;
         std::uint8_t probe = 0;
         if (!readBytes(at, "UINT_8", &probe, sizeof probe))
-            return false;
+            return PagePrint::commandEnded;
         out("(%p) ", at);
         for (std::uint32_t k = 0; k < kDumpWords; ++k, at += kDumpWordBytes) {
             if (abortRequested())
-                return false;
+                return PagePrint::commandEnded;
             std::uint32_t word = 0;
             if (!readBytes(at, "UINT_32", &word, sizeof word))
-                return false;
+                return PagePrint::commandEnded;
             out("%08x ", word);
         }
         out("\n");
     }
-    return true;
+    return PagePrint::printed;
 }
 
 // The one-line form of a page on the fragmentation list.
@@ -200,12 +200,13 @@ void ca_pgq_walk(std::uint64_t queue, std::uint32_t verbose, std::uint32_t link,
         std::uint32_t flags = 0;
         if (!headerOf(page, h) || !readWord32(h, kWriteHeader, "flags", flags))
             return;
+        // A printout ended by a typed-read failure ends only that page's lines.
         if (verbose != 0) {
-            if (!ca_print_cache_page(page, verbose))
+            if (ca_print_cache_page(page, verbose) == PagePrint::commandEnded)
                 return;
         } else if (counted(flags, link, spb != 0)) {
             out("-> ");
-            if (!ca_print_cache_page(page, 1))
+            if (ca_print_cache_page(page, 1) == PagePrint::commandEnded)
                 return;
             ++found;
         }
@@ -289,26 +290,26 @@ std::uint64_t addressArg(const char* text, unsigned n) {
     return value;
 }
 
-bool ca_print_cache_page(std::uint64_t page, std::uint32_t level) {
+PagePrint ca_print_cache_page(std::uint64_t page, std::uint32_t level) {
     std::uint64_t h = 0, lda = 0;
     std::uint32_t flags = 0, number = 0, lun = 0;
     if (!headerOf(page, h) || !readWord32(h, kReadHeader, "flags", flags) ||
         !readWord32(h, kReadHeader, "page_number", number) || !readWord32(h, kReadHeader, "lun", lun) ||
         !readValue(h, kReadHeader, "lda", lda))
-        return false;
+        return PagePrint::pageEnded;
     bool write = (flags & kWritePage) != 0;
     out(write ? "WC " : "RC ");
     out("Pg 0x%08x: Lun 0x%04x  Lda 0x%08I64x  Locks(0x%x): ", number, lun, lda, flags);
     ca_print_page_locks(flags);
     out("\n");
     if (level < 2)
-        return true;
+        return PagePrint::printed;
     std::uint32_t dirty = 0, valid = 0;
     if (!(write ? writeDetails(h, dirty, valid) : readDetails(h, dirty, valid)))
-        return false;
+        return PagePrint::pageEnded;
     std::uint64_t data = 0;
     if (!readValue(page, kPage, "block", data))
-        return false;
+        return PagePrint::pageEnded;
     out("%sDataAddr %p\n", kDetail, data);
     return sectorDump(data, dirty, valid);
 }
@@ -375,7 +376,7 @@ void ca_frag(const Call& call) {
         }
         out("\nPage 0x%x on the fragmentation list:\n", i);
         if (verbosity == 1) {
-            if (!ca_print_cache_page(page, 2))
+            if (ca_print_cache_page(page, 2) == PagePrint::commandEnded)
                 return;
         } else {
             ca_print_page_line(page);

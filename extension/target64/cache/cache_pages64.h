@@ -7,9 +7,13 @@
 
 namespace brendl::t64::cache {
 
+// How a page's printout ended: whole; at a typed-read failure (offset or field), which ends only
+// the printout; or with the command, at a break or a failed plain read.
+enum class PagePrint { printed, pageEnded, commandEnded };
+
 // The one-line summary of the page at page; at level 2 or more the detail lines and the sector
-// dump. False when a break or a failed read ends the running command.
-bool ca_print_cache_page(std::uint64_t page, std::uint32_t level);
+// dump.
+PagePrint ca_print_cache_page(std::uint64_t page, std::uint32_t level);
 
 // Token n of the argument text as a 64-bit address; a token of at most 32 bits is sign-extended
 // (a 32-bit kernel address typed short).

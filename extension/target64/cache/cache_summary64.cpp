@@ -80,6 +80,12 @@ UnitCacheParams readUnitCacheParams(std::uint64_t address) {
 
 // The queue length of the CA_CACHE_LRU at lru, read by name.
 bool queueLength(std::uint64_t lru, std::uint32_t& length) { return readWord32(lru, kLru, "queue_length", length); }
+// The same for !ca_pwc, which goes on after the failure text with the length shown as 0.
+std::uint32_t pwcQueueLength(std::uint64_t lru) {
+    std::uint32_t length = 0;
+    queueLength(lru, length);
+    return length;
+}
 
 void stateLine(const char* format, std::uint32_t value, std::span<const NameRow> names, const char* other = "") {
     out(format, value);
@@ -193,9 +199,7 @@ bool localTable(const PwcOffsets& o, std::uint64_t table, std::uint32_t unitSize
     out("WC Table %p:\n", table);
     out("   Tot # pgs: %d,  Tot Usgn Pgs: %d\n", unchecked32(table + o.totalPages), unchecked32(table + o.unassignedPages));
     out("   Max pgs per SP: %d\n", unchecked32(table + o.maxPages));
-    std::uint32_t free = 0, lru = 0;
-    if (!queueLength(table + o.freelist, free) || !queueLength(table + o.cacheLru, lru))
-        return false;
+    std::uint32_t free = pwcQueueLength(table + o.freelist), lru = pwcQueueLength(table + o.cacheLru);
     out("   FreeList:   %d pages\n", free);
     out("   CacheLRU:   %d pages\n", lru);
     out("   First Dirty: %d, Count %d\n", unchecked32(table + o.firstDirty), unchecked32(table + o.dirtyCount));
@@ -217,13 +221,10 @@ bool localTable(const PwcOffsets& o, std::uint64_t table, std::uint32_t unitSize
                 unchecked32(e + o.totalFlushes), unchecked32(e + o.nonforced));
             continue;
         }
-        std::uint32_t unitLru = 0, unassigned = 0;
-        if (!queueLength(e + o.unitLru, unitLru))
-            return false;
+        std::uint32_t unitLru = pwcQueueLength(e + o.unitLru);
         if (unitLru != 0)
             out("   Unit %d UnitLru: %8u pages\n", u, unitLru);
-        if (!queueLength(e + o.unassignedLru, unassigned))
-            return false;
+        std::uint32_t unassigned = pwcQueueLength(e + o.unassignedLru);
         if (unassigned != 0)
             out("   Unit %d UsgnLru: %u pages\n", u, unassigned);
     }
@@ -235,9 +236,7 @@ bool peerTable(const PwcOffsets& o, std::uint64_t table, std::uint32_t unitSize,
     out("   Tot # pgs: 0x%x,  Tot Usgn Pgs: 0x%x\n", unchecked32(table + o.totalPages),
         unchecked32(table + o.unassignedPages));
     out("   Max pgs per SP: 0x%x\n", unchecked32(table + o.maxPages));
-    std::uint32_t free = 0, lru = 0;
-    if (!queueLength(table + o.freelist, free) || !queueLength(table + o.cacheLru, lru))
-        return false;
+    std::uint32_t free = pwcQueueLength(table + o.freelist), lru = pwcQueueLength(table + o.cacheLru);
     out("   FreeList: %d pages\n", free);
     out("   CacheLRU: %d pages\n", lru);
     if (!detailed)
@@ -246,13 +245,10 @@ bool peerTable(const PwcOffsets& o, std::uint64_t table, std::uint32_t unitSize,
         if (abortRequested())
             return false;
         std::uint64_t e = table + o.units + std::uint64_t{u} * unitSize;
-        std::uint32_t unitLru = 0, unassigned = 0;
-        if (!queueLength(e + o.unitLru, unitLru))
-            return false;
+        std::uint32_t unitLru = pwcQueueLength(e + o.unitLru);
         if (unitLru != 0)
             out("   Unit %d UnitLru: %u pages\n", u, unitLru);
-        if (!queueLength(e + o.unassignedLru, unassigned))
-            return false;
+        std::uint32_t unassigned = pwcQueueLength(e + o.unassignedLru);
         if (unassigned != 0)
             out("   Unit %d UsgnLru: %u pages\n", u, unassigned);
     }
@@ -353,7 +349,7 @@ void ca_prc() {
     if (const char* word = nameOf(ca_read_cache_state_names, next, nullptr))
         out("%s\n", word);
     std::uint64_t adm = 0;
-    if (!symbolQuad(kAdmDataSymbol, adm) || !refreshSysconfigCopy(adm))
+    if (!symbolQuad(kAdmDataSymbol, adm) || !refreshSysconfigField(adm))
         return;
     out("RC MC-Current Size: %d MB",
         sysconfigWord(spstat_local_is_spb() ? kSysconfigReadCacheSpbMb : kSysconfigReadCacheSpaMb));
@@ -363,10 +359,10 @@ void ca_prc() {
         return;
     std::uint64_t cacheLru = 0, exempt = 0, unitLru = 0;
     std::uint32_t pages = 0, length = 0;
+    out("\nRC Table:\n");
     if (!readWord32(table, kReadTable, "total_number_of_pages", pages) || !offsetOf(kReadTable, "cache_lru", cacheLru) ||
         !offsetOf(kReadTable, "exempt_lru", exempt) || !offsetOf(kReadTable, "unit_lru", unitLru))
         return;
-    out("\nRC Table:\n");
     out("   Tot # pgs: %d\n", pages);
     if (!queueLength(table + cacheLru, length))
         return;
@@ -388,13 +384,8 @@ void ca_sessionid() {
     clearAbort();
     out("\nCache related Session ID and other flags/words:\n\n");
     std::uint64_t adm = readTargetPointer(host::getExpression(kAdmDataSymbol), kAdmData);
-    std::uint64_t sysConfig = 0;
-    if (!offsetOf(kAdmData, "sys_config", sysConfig))
+    if (!refreshSysconfigField(adm))
         return;
-    if (!fillSysconfigCopy(adm + sysConfig)) {
-        printFieldDataFailure(kAdmData, "sys_config", adm);
-        return;
-    }
     std::uint64_t glutOffset = 0, flags = 0, dirty = 0, state = 0, params = 0;
     if (!offsetOf(kAdmData, "glut_tabl", glutOffset))
         return;

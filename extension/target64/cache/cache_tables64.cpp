@@ -50,11 +50,14 @@ constexpr std::uint32_t kReadBuckets = 131073;
 std::uint64_t ca_wtable_addr = 0;
 const ResetHook resetTableAddress([] { ca_wtable_addr = 0; });
 
-void lruLength(std::uint64_t table, const char* field, const char* format) {
+// false after the failure text: the summary ends there.
+bool lruLength(std::uint64_t table, const char* field, const char* format) {
     std::uint64_t offset = 0;
     std::uint32_t length = 0;
-    if (offsetOf(kWriteTable, field, offset) && readWord32(table + offset, kLru, "queue_length", length))
-        out(format, length);
+    if (!offsetOf(kWriteTable, field, offset) || !readWord32(table + offset, kLru, "queue_length", length))
+        return false;
+    out(format, length);
+    return true;
 }
 
 // One unit's block of the write-cache summary; false when a failed read ends the summary.
@@ -98,9 +101,10 @@ void ca_print_wcache_table(std::uint64_t t) {
     out("Total Unassigned pages = %d\n", low32(fieldValue("total_unassigned_pages")));
     out("Max Pages per SP = %d\n", low32(fieldValue("max_pages_per_sp")));
     out("Caching LUNs per SP = %d\n", low32(fieldValue("caching_luns_per_sp")));
-    lruLength(t, "freelist", "Freelist LRU queue length = %d\n");
-    lruLength(t, "private_freelist", "Private freelist LRU queue length = %d\n");
-    lruLength(t, "cache_lru", "Cache LRU queue length = %d\n");
+    if (!lruLength(t, "freelist", "Freelist LRU queue length = %d\n") ||
+        !lruLength(t, "private_freelist", "Private freelist LRU queue length = %d\n") ||
+        !lruLength(t, "cache_lru", "Cache LRU queue length = %d\n"))
+        return;
     out("Force Flushes needed flag = %d; watermark flush running count %d\n",
         low32(fieldValue("forced_flushes_needed")), low32(fieldValue("watermark_flushes_running")));
     std::uint32_t flags[kTableFlagWords] = {};

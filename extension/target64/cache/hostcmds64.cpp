@@ -65,25 +65,32 @@ bool lookUpHiqeFields() {
     return true;
 }
 
-// size bytes (at most 8) at address as a number; false after "Read %s @ 0x%p failed.\n".
+// size bytes (at most 8) at address as a number over a value that starts at 0; false after
+// "Read %s @ 0x%p failed.\n". These reads are not tested: a value not read whole keeps the bytes
+// that were read.
 bool readSized(std::uint64_t address, std::uint32_t size, const char* name, std::uint64_t& value) {
     value = 0;
     return readBytes(address, name, &value, std::min<std::uint32_t>(size, sizeof value));
 }
 
-bool hiqeField(std::uint64_t hiqe, HiqeField f, std::uint64_t& value) {
-    return readSized(hiqe + hiqeLookups.offsets[f], hiqeLookups.sizes[f], kHiqeType, value);
+// A link not read whole is 0: it is not followed.
+std::uint64_t readLink(std::uint64_t address, const char* name) {
+    std::uint64_t link = 0;
+    return readSized(address, GetTypeSize("ULONG64"), name, link) ? link : 0;
 }
 
-// One queue: its counts, then at most five elements; false when the command ends.
+void hiqeField(std::uint64_t hiqe, HiqeField f, std::uint64_t& value) {
+    readSized(hiqe + hiqeLookups.offsets[f], hiqeLookups.sizes[f], kHiqeType, value);
+}
+
+// One queue: its counts, then at most five elements, up to a link of 0; false when the command
+// ends (a break, the budget or a failed offset lookup).
 bool printQueue(const char* heading, std::uint64_t header, std::uint32_t lengthOffset, std::uint32_t maxOffset) {
-    std::uint64_t length = 0, most = 0, first = 0;
-    if (!readSized(header + lengthOffset, GetTypeSize("INT_32"), kHeaderType, length) ||
-        !readSized(header + maxOffset, GetTypeSize("UINT_32"), kHeaderType, most))
-        return false;
+    std::uint64_t length = 0, most = 0;
+    readSized(header + lengthOffset, GetTypeSize("INT_32"), kHeaderType, length);
+    readSized(header + maxOffset, GetTypeSize("UINT_32"), kHeaderType, most);
     out(heading, low32(length), low32(most));
-    if (!readSized(header, GetTypeSize("ULONG64"), kHeaderType, first))
-        return false;
+    std::uint64_t first = readLink(header, kHeaderType);
     std::uint32_t shown = low32(length);
     if (shown > kHostQueueShown) {
         out("Limiting output to %d elements\n", kHostQueueShown);
@@ -97,27 +104,24 @@ bool printQueue(const char* heading, std::uint64_t header, std::uint32_t lengthO
     for (std::uint32_t i = 0; i < shown && at != 0; ++i) {
         if (!walk.next(at))
             return !walk.commandOver();  // a cycle ends only this queue
-        if (!hostcmds_print_hiqe(at) ||
-            !readSized(at + nextOffset, GetTypeSize("ULONG64"), kHiqeType, at))
-            return false;
+        hostcmds_print_hiqe(at);
+        at = readLink(at + nextOffset, kHiqeType);
     }
     return true;
 }
 
 }  // namespace
 
-bool hostcmds_print_hiqe(std::uint64_t address) {
+void hostcmds_print_hiqe(std::uint64_t address) {
     if (!lookUpHiqeFields())
-        return true;
+        return;
     std::uint64_t iopb = 0;
     out("\nHIQE at 0x%I64X:\n", address);
-    if (!readSized(address, GetTypeSize("ULONG64"), kHiqeType, iopb))
-        return false;
+    readSized(address, GetTypeSize("ULONG64"), kHiqeType, iopb);
     out("\tIOPB: 0x%I64X\n", iopb);
     std::uint64_t v[kHiqeFields] = {};
     for (int f = 0; f < kHiqeFields; ++f)
-        if (!hiqeField(address, static_cast<HiqeField>(f), v[f]))
-            return false;
+        hiqeField(address, static_cast<HiqeField>(f), v[f]);
     out("\tInit: 0x%x Lun: 0x%x\n", low32(v[kInitiator]), low32(v[kLuNum]));
     out("\tError: 0x%x\t Status Sent: 0x%x\n", low32(v[kScsiError]), low32(v[kStatusSent]));
     std::uint32_t opcode = low32(v[kOpcode]);
@@ -129,7 +133,6 @@ bool hostcmds_print_hiqe(std::uint64_t address) {
         if (flags & (1u << bit))
             out(bit == 10 ? "%s" : "%s ", hiqe_flag_text(bit));  // the driver's listing has no blank after 0x400
     out("\n\tLDA: 0x%I64X\tXferCt: 0x%x\n", v[kLda], low32(v[kTransfer]));
-    return true;
 }
 
 }  // namespace t64

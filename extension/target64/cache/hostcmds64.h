@@ -11,8 +11,8 @@ constexpr std::uint32_t kHostItlqUnits = 4134;
 // HIQEs shown of each queue at most.
 constexpr std::uint32_t kHostQueueShown = 5;
 
-// One HI_QUEUE_ELEMENT. False when a read of the element failed (after its failure text): the
-// queue walk ends. A failed offset lookup prints its text and nothing more for this element.
-bool hostcmds_print_hiqe(std::uint64_t address);
+// One HI_QUEUE_ELEMENT. A field that cannot be read shows 0 after its failure text, and the lines
+// go on. A failed offset lookup prints its text and nothing more for this element.
+void hostcmds_print_hiqe(std::uint64_t address);
 
 }  // namespace brendl::t64

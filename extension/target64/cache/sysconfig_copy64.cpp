@@ -29,6 +29,16 @@ bool refreshSysconfigCopy(std::uint64_t admData) {
     return true;
 }
 
+bool refreshSysconfigField(std::uint64_t admData) {
+    std::uint32_t offset = 0;
+    if (!fieldOffset("ADM_DATA", "sys_config", &offset))
+        return false;
+    if (fillSysconfigCopy(admData + offset))
+        return true;
+    printFieldDataFailure("ADM_DATA", "sys_config", admData);
+    return false;
+}
+
 bool fillSysconfigCopy(std::uint64_t address) {
     std::memset(sysconfig_copy, 0, sizeof sysconfig_copy);
     std::uint32_t size = GetTypeSize("SYSCONFIG");

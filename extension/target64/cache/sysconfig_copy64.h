@@ -20,6 +20,10 @@ constexpr std::uint32_t kSysconfigPageSectors = 32;
 // after the offset failure text or "Read %s @ 0x%p failed.\n" (the copy is left as it was).
 bool refreshSysconfigCopy(std::uint64_t admData);
 
+// The same refill for views that read sys_config as a field of ADM_DATA: the copy is cleared
+// first, and a failed read prints "Err reading ADM_DATA field:sys_config at %p\n" with admData.
+bool refreshSysconfigField(std::uint64_t admData);
+
 // Refills the copy from the SYSCONFIG at address without a message: the copy is cleared, then at
 // most 523 bytes are read into it; false (the copy all 0) when the read fails or comes back short.
 bool fillSysconfigCopy(std::uint64_t address);

@@ -129,6 +129,15 @@ protected:
             .set("block", data(i));
         return p;
     }
+    // The ADM_DATA that the page dump reads the page size from (4 sectors), and the data of pages
+    // 0 to 3 mapped.
+    void pageData()
+    {
+        global64("VERIDADOR!adm_data_ptr", kAdmData);
+        rec("ADM_DATA", kAdmData).set("sys_config.cache_page_size", 4);
+        for (unsigned i = 0; i < 4; ++i)
+            host.memory.map(data(i), kDataStep);
+    }
     // The header's address of page i, as the views compute it.
     std::uint64_t header(unsigned i) const { return page(i) + pageHeaderOffset(); }
     std::uint64_t pageHeaderOffset() const
@@ -138,6 +147,20 @@ protected:
 
     std::unique_ptr<testkit::TypedTarget> target;
     std::function<std::uint32_t(std::uint16_t, void*, std::uint32_t)> answers;
+};
+
+// A row of a table of commands run over scenes: scene builds the target (a read made to fail)
+// and gives the text the command prints; the row's name names the test.
+template <class Fixture>
+struct SceneCase {
+    const char* name;
+    const char* command;
+    const char* args;
+    std::string (Fixture::*scene)();
+};
+struct SceneCaseName {
+    template <class Row>
+    std::string operator()(const testing::TestParamInfo<Row>& info) const { return info.param.name; }
 };
 
 }  // namespace cache64test

@@ -42,12 +42,11 @@ TEST_F(Hardware64, ShowsTheWordsTheSafeDisksAndThePeerInfo)
                                          "\n\tBattery:    FAILED\n\tLocal SPS:  TESTING\n\tPeer SPS:   "
                                          "\n\tPeer SP:    PRESENT\nLoading data from dravel...\n"
                                          "\nSafe Disk Status:\nSafe width: 5\n\tDisk 0x0: "));
-    // The fixture's database has no drive table: each disk line ends with the failure, never with
-    // a code from a record that was not filled.
-    EXPECT_THAT(got, Not(HasSubstr("(0x")));
-    EXPECT_THAT(got, HasSubstr("\tDisk 0x0: Error in reading fru_tabl offset of ADM_DATA \n\n"
-                               "\tDisk 0x1: Error in reading fru_tabl offset of ADM_DATA \n\n"));
-    EXPECT_THAT(got, HasSubstr("\tDisk 0x4: Error in reading fru_tabl offset of ADM_DATA \n\n\nCM Peer Info:\n"));
+    // The fixture's database has no drive table: after each disk's failure its line still shows
+    // the code and word of a record that starts cleared.
+    const std::string unread = "Error in reading fru_tabl offset of ADM_DATA \n(0x0)  OFF\n";
+    EXPECT_THAT(got, HasSubstr("\tDisk 0x0: " + unread + "\tDisk 0x1: " + unread + "\tDisk 0x2: " + unread));
+    EXPECT_THAT(got, HasSubstr("\tDisk 0x4: " + unread + "\nCM Peer Info:\n"));
     EXPECT_THAT(got, EndsWith("\nCM Peer Info:\n\tpeer_state:        CM_STATE_READY\n"
                               "\tpeer_death_reason: CM_PEER_SNIFF_FAILURE\n\tcache_state:       CM_CACHE_ENABLED\n\n"));
     rec("CM_LOCAL", symbol("VERIDADOR!cm_local")).set("peer_state", 6).set("peer_death_reason", 8).set("cache_state", 2);

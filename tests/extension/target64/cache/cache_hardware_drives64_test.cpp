@@ -44,4 +44,21 @@ TEST_F(HardwareDrives64, SafeDisksShowTheirCodeAndWordAndAMissingPeerFieldEndsTh
                          }()));
 }
 
+TEST_F(HardwareDrives64, ADiskWhoseDriveEntryCannotBeReadShowsTheClearedRecordAfterItsFailure)
+{
+    // Drive 4's entry after four sound ones: no code or group of drive 3 shows on its line.
+    const std::uint64_t fourth = statustest::kFrus + 4 * std::uint64_t{status->fruSize};
+    host.memory.failReads(fourth, status->fruSize);
+    std::string got = testkit::run("cachehw", "");
+    // The slot status's own messages: the drive's two request pointers, then its first field.
+    testkit::RecordBuilder drive = status->fru(4);
+    const std::string failures = cache64test::fmt("Error:Failed to Read address from 0x%llx for CM_REQUEST\n",
+                                                  static_cast<unsigned long long>(drive.at("cm_element"))) +
+                                 cache64test::fmt("Error:Failed to Read address from 0x%llx for CM_REQUEST\n",
+                                                  static_cast<unsigned long long>(drive.at("rebuild_cm_element"))) +
+                                 cache64test::fmt("Err reading FRU field:num_luns at %llx\n",
+                                                  static_cast<unsigned long long>(fourth));
+    EXPECT_THAT(got, HasSubstr("\tDisk 0x3: (0x380)  REB\n\tDisk 0x4: " + failures + "(0x0)  OFF\n\nCM Peer Info:\n"));
+}
+
 }  // namespace

@@ -19,10 +19,7 @@ protected:
     void SetUp() override
     {
         CacheViews64::SetUp();
-        global64("VERIDADOR!adm_data_ptr", kAdmData);
-        rec("ADM_DATA", kAdmData).set("sys_config.cache_page_size", 4);
-        for (unsigned i = 0; i < 4; ++i)
-            host.memory.map(data(i), kDataStep);
+        pageData();
     }
     void pageSectors(std::uint32_t sectors) { rec("ADM_DATA", kAdmData).set("sys_config.cache_page_size", sectors); }
     // Sector s of page i: four words w, w + 1, w + 2, w + 3, four bytes apart.

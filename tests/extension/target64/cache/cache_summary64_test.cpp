@@ -101,6 +101,17 @@ protected:
                "\n WC Size: 512 MB, Pg Size 8 KB\n \nPeerCMIChannel: OPEN\n";
     }
     static std::string dirtyHead() { return "Dirty Units:\n\tDCUa Glut\n\t---- ----\n"; }
+    // Everything before the local table with the settings of SetUp.
+    static std::string beforeTables()
+    {
+        return head() + "Dump Needed:  NO_DUMP_NEEDED\nDump Status: 17      CA_BACKUP_OK"
+                        "\ncm_SafeState:  0     Safe Load Data OK\nca_our_safe_status:  0     Safe Load Data OK"
+                        "\nPeer Dump Status: 16 CA_PEER_BACKUP_NOT_NEEDED"
+                        "\ncm_PeerSafeState:  0 Safe Load Data OK\nca_peer_safe_status:  0 Safe Load Data OK"
+                        "\nca_rebuild_status:  1 TRI_TRUE: Rebuild has been completed successfully."
+                        "\nAllow Cache to Enable: 0x1\nSPS Testing Info: 0x601\nSPS_TEST_TEST_IN_PROGRESS \n" +
+               dirtyHead() + "\n\nCAQE Running Count: 3\n";
+    }
     static std::string localHead()
     {
         return fmt("WC Table %llx:\n", ull(kWriteTable)) +
@@ -149,13 +160,7 @@ TEST_F(Pwc64, DefaultFormShowsEveryStateTheDirtyUnitsAndBothTables)
 
 TEST_F(Pwc64, OnlyTheTextDashVSelectsTheDetailedForm)
 {
-    std::string common = head() + "Dump Needed:  NO_DUMP_NEEDED\nDump Status: 17      CA_BACKUP_OK"
-                                  "\ncm_SafeState:  0     Safe Load Data OK\nca_our_safe_status:  0     Safe Load Data OK"
-                                  "\nPeer Dump Status: 16 CA_PEER_BACKUP_NOT_NEEDED"
-                                  "\ncm_PeerSafeState:  0 Safe Load Data OK\nca_peer_safe_status:  0 Safe Load Data OK"
-                                  "\nca_rebuild_status:  1 TRI_TRUE: Rebuild has been completed successfully."
-                                  "\nAllow Cache to Enable: 0x1\nSPS Testing Info: 0x601\nSPS_TEST_TEST_IN_PROGRESS \n" +
-                         dirtyHead() + "\n\nCAQE Running Count: 3\n" + localHead();
+    std::string common = beforeTables() + localHead();
     std::string detailed = common + "cu_table unit next prev  pages    lru flags flush\n" +
                            fmt("%llX", ull(unitEntry(kWriteTable, 3))) + "   3,   9,   1      6,     4 i  a   2  1\n" +
                            peerHead() + "   Unit 9 UnitLru: 3 pages\n" + tail();
@@ -231,6 +236,110 @@ TEST_F(Pwc64, ABreakInTheUnitWalkEndsWithoutTheClosingLines)
     EXPECT_THAT(got, Not(HasSubstr("LWC Tbl")));
     EXPECT_TRUE(brendl::abortRequested());
 }
+
+// ---- !ca_pwc and !ca_prc after a failed read ----
+
+class SummaryFailedReads64;
+using SummaryCase = SceneCase<SummaryFailedReads64>;
+
+// Each scene makes one read fail, after a sound record with non-zero values, and gives the text
+// the command prints: !ca_pwc shows a length it cannot read as 0 after its failure and goes on.
+class SummaryFailedReads64 : public Pwc64, public testing::WithParamInterface<SummaryCase> {
+public:
+    std::string localUnitLru()
+    {
+        t().set("unit[2].unit_lru.queue_length", 8);
+        const std::uint64_t lru = failLru(unitEntry(kWriteTable, 3), "unit_lru");
+        return beforeTables() + localHead() + "   Unit 2 UnitLru:        8 pages\n" + lruFailure(lru) +
+               "   Unit 3 UsgnLru: 1 pages\n   Unit 4 UnitLru:        2 pages\n" + peerHead() + tail();
+    }
+    std::string localFreeList()
+    {
+        const std::uint64_t lru = t().at("freelist");
+        host.memory.failReads(lru, typeSize("CA_CACHE_LRU"));
+        return beforeTables() + fmt("WC Table %llx:\n", ull(kWriteTable)) +
+               "   Tot # pgs: 100,  Tot Usgn Pgs: 5\n   Max pgs per SP: 40\n" + lruFailure(lru) +
+               "   FreeList:   0 pages\n   CacheLRU:   9 pages\n   First Dirty: 2, Count 3\n"
+               "   Unit 3 UnitLru:        4 pages\n   Unit 3 UsgnLru: 1 pages\n   Unit 4 UnitLru:        2 pages\n" +
+               peerHead() + tail();
+    }
+    // The detailed form: the peer's cache LRU and unit 9's unit LRU, after unit 8's.
+    std::string peerLengthsDetailed()
+    {
+        auto p = rec("CA_WRITE_CACHE_TABLE", kPeerTable);
+        p.set("unit[8].unit_lru.queue_length", 6).set("unit[8].unassigned_lru.queue_length", 5);
+        const std::uint64_t cacheLru = p.at("cache_lru");
+        host.memory.failReads(cacheLru, typeSize("CA_CACHE_LRU"));
+        const std::uint64_t unitLru = failLru(unitEntry(kPeerTable, 9), "unit_lru");
+        return beforeTables() + localHead() + "cu_table unit next prev  pages    lru flags flush\n" +
+               fmt("%llX", ull(unitEntry(kWriteTable, 3))) + "   3,   9,   1      6,     4 i  a   2  1\n" +
+               "PWC Table:\n   Tot # pgs: 0x20,  Tot Usgn Pgs: 0x10\n   Max pgs per SP: 0x18\n" + lruFailure(cacheLru) +
+               "   FreeList: 1 pages\n   CacheLRU: 0 pages\n   Unit 8 UnitLru: 6 pages\n   Unit 8 UsgnLru: 5 pages\n" +
+               lruFailure(unitLru) + tail();
+    }
+    // The peer's three counters read without a check show 0, silently.
+    std::string peerCounters()
+    {
+        host.memory.failReads(kPeerTable, 12);
+        return beforeTables() + localHead() +
+               "   Unit 3 UnitLru:        4 pages\n   Unit 3 UsgnLru: 1 pages\n   Unit 4 UnitLru:        2 pages\n"
+               "PWC Table:\n   Tot # pgs: 0x0,  Tot Usgn Pgs: 0x0\n   Max pgs per SP: 0x0\n"
+               "   FreeList: 1 pages\n   CacheLRU: 2 pages\n" +
+               tail();
+    }
+    // !ca_prc reads sys_config by name: its failure names the field and ADM_DATA's address.
+    std::string readCacheConfiguration()
+    {
+        readCacheScene();
+        host.memory.failReads(rec("ADM_DATA", kAdmData).at("sys_config"), 4);
+        return prcHead() + fmt("Err reading ADM_DATA field:sys_config at %llx\n", ull(kAdmData));
+    }
+    // The table's heading comes before its page count is read.
+    std::string readCachePages()
+    {
+        readCacheScene();
+        host.memory.failReads(kReadTable, 4);
+        return prcHead() + "RC MC-Current Size: 100 MB, Pg Size 8 KB\n\nRC Table:\n" +
+               fmt("Err reading CA_READ_CACHE_TABLE field:total_number_of_pages at %llx\n", ull(kReadTable));
+    }
+
+protected:
+    testkit::RecordBuilder t() { return rec("CA_WRITE_CACHE_TABLE", kWriteTable); }
+    std::uint64_t failLru(std::uint64_t entry, const char* field)
+    {
+        const std::uint64_t lru = entry + rec("CA_UNIT_TABLE", entry).place(field).offset;
+        host.memory.failReads(lru, typeSize("CA_CACHE_LRU"));
+        return lru;
+    }
+    static std::string lruFailure(std::uint64_t lru)
+    {
+        return fmt("Err reading CA_CACHE_LRU field:queue_length at %llx\n", ull(lru));
+    }
+    void readCacheScene()
+    {
+        global32("VERIDADOR!ca_next_read_cache_state", 8);
+        readCache().set("total_number_of_pages", 300).set("cache_lru.queue_length", 12);
+    }
+    static std::string prcHead() { return "\nRead Cache Settings:\n\nCRC State:  3  ENABLED\nNRC State:  8  DISABLED\n"; }
+};
+
+TEST_P(SummaryFailedReads64, TheSummaryGoesOnAsItsCommandDoes)
+{
+    const SummaryCase& c = GetParam();
+    const std::string want = (this->*c.scene)();
+    EXPECT_EQ(testkit::run(c.command, c.args), want);
+}
+
+const SummaryCase kSummaryCases[] = {
+    {"LocalUnitLru", "ca_pwc", "", &SummaryFailedReads64::localUnitLru},
+    {"LocalFreeList", "ca_pwc", "", &SummaryFailedReads64::localFreeList},
+    {"PeerLengthsDetailed", "ca_pwc", "-v", &SummaryFailedReads64::peerLengthsDetailed},
+    {"PeerCounters", "ca_pwc", "", &SummaryFailedReads64::peerCounters},
+    {"ReadCacheConfiguration", "ca_prc", "", &SummaryFailedReads64::readCacheConfiguration},
+    {"ReadCachePages", "ca_prc", "", &SummaryFailedReads64::readCachePages},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SummaryFailedReads64, testing::ValuesIn(kSummaryCases), SceneCaseName());
 
 // ---- !ca_prc ----
 

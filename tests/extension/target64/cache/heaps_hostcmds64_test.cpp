@@ -235,21 +235,78 @@ TEST_F(HostCommands, FirstFiveElementsOfAQueueWithTheirNames)
     EXPECT_EQ(testkit::run("hostcmds", "0 5"), want);
 }
 
-TEST_F(HostCommands, AQueueEndsAtANullLinkAndAtAnElementItCannotRead)
+TEST_F(HostCommands, AQueueEndsAtANullLinkAndAnElementItCannotReadShowsZeros)
 {
     database();
     rec("SFE_ITLQ_DB", entry(2)).set("cmdq.first", hiqe(0)).set("cmdq.queue_length", 3).set("cmdq.max_queue_length", 3);
     rec("HI_QUEUE_ELEMENT", hiqe(0)).set("lu_num", 5);
-    EXPECT_EQ(testkit::run("hostcmds", "0 2"), "I-T-L Database for Init 0x0, Target 0x2:\n"
-                                               "\nCMDQ:\n\tCt:  0x3\n\tMax: 0x3\n" +
-                                                   plain(0) + "\nEXECQ:\n\tCt:  0x0\n\tMax: 0x0\n");
-    // A link to memory that cannot be read: its failure, and nothing of an earlier element.
+    const std::string head = "I-T-L Database for Init 0x0, Target 0x2:\n\nCMDQ:\n\tCt:  0x3\n\tMax: 0x3\n";
+    const std::string execq = "\nEXECQ:\n\tCt:  0x0\n\tMax: 0x0\n";
+    EXPECT_EQ(testkit::run("hostcmds", "0 2"), head + plain(0) + execq);
+    // A link to memory that cannot be read, after a sound element: each field's failure, the
+    // element's lines with 0 (nothing of the element before), and its link, not read, ends the
+    // queue; the execute queue follows.
     const std::uint64_t nowhere = 0xFFFFF80099000000ULL;
-    rec("HI_QUEUE_ELEMENT", hiqe(0)).set("sfe_next_hiqe", nowhere);
-    EXPECT_EQ(testkit::run("hostcmds", "0 2"), "I-T-L Database for Init 0x0, Target 0x2:\n"
-                                               "\nCMDQ:\n\tCt:  0x3\n\tMax: 0x3\n" +
-                                                   plain(0) + fmt("\nHIQE at 0x%llX:\n", ull(nowhere)) +
-                                                   fmt("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(nowhere)));
+    rec("HI_QUEUE_ELEMENT", hiqe(0))
+        .set("iopb", 0xAB00)
+        .set("scsi_error_info", 2)
+        .set("sfe_opcode", 0x80000002)
+        .set("sfe_flags", 0x401)
+        .set("sfe_starting_lda", 0x1234)
+        .set("sfe_transfer_count", 0x10)
+        .set("sfe_next_hiqe", nowhere);
+    auto failed = [&](const char* field) {
+        std::uint64_t offset = target->module("veridador").place("HI_QUEUE_ELEMENT", field).offset;
+        return fmt("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(nowhere + offset));
+    };
+    std::string fields;
+    for (const char* f : {"initiator", "lu_num", "scsi_error_info", "auto_status_sent", "sfe_opcode", "sfe_flags",
+                          "sfe_starting_lda", "sfe_transfer_count"})
+        fields += failed(f);
+    const std::string unread = fmt("\nHIQE at 0x%llX:\n", ull(nowhere)) + failed("iopb") + "\tIOPB: 0x0\n" + fields +
+                               "\tInit: 0x0 Lun: 0x0\n\tError: 0x0\t Status Sent: 0x0\n\tOpcode: 0x0\t"
+                               "\n\tFlags: 0x0\t\n\tLDA: 0x0\tXferCt: 0x0\n" +
+                               failed("sfe_next_hiqe");
+    EXPECT_EQ(testkit::run("hostcmds", "0 2"),
+              head + hiqeText(hiqe(0), 0xAB00, 5, 2, 0, 0x80000002, "WRITE WriteOp ", 0x401, "UNTAGGED 0x400", 0x1234,
+                              0x10) +
+                  unread + execq);
+}
+
+TEST_F(HostCommands, AQueueHeaderThatCannotBeReadCountsAsEmptyAndTheOtherQueueFollows)
+{
+    database();
+    auto e = rec("SFE_ITLQ_DB", entry(2));
+    e.set("cmdq.first", hiqe(0)).set("cmdq.queue_length", 1).set("cmdq.max_queue_length", 4);
+    e.set("execq.first", hiqe(1)).set("execq.queue_length", 1).set("execq.max_queue_length", 6);
+    rec("HI_QUEUE_ELEMENT", hiqe(0)).set("lu_num", 5);
+    rec("HI_QUEUE_ELEMENT", hiqe(1)).set("lu_num", 5);
+    const std::string title = "I-T-L Database for Init 0x0, Target 0x2:\n";
+    const std::string cmdq = "\nCMDQ:\n\tCt:  0x1\n\tMax: 0x4\n" + plain(0);
+    const std::string execq = "\nEXECQ:\n\tCt:  0x1\n\tMax: 0x6\n" + plain(1);
+    EXPECT_EQ(testkit::run("hostcmds", "0 2"), title + cmdq + execq);
+    // The header's failures (length, maximum, first element), then an empty queue.
+    auto unread = [&](const char* queue, const char* heading) {
+        auto failed = [&](const char* field) {
+            return fmt("Read HI_QUEUE_HEADER @ 0x%llx failed.\n", ull(e.at(std::string(queue) + "." + field)));
+        };
+        return failed("queue_length") + failed("max_queue_length") + heading + "\tCt:  0x0\n\tMax: 0x0\n" +
+               failed("first");
+    };
+    struct Case {
+        const char* queue;
+        std::string want;
+    };
+    // The failures add up: the second case has both headers unreadable.
+    const Case cases[] = {
+        {"cmdq", title + unread("cmdq", "\nCMDQ:\n") + execq},
+        {"execq", title + unread("cmdq", "\nCMDQ:\n") + unread("execq", "\nEXECQ:\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.queue);
+        host.memory.failReads(e.at(c.queue), typeSize("HI_QUEUE_HEADER"));
+        EXPECT_EQ(testkit::run("hostcmds", "0 2"), c.want);
+    }
 }
 
 TEST_F(HostCommands, ABreakBetweenElementsEndsTheCommand)
