@@ -14,7 +14,8 @@ struct CacheBodies {
     void (*caqeLongForm)(std::uint32_t address, const Record& caqe, bool showSgLists);
     // The three SG sections of the long form; false when the print ends (failed read or break).
     bool (*caqeSgSections)(const Record& caqe, bool showSgLists);
-    // ca_print_wcache_table's lines of one unit entry it lists; false when the print ends.
+    // ca_print_wcache_table's lines of one unit entry it lists; false when the printer ends there
+    // (a failed read of the unit's driver data); the command goes on.
     bool (*wcacheUnitLines)(const View& unit, std::uint32_t index, std::uint32_t driverData);
     // print_msg_record: one MESSAGE copy, with the cache decode of the CMI types when asked.
     void (*printMessage)(const View& message, bool cacheMessage);

@@ -104,8 +104,10 @@ void printVault(const Options& o) {
     std::uint32_t address = 0;
     ca_read_caqe_ptr(static_cast<std::uint32_t>(host::getExpression("VERIDADOR!VAULT_caqe") + 8), address);
     out("\"VAULT XFER\" CAQE:\n");
+    // An unreadable CAQE meets the filters with its zeros; the printer's own read then tells it again.
     CaqeBuffer caqe = caqeBuffer();
-    if (ca_read_caqe(address, caqe) && passes(o, caqe))
+    ca_read_caqe(address, caqe);
+    if (passes(o, caqe))
         DeconstructCaqe(address, o.sgLists);
 }
 

@@ -199,22 +199,23 @@ bool hiqe_in_all_pool(std::uint32_t address) {
     if (!allHiqes.loaded) {
         allHiqes.addresses.clear();
         std::uint32_t hiqe = 0;
-        if (readTargetRecord(host::getExpression("VERIDADOR!sfeAllHiqes"), "All HIQUEs Pool", &hiqe, sizeof hiqe)) {
-            Record record(L.hiqe.size);
-            WalkGuard guard;
-            bool broken = false;
-            while (hiqe != 0 && allHiqes.addresses.size() < L.allHiqes) {
-                if (!guard.next(hiqe)) {
-                    broken = guard.commandOver();
-                    break;
-                }
-                allHiqes.addresses.push_back(hiqe);
-                if (!hiqe_read(hiqe, record))
-                    break;
-                hiqe = record.word(L.hiqe.allLink);
+        // A head that cannot be read is told once: the list stays empty while the library is loaded.
+        if (!readTargetRecord(host::getExpression("VERIDADOR!sfeAllHiqes"), "All HIQUEs Pool", &hiqe, sizeof hiqe))
+            hiqe = 0;
+        Record record(L.hiqe.size);
+        WalkGuard guard;
+        bool broken = false;
+        while (hiqe != 0 && allHiqes.addresses.size() < L.allHiqes) {
+            if (!guard.next(hiqe)) {
+                broken = guard.commandOver();
+                break;
             }
-            allHiqes.loaded = !broken;
+            allHiqes.addresses.push_back(hiqe);
+            if (!hiqe_read(hiqe, record))
+                break;
+            hiqe = record.word(L.hiqe.allLink);
         }
+        allHiqes.loaded = !broken;
     }
     if (address == 0)
         return false;

@@ -75,6 +75,8 @@ bool loadPresentTable(bool write, std::uint32_t& table, const char* noCache = nu
     return load == TableLoad::loaded;
 }
 
+// False when the command ends: a failed table piece or a break. A unit's failed CACHE_DRIVER_DATA
+// read ends only the printer.
 bool ca_print_wcache_table(std::uint32_t table) {
     if (!loadWrite(table, "CA_WRITE_CACHE_TABLE"))
         return false;
@@ -101,7 +103,7 @@ bool ca_print_wcache_table(std::uint32_t table) {
         std::uint32_t lruLength = lruAt(unit, U.unitLru).word(P.lru.queueLength);
         if (lruLength != 0 || unit.word(U.pageCount) != 0 || unit.word(U.totalFlushes) != 0) {
             if (!cacheLayouts().bodies->wcacheUnitLines(unit, i, driverData))
-                return false;
+                return true;
         }
         if (abortRequested())
             return false;

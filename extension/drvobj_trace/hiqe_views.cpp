@@ -96,9 +96,9 @@ void hiqe(const Call& call) {
                 return;
             break;
         }
-        // A HIQE that cannot be read has no link to follow: the walk ends there.
+        // A HIQE that cannot be read has no link to follow: the walk ends there, uncounted.
         if (!hiqe_read(at, record))
-            return;
+            break;
         ++checked;
         if ((record.word(L.sfeFlags) & kSfeHiqeInvalid) == 0) {
             print_hiqe(at, record);
@@ -127,9 +127,10 @@ void freehiqe(const Call& call) {
                 return;
             break;
         }
+        // Found before it is read; one that cannot be read ends the walk.
         ++found;
         if (!hiqe_read(at, record))
-            return;
+            break;
         if (unit == 0xFFFFFFFF || (record.word(L.luNum) == unit && record.word(L.statusIopbPtr) != 0)) {
             ++printed;
             print_hiqe(at, record);

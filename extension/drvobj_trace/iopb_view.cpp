@@ -57,8 +57,8 @@ bool inUse(const Record& iopb) {
     return iopb.word(L.allocTime) != 0 || iopb.word(L.iopbFlags) != 0;
 }
 
-// Counts one free pool; false when the command ends (failed head or IOPB read, break, spent
-// budget). A pool that closes into a cycle is counted up to there.
+// Counts one free pool; false when the command ends (failed head read, break, spent budget). A
+// pool that closes into a cycle, or whose next IOPB cannot be read, is counted up to there.
 bool countFreePool(const FreePoolRow& pool) {
     std::uint32_t at = 0;
     if (!listHead(pool.symbol, pool.name, at))
@@ -73,7 +73,7 @@ bool countFreePool(const FreePoolRow& pool) {
             break;
         }
         if (!iopb_read(at, iopb))
-            return false;
+            break;
         at = iopb.word(drvObjLayouts().iopb.freeLink);
     }
     out(pool.countLine, count);
@@ -211,9 +211,9 @@ void iopb(const Call& call) {
                 return;
             break;
         }
-        // A failed read leaves nothing to show and no link to follow: the command ends.
+        // A failed read leaves nothing to show and no link to follow: the walk ends uncounted there.
         if (!iopb_read(at, record))
-            return;
+            break;
         bool matches = irpFilter == 0 || irpFilter == record.word(L.irp) ||
                        unitFilter == static_cast<std::int32_t>(record.word(L.lun));
         if (showAll || (matches && inUse(record))) {

@@ -132,8 +132,10 @@ void findmcb_search(const Call& call, McbSearch search) {
     bool all = search == McbSearch::all;
     Record vector(B.vectorSize);
     std::uint32_t first = group.word(all ? B.groupList : B.groupFree);
-    if (all && !vector.readOnce(first, "BM_MEMORY_VECTOR"))
-        return;
+    // The all-MCBs list reads its first vector before the walk too; only the walk's read of it ends
+    // the search, so an unreadable first vector is told twice.
+    if (all)
+        vector.readOnce(first, "BM_MEMORY_VECTOR");
     std::uint32_t wanted = getArgN(call.args, 1);
     std::uint32_t high = search == McbSearch::range && wanted != kAll ? getArgN(call.args, 2) : 0;
     Field link = all ? B.vectorList : B.vectorFree;

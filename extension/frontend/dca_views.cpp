@@ -174,8 +174,9 @@ void ntfedcarequest(const Call& call) {
 
 void ntfedca(const Call&) {
     ntfe_print_dca_requests();
-    // A break or the spent walk budget ends the command without another line.
-    if (stickyAbort != 0 || walkBudgetSpent())
+    // The spent walk budget ends the command without another line; so does a break where pool 0
+    // is the default pool. Elsewhere pool 0 is the closing notice, which a break leaves in place.
+    if (walkBudgetSpent() || (stickyAbort != 0 && frontendLayouts().bodies->defaultDcaPool))
         return;
     ntfe_print_dca_pool(0);
 }

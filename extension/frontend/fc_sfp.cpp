@@ -68,13 +68,14 @@ void fcsfpstatus(const Call& call) {
     out(" Zentha PN: %s  \n", sfp->view().text(L.partNumber).c_str());
     sfp_print_status_words({sfp->word(L.conditionSummary), sfp->word(L.unqualSummary), sfp->word(L.alarms),
                             sfp->word(L.warnings)});
-    // The port's own iTR texts, as !fcitr shows them.
+    // The port's own iTR texts, as !fcitr shows them. A text that cannot be read whole shows what
+    // was read of it; only a break ends the view.
     const FcLayouts& fc = fcLayouts();
     std::string itr;
-    if (!readTargetText(port + fc.hwItr.offset, "FC_HTD", fc.hwItr.room, itr))
+    if (!readTargetText(port + fc.hwItr.offset, "FC_HTD", fc.hwItr.room, itr) && stickyAbort != 0)
         return;
     out(" HW iTR: %s  \n", itr.c_str());
-    if (!readTargetText(port + fc.tableItr.offset, "FC_HTD", fc.tableItr.room, itr))
+    if (!readTargetText(port + fc.tableItr.offset, "FC_HTD", fc.tableItr.room, itr) && stickyAbort != 0)
         return;
     out(" Table iTR: %s  \n", itr.c_str());
 }

@@ -10,6 +10,9 @@ namespace brendl {
 struct FrontendBodies {
     // ntfe_print_dca_pool: one DCA request pool; what pool 0 shows is the flavour's.
     void (*printDcaPool)(std::uint32_t pool);
+    // Pool 0 is a default pool read from the target, not a notice: !ntfedca leaves it out after a
+    // break.
+    bool defaultDcaPool;
 };
 
 // The newest first-platform flavour's bodies.
@@ -18,6 +21,7 @@ void newestPrintDcaPool(std::uint32_t pool);
 namespace newest {
 inline constexpr FrontendBodies kFrontendBodies = {
     .printDcaPool = &newestPrintDcaPool,
+    .defaultDcaPool = false,
 };
 }  // namespace newest
 

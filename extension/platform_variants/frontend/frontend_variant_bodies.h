@@ -11,6 +11,7 @@ void printDcaPool(std::uint32_t pool);
 
 inline constexpr FrontendBodies kFrontendBodies = {
     .printDcaPool = &printDcaPool,
+    .defaultDcaPool = true,
 };
 
 }  // namespace brendl::older_source

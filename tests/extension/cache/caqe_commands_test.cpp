@@ -139,6 +139,48 @@ TEST_F(CaqeCommandsTest, VaultCaqeWithAndWithoutAMatchingUnit) {
     EXPECT_EQ(printed(run("ca_caqe", "-x -u 3")), "0x820008f8 ");
 }
 
+// The command's own read and the printer's read each tell an unreadable vault CAQE; its zeros
+// meet the filters, so a unit or request filter that a zero does not match drops it after the first.
+TEST_F(CaqeCommandsTest, AnUnreadableVaultCaqeIsToldTwiceUnlessAFilterDropsIt) {
+    host.memory.put32(CacheTarget::kVaultSymbol + 8, target().hostCaqe(2));
+    EXPECT_EQ(printed(run("ca_caqe", "-x -u 3 -h 84000000")), "0x82000290 ");
+    const std::uint32_t unreadable = target().hostCaqe(8);
+    host.memory.failReads(unreadable, 328);
+    host.memory.put32(CacheTarget::kVaultSymbol + 8, unreadable);
+    const std::string heading = "\"VAULT XFER\" CAQE:\n", failed = readFailed("CA_QUEUE_ELEMENT", unreadable);
+    const struct {
+        const char* args;
+        std::string want;
+    } cases[] = {
+        {"-x", heading + failed + failed},
+        {"-x -s -u 0", heading + failed + failed},
+        {"-x -u 3", heading + failed},
+        {"-x -h 84000000", heading + failed},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run("ca_caqe", c.args), c.want) << c.args;
+}
+
+// The head of the all-HIQE list is read once while the library stays loaded: a failed read is told
+// in the first CAQE block only, and no CAQE's request is then a HIQE.
+TEST_F(CaqeCommandsTest, AnUnreadableAllHiqeHeadIsToldInTheFirstBlockOnly) {
+    host.memory.failReads(CacheTarget::kAllHiqesSymbol, 4);
+    const std::string failed = readFailed("All HIQUEs Pool", CacheTarget::kAllHiqesSymbol);
+    std::string out = run("ca_caqe");
+    EXPECT_EQ(printed(out), "0x81000148 0x81000520 0x81000520 0x82000290 0x820008f8 0x82000b88 ");
+    std::size_t at = out.find(failed);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.find(failed, at + 1), std::string::npos);
+    const std::string request = "    Request ID:           0x0\n";
+    ASSERT_GE(at, request.size());
+    EXPECT_EQ(out.compare(at - request.size(), request.size(), request), 0);
+    EXPECT_LT(at, out.find("CAQE: 0x81000520"));
+    EXPECT_THAT(out, ::testing::Not(HasSubstr("Request ID is a HIQE pointer")));
+    out = run("ca_caqe");
+    EXPECT_EQ(printed(out), "0x81000148 0x81000520 0x81000520 0x82000290 0x820008f8 0x82000b88 ");
+    EXPECT_THAT(out, ::testing::Not(HasSubstr(failed)));
+}
+
 TEST_F(CaqeCommandsTest, OneLineTableLeavesOutTheFreezeQueue) {
     target().queue(CacheTarget::kFreezeQueue, target().hostCaqe(7), 1);
     EXPECT_EQ(run("ca_caqe", "-n all"),

@@ -261,14 +261,21 @@ TEST_F(AllHiqesTest, TableHoldsAtMostItsSizeOfACircularList) {
     EXPECT_FALSE(brendl::hiqe_in_all_pool(0x84000000 + 0x100 * 1040));
 }
 
-TEST_F(AllHiqesTest, AFailedHeadReadIsTriedAgain) {
+// The head is read once while the library stays loaded: a failed read is told once and leaves
+// the list empty, also after the head has become readable.
+TEST_F(AllHiqesTest, AFailedHeadReadIsToldOnceAndLeavesTheListEmpty) {
+    host.memory.put32(CacheTarget::kAllHiqesSymbol, 0x84000000);
+    hiqe(0x84000000, 0);
     host.memory.failReads(CacheTarget::kAllHiqesSymbol, 4);
     EXPECT_FALSE(brendl::hiqe_in_all_pool(0x84000000));
     EXPECT_EQ(host.output, readFailed("All HIQUEs Pool", CacheTarget::kAllHiqesSymbol));
     host.memory = testkit::SparseMemory();
     host.memory.put32(CacheTarget::kAllHiqesSymbol, 0x84000000);
     hiqe(0x84000000, 0);
-    EXPECT_TRUE(brendl::hiqe_in_all_pool(0x84000000));
+    host.clearLogs();
+    EXPECT_FALSE(brendl::hiqe_in_all_pool(0x84000000));
+    EXPECT_EQ(host.output, "");
+    EXPECT_TRUE(host.reads.empty());
 }
 
 }  // namespace

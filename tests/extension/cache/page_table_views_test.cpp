@@ -294,6 +294,57 @@ TEST_F(PageTableTest, WriteTableSummaryAndPageSizeChecks) {
     EXPECT_EQ(run("printpeerwcache"), readFailed("CA_WRITE_CACHE_TABLE", PageTarget::kWriteTable));
 }
 
+// A listed unit whose driver data cannot be read ends the printer after the unit's failure line, not
+// the command: !ca_printwcache goes on with its page-size lines, !ca_wcacheall with its buckets.
+// The older drivers' unit lines read no driver data.
+TEST_F(PageTableTest, AnUnreadableDriverDataEndsOnlyThePrinter) {
+    const std::uint32_t kPage = 0x87000000;
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        if (p.flavour == brendl::Flavour::o1 || p.flavour == brendl::Flavour::o2)
+            return;
+        const brendl::CachePageLayouts& Q = testkit::cachePageLayouts();
+        const brendl::CacheDriverDataLayout& D = testkit::cacheLayouts().driverData;
+        RecordImage table = testkit::caWriteTableImage();
+        table.set(Q.writeTable.hashTableSize, 1).set(Q.writeTable.totalPages, 1000);
+        table.element(Q.writeTable.units, 5).set(Q.unit.pageCount, 9).set(Q.unit.flushLevel, 2);
+        table.element(Q.writeTable.units, 7).set(Q.unit.totalFlushes, 1).set(Q.unit.flushLevel, 4);
+        table.element(Q.writeTable.units, 9).set(Q.unit.pageCount, 3);
+        table.element(Q.writeTable.hashTable, 0).set(brendl::u32(0), kPage);
+        t().writeTable(table);
+        t().writeTable(table, PageTarget::kPeerWriteTable, PageTarget::kPeerWriteTableSymbol);
+        testkit::cachePage(1, 0x80, 7, 0, 0xF0000000, 0x80000000, 0x9000007).place(host.memory, kPage);
+        host.memory.put32(PageTarget::kDriverData + D.size * 5 + D.cacheDirty.offset, 1);
+        const std::uint32_t unreadable = PageTarget::kDriverData + D.size * 7;
+        host.memory.failReads(unreadable, D.size);
+        t().word(PageTarget::kPageSizeSymbol, 8);
+        t().word(PageTarget::kShiftSymbol, 3);
+        t().word(PageTarget::kFedSymbol, 64);
+        t().word(PageTarget::kPipelineSymbol, 12);
+        const std::string printer =
+            "Total Number of pages = 1000\nTotal Unassigned pages = 0\nMax Pages per SP = 0\n"
+            "Caching LUNs per SP = 0\nFreelist LRU queue length = 0\nPrivate freelist LRU queue length = 0\n"
+            "Cache LRU queue length = 0\nForce Flushes needed flag = 0; watermark flush running count 0\n"
+            "Flags bits\n\tWatermark flushes running = 0\n"
+            "\tOK to enable cache flag = 0; cache initializing flag 0\nRestart CM flag/counter = 0\n"
+            "Hash table size = 1\n"
+            "Unit[5]\n\tUnit LRU queue length =\t0\n\tPage count = 9\n\ttotal flushes running =\t0\n"
+            "\tFlush level\t= 2\n\tWrite Cache Performance Flags : FALSE\n"
+            "Unit[7]\n\tUnit LRU queue length =\t0\n\tPage count = 0\n\ttotal flushes running =\t1\n"
+            "\tFlush level\t= 4\n" +
+            readFailed("CACHE_DRIVER_DATA", unreadable);
+        EXPECT_EQ(run("ca_printwcache"), printer +
+                                             "ca_cache_page_size 8, ca_lda_shift_for_pagesize 3\n"
+                                             "ca_max_fed_pages 64, ca_pipeline_pages 12\n")
+            << p.name;
+        EXPECT_EQ(run("ca_wcacheall"), printer + "Wr-Cache[0]:\n" + line(kPage, 1, 0x80)) << p.name;
+        EXPECT_EQ(run("printpeerwcache"), printer) << p.name;
+    });
+    // A failed piece of the table still ends the command.
+    host.memory.failReads(PageTarget::kWriteTable + 1024, 4);
+    EXPECT_EQ(run("ca_printwcache"), readFailed("CA_WRITE_CACHE_TABLE", PageTarget::kWriteTable));
+    EXPECT_EQ(run("ca_wcacheall"), readFailed("ca_write_cache_table", PageTarget::kWriteTable));
+}
+
 TEST_F(PageTableTest, ReadTableSummary) {
     RecordImage table = testkit::caReadTableImage();
     table.set(R.totalPages, 300).set(R.hashTableSize, 1024);

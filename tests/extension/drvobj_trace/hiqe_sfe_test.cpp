@@ -109,10 +109,17 @@ TEST_F(HiqeTest, InUseListSkipsInvalidHiqes) {
     EXPECT_EQ(run("hiqe"), readFailed("HIQUEs *", FrontEndTarget::kAllHiqes));
 }
 
-TEST_F(HiqeTest, UnreadableHiqeEndsTheListWithoutItsLink) {
-    list(FrontEndTarget::kAllHiqes, H.allLink, {simple(1), simple(2)});
+// A HIQE that cannot be read ends its list without its link, and the summary follows: !hiqe has
+// not checked it, !freehiqe has found it before reading it.
+TEST_F(HiqeTest, UnreadableHiqeEndsTheListAndTheSummaryFollows) {
+    list(FrontEndTarget::kAllHiqes, H.allLink, {simple(1), simple(2), simple(3)});
     host.memory.failReads(hiqeAt(1), 4);
-    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + readFailed("HIQE", hiqeAt(1)));
+    EXPECT_EQ(run("hiqe"), simpleText(hiqeAt(0), 1) + readFailed("HIQE", hiqeAt(1)) +
+                               "**** Searched for all ACTIVE HIQES 1 checked, 1 printed\n");
+    list(FrontEndTarget::kFreeHiqes, H.sfeNextHiqe, {simple(5, kIopb), simple(5, kIopb), simple(5, kIopb)});
+    EXPECT_EQ(run("freehiqe", "5"), "Iterate over all the FREELIST Hiqes for Target: 5 \n" +
+                                        simpleText(hiqeAt(0), 5, kIopb) + readFailed("HIQE", hiqeAt(1)) +
+                                        "**** Searched ALL HIQES ON FREELIST: 2 found, 1 printed\n");
 }
 
 TEST_F(HiqeTest, SixtyFreeHiqesWithTwoProgressLinesAndTheUnitFilter) {

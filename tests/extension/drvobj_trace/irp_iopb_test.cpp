@@ -247,10 +247,28 @@ TEST_F(IopbTest, UnreadableClockShowsAgesFromZero) {
                                      line.substr(half) + "   1 IOPBs (1 shown)\n");
 }
 
-TEST_F(IopbTest, FailedListReadsEndTheCommand) {
-    chain(FrontEndTarget::kAllIopbs, D.iopb.allLink, {iopb(1, kIrp, 13, 990, 0), iopb(2, kIrp, 13, 990, 0)});
+// An IOPB that cannot be read ends its walk uncounted, and the count line follows; with -a each
+// free pool is counted up to an IOPB that cannot be read, and its line follows. A list or pool head
+// that cannot be read still ends the command.
+TEST_F(IopbTest, AFailedIopbReadEndsTheWalkAndItsCountFollows) {
+    chain(FrontEndTarget::kAllIopbs, D.iopb.allLink,
+          {iopb(1, kIrp, 13, 990, 0), iopb(2, kIrp, 13, 990, 0), iopb(3, kIrp, 13, 990, 0)});
+    chain(FrontEndTarget::kHighPriFree, D.iopb.freeLink, {iopb(4, 0, 0, 0, 0), iopb(5, 0, 0, 0, 0), iopb(6, 0, 0, 0, 0)},
+          10);
+    chain(FrontEndTarget::kFreeIopbs, D.iopb.freeLink, {iopb(7, 0, 0, 0, 0), iopb(8, 0, 0, 0, 0)}, 20);
     host.memory.failReads(at(1), 4);
-    EXPECT_EQ(run("iopb", "-t"), header() + terse(0, 1, kIrp, "Read", 10) + readFailed("IOPB", at(1)));
+    host.memory.failReads(at(11), 4);
+    const std::string walk = terse(0, 1, kIrp, "Read", 10) + readFailed("IOPB", at(1)) + "   1 IOPBs (1 shown)\n";
+    EXPECT_EQ(run("iopb", "-t"), header() + walk);
+    EXPECT_EQ(run("iopb", "-t -a"), header() + walk + readFailed("IOPB", at(11)) +
+                                        "   1 HighPriority Free IOPBs\n   2 Free IOPBs\n");
+    std::string fields = run("iopb");
+    EXPECT_EQ(fields.find("IOPB 0x86000000\n"), 0u);
+    const std::string end = "    sfe_next_iopb       0x0\n\n" + readFailed("IOPB", at(1)) + "   1 IOPBs (1 shown)\n";
+    ASSERT_GE(fields.size(), end.size());
+    EXPECT_EQ(fields.substr(fields.size() - end.size()), end);
+    host.memory.failReads(FrontEndTarget::kHighPriFree, 4);
+    EXPECT_EQ(run("iopb", "-t -a"), header() + walk + readFailed("HighPri Free IOPBs Pool", FrontEndTarget::kHighPriFree));
     host.memory.failReads(FrontEndTarget::kAllIopbs, 4);
     EXPECT_EQ(run("iopb"), readFailed("All IOPBs Pool", FrontEndTarget::kAllIopbs));
 }

@@ -232,8 +232,24 @@ TEST_F(FindMcbTest, LookupAndReadFailures) {
     EXPECT_EQ(run("findmcb", "-1"), "GetExpression(VERIDADOR!BM_MCB_ID) failed.\n");
     word("VERIDADOR!BM_MCB_ID", kMcbId, kMcbGroup);
     EXPECT_EQ(run("findmcbnext", "-1"), readFailed("BM_MEMORY_GROUP", kMcbGroup));
+    // The all-MCBs list reads its first vector before the walk and again in it: both reads tell it.
     testkit::bmGroupImage().set(BM.groupList, vectorAt(0)).place(host.memory, kMcbGroup);
-    EXPECT_EQ(run("findmcb", "-1"), readFailed("BM_MEMORY_VECTOR", vectorAt(0)));
+    EXPECT_EQ(run("findmcb", "-1"), readFailed("BM_MEMORY_VECTOR", vectorAt(0)) + readFailed("BM_MEMORY_VECTOR", vectorAt(0)));
+}
+
+// A vector or MCB that cannot be read ends the search; an unreadable first vector of the all-MCBs
+// list is told by the read before the walk and by the walk's own, a later one or a free-list one once.
+TEST_F(FindMcbTest, AnUnreadableVectorOrMcbEndsTheSearch) {
+    mcbs(3, 1, noBuffer);
+    EXPECT_EQ(run("findmcb", "-1"), line(0, 0) + mark(0, 0) + line(1, 1) + line(2, 2));
+    host.memory.failReads(vectorAt(2), 4);
+    EXPECT_EQ(run("findmcb", "-1"), line(0, 0) + mark(0, 0) + line(1, 1) + readFailed("BM_MEMORY_VECTOR", vectorAt(2)));
+    host.memory.failReads(mcbAt(1), 4);
+    EXPECT_EQ(run("findmcb", "-1"), line(0, 0) + mark(0, 0) + readFailed("MCB", mcbAt(1)));
+    host.memory.failReads(vectorAt(1), 4);
+    EXPECT_EQ(run("findmcbnext", "-1"), readFailed("BM_MEMORY_VECTOR", vectorAt(1)));
+    host.memory.failReads(vectorAt(0), 4);
+    EXPECT_EQ(run("findmcb", "-1"), readFailed("BM_MEMORY_VECTOR", vectorAt(0)) + readFailed("BM_MEMORY_VECTOR", vectorAt(0)));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // requests of both FIFOs each read by the walk and by the view, the pool notice, units with and
 // without notification IRPs, the counters and queue states, looping lists, breaks and failed reads.
 #include "extension_kit.h"
+#include "framework/abort.h"
 #include "framework/walk.h"
 #include "frontend_records.h"
 #include "printf_text.h"
@@ -211,14 +212,27 @@ TEST_F(DcaTest, LoopingListsStopWhereTheyComeBack) {
               "    Notification Irps: 0x85000000 \nList walk stopped: 0x85000000 was already visited.\n");
 }
 
-TEST_F(DcaTest, BreaksEndWithoutAFurtherLine) {
-    placeRequest(kRequest, kRequest2, 1);
-    placeRequest(kRequest2, 0, 2);
+// A break ends the completed-request lists and the unit listing without a further line. !ntfedca
+// still closes with pool 0 where that is the notice; where pool 0 is the default pool (the older
+// source level), the break ends the command. A spent walk budget ends it in every flavour.
+TEST_F(DcaTest, BreaksEndTheirListsWithoutAFurtherLine) {
     host.memory.put32(kCompletedQueue + G.consumerHead.offset, kRequest);
-    // The first request's poll and the pieces of its two reads (walk and view) pass; the second
-    // request's poll breaks.
-    host.breakAfterPolls(7);
-    EXPECT_EQ(testkit::run("ntfedca", ""), kNotices + std::string(kCompletedHeading) + requestLines(kRequest, 1));
+    const std::string firstRequest = kNotices + std::string(kCompletedHeading) + requestLines(kRequest, 1);
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        placeRequest(kRequest, kRequest2, 1);
+        placeRequest(kRequest2, 0, 2);
+        // The first request's poll and the pieces of its two reads (walk and view) pass; the second
+        // request's poll breaks. A request's read polls before each of its full pieces.
+        const std::uint32_t pieces = (testkit::dcaLayouts().requestSize - 1) / 1024;
+        host.breakAfterPolls(1 + 2 * pieces);
+        const bool defaultPool = p.flavour == brendl::Flavour::o1 || p.flavour == brendl::Flavour::o2;
+        EXPECT_EQ(testkit::run("ntfedca", ""), firstRequest + (defaultPool ? "" : kPoolNotice)) << p.name;
+        EXPECT_EQ(brendl::stickyAbort, 1u) << p.name;
+        const std::uint32_t limit = brendl::walkStepLimit;
+        brendl::walkStepLimit = 1;
+        EXPECT_EQ(testkit::run("ntfedca", ""), firstRequest + "List walk stopped after 1 elements.\n") << p.name;
+        brendl::walkStepLimit = limit;
+    });
     // Before unit 2 of the listing.
     host.breakAfterPolls(2);
     std::string units = testkit::run("ntfelu", "");

@@ -3,6 +3,7 @@
 // with named and unnamed bits, texts that fill their room, and failed reads.
 #include "extension_kit.h"
 #include "fc_sfp_records.h"
+#include "framework/abort.h"
 #include "frontend/sfp_decode.h"
 #include "printf_text.h"
 
@@ -602,50 +603,85 @@ TEST_F(FcSfpStatusTest, WordsWithNamedAndUnnamedBitsAndTheItrTexts) {
                   fullTable + "  \n");
 }
 
+// Zero words and empty texts, after a sound run with both iTR texts. A failed iTR text read prints
+// its failure line, and both closing lines follow, each with what was read of its text; a break
+// during a text read ends the view without a further line.
 TEST_F(FcSfpStatusTest, EmptyTextsAndZeroWordsThenAFailedItrRead) {
-    testkit::sfpStatusImage({.vendor = "", .partNumber = "", .warnings = 0xFFFF}).place(host.memory, kSfp);
-    host.memory.failReads(kHtd, 9108);
-    EXPECT_EQ(testkit::run("fcsfpstatus", printfText("%x", kHtd)),
-              kAddresses +
-                  " Vendor:   \n"
-                  " Zentha PN:   \n"
-                  " condition_summary: 0x00000000\n"
-                  " --- inserted: ....... 0 \n"
-                  " --- removed: ........ 0 \n"
-                  " --- tx_fault: ....... 0 \n"
-                  " --- chksum: ......... 0 \n"
-                  " --- i2c: ............ 0 \n"
-                  " --- unqual_part: .... 0 \n"
-                  " --- spdexcd: ........ 0 \n"
-                  " --- cop_sfp_speed: .. 0 \n"
-                  " --- cop_auto: ....... 0 \n"
-                  " --- not4gopt: ....... 0 \n"
-                  " --- \n"
-                  " unqual_summary: 0x00000000\n"
-                  " --- sfp_speed: .......... 0 \n"
-                  " --- sfp_connector: ...... 0 \n"
-                  " --- sfp_length: ......... 0 \n"
-                  " --- sfp_zentha_vpd: ........ 0 \n"
-                  " --- sfp_be_opt: ......... 0 \n"
-                  " --- sfp_fe_cop_not_3m: .. 0 \n"
-                  " --- sfp_cop_fe: ......... 0 \n"
-                  " --- \n"
-                  " alarms: 0x00000000\n"
-                  " --- \n"
-                  " warnings: 0x0000ffff\n"
-                  " --- TX_POWER_LO\n"
-                  " --- TX_POWER_HI\n"
-                  " --- TX_BIAS_LO\n"
-                  " --- TX_BIAS_HI\n"
-                  " --- VCC_LO\n"
-                  " --- VCC_HI\n"
-                  " --- TEMP_LO\n"
-                  " --- TEMP_HI\n"
-                  " --- RX_POWER_LO\n"
-                  " --- RX_POWER_HI\n"
-                  " --- \n"
-                  " --- \n" +
-                  printfText("Read FC_HTD @ 0x%08x failed.\n", kHtd + 312));
+    const brendl::FcLayouts& fc = brendl::fcLayouts();
+    const std::uint32_t hw = kHtd + fc.hwItr.offset, table = kHtd + fc.tableItr.offset;
+    const std::string words =
+        " Vendor:   \n"
+        " Zentha PN:   \n"
+        " condition_summary: 0x00000000\n"
+        " --- inserted: ....... 0 \n"
+        " --- removed: ........ 0 \n"
+        " --- tx_fault: ....... 0 \n"
+        " --- chksum: ......... 0 \n"
+        " --- i2c: ............ 0 \n"
+        " --- unqual_part: .... 0 \n"
+        " --- spdexcd: ........ 0 \n"
+        " --- cop_sfp_speed: .. 0 \n"
+        " --- cop_auto: ....... 0 \n"
+        " --- not4gopt: ....... 0 \n"
+        " --- \n"
+        " unqual_summary: 0x00000000\n"
+        " --- sfp_speed: .......... 0 \n"
+        " --- sfp_connector: ...... 0 \n"
+        " --- sfp_length: ......... 0 \n"
+        " --- sfp_zentha_vpd: ........ 0 \n"
+        " --- sfp_be_opt: ......... 0 \n"
+        " --- sfp_fe_cop_not_3m: .. 0 \n"
+        " --- sfp_cop_fe: ......... 0 \n"
+        " --- \n"
+        " alarms: 0x00000000\n"
+        " --- \n"
+        " warnings: 0x0000ffff\n"
+        " --- TX_POWER_LO\n"
+        " --- TX_POWER_HI\n"
+        " --- TX_BIAS_LO\n"
+        " --- TX_BIAS_HI\n"
+        " --- VCC_LO\n"
+        " --- VCC_HI\n"
+        " --- TEMP_LO\n"
+        " --- TEMP_HI\n"
+        " --- RX_POWER_LO\n"
+        " --- RX_POWER_HI\n"
+        " --- \n"
+        " --- \n";
+    const struct {
+        const char* what;
+        std::uint64_t failFrom, failSize;
+        std::string closing;
+    } cases[] = {
+        {"sound", 0, 0, " HW iTR: HW-ITR-1  \n Table iTR: TABLE-ITR-2  \n"},
+        {"hardware text from its fourth byte", hw + 3, 1,
+         printfText("Read FC_HTD @ 0x%08x failed.\n", hw) + " HW iTR: HW-  \n Table iTR: TABLE-ITR-2  \n"},
+        {"table text", table, 1,
+         " HW iTR: HW-ITR-1  \n" + printfText("Read FC_HTD @ 0x%08x failed.\n", table) + " Table iTR:   \n"},
+        {"whole port record", kHtd, 9108,
+         printfText("Read FC_HTD @ 0x%08x failed.\n", hw) + " HW iTR:   \n" +
+             printfText("Read FC_HTD @ 0x%08x failed.\n", table) + " Table iTR:   \n"},
+    };
+    auto place = [&] {
+        host.memory = testkit::SparseMemory();
+        brendl::RecordImage(fc.htdSize)
+            .text(fc.hwItr, "HW-ITR-1")
+            .text(fc.tableItr, "TABLE-ITR-2")
+            .place(host.memory, kHtd);
+        testkit::sfpStatusImage({.vendor = "", .partNumber = "", .warnings = 0xFFFF}).place(host.memory, kSfp);
+    };
+    for (const auto& c : cases) {
+        place();
+        if (c.failSize != 0)
+            host.memory.failReads(c.failFrom, c.failSize);
+        EXPECT_EQ(testkit::run("fcsfpstatus", printfText("%x", kHtd)), kAddresses + words + c.closing) << c.what;
+    }
+    // The SFP's nine full pieces, then the hardware text's nine bytes with its NUL, then a break at
+    // the table text's third byte.
+    place();
+    host.breakAfterPolls(9 + 9 + 2);
+    EXPECT_EQ(testkit::run("fcsfpstatus", printfText("%x", kHtd)), kAddresses + words + " HW iTR: HW-ITR-1  \n");
+    EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
 // The SFP lies at 9,108 in the newest driver's port record and at 9,096 in every other flavour's;
