@@ -105,4 +105,18 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images)
     };
 }
 
+TypedAnswers failingField(TypedAnswers answers, const std::string& type, const std::string& field,
+                          std::uint32_t options)
+{
+    return [answers = std::move(answers), type, field, options](std::uint16_t code, void* data,
+                                                                std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (code == extapi::IG_DUMP_SYMBOL_INFO && param && param->nFields == 1 && param->sName &&
+            param->sName == type && param->Fields[0].fName && field == param->Fields[0].fName &&
+            param->Fields[0].fOptions == options)
+            return kFieldReadFailed;
+        return answers(code, data, size);
+    };
+}
+
 }  // namespace testkit

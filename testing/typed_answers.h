@@ -29,4 +29,9 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images);
 // be read does not open.
 constexpr std::uint32_t kFieldReadFailed = 30;
 
+// answers, except that the typed requests of one kind (the field options: offset, data or record
+// field) that name field of type fail with kFieldReadFailed.
+TypedAnswers failingField(TypedAnswers answers, const std::string& type, const std::string& field,
+                          std::uint32_t options);
+
 }  // namespace testkit

@@ -58,8 +58,13 @@ bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, 
 }
 
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size) {
+    return readTargetBlockKeepingPiecesWith(address, name, buffer, size, host::printReadFailed);
+}
+
+bool readTargetBlockKeepingPiecesWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                                      ReadFailurePrinter printFailure) {
     std::int32_t kept = 0;
-    bool read = readPieces(address, name, buffer, size, host::printReadFailed, &kept);
+    bool read = readPieces(address, name, buffer, size, printFailure, &kept);
     if (!read && size > kept)
         std::memset(static_cast<unsigned char*>(buffer) + kept, 0, static_cast<std::size_t>(size - kept));
     return read;

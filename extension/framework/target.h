@@ -19,6 +19,9 @@ bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, 
 // readTargetBlock for a copy that is used whole after a failure: the failed piece and those after
 // it are left as zeros, so that the buffer holds only what was read.
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size);
+// The same over a 64-bit target address, with a failure message of the caller's.
+bool readTargetBlockKeepingPiecesWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                                      ReadFailurePrinter printFailure);
 
 // Resolves symbol and reads size bytes there with readTargetBlock, named by the symbol text.
 // False without a message when the symbol does not resolve.
