@@ -105,16 +105,38 @@ TypedAnswers makeTypedAnswers(const std::vector<std::string>& images)
     };
 }
 
-TypedAnswers withoutField(TypedAnswers answers, std::string field)
+namespace {
+
+// answers, except that the one-field IG_DUMP_SYMBOL_INFO requests that fails accepts fail with
+// kFieldReadFailed.
+TypedAnswers failingWhen(TypedAnswers answers, std::function<bool(const extapi::SymDumpParam&)> fails)
 {
-    return [answers = std::move(answers), field = std::move(field)](std::uint16_t request, void* data,
+    return [answers = std::move(answers), fails = std::move(fails)](std::uint16_t request, void* data,
                                                                     std::uint32_t size) -> std::uint32_t {
         const auto* param = static_cast<const extapi::SymDumpParam*>(data);
-        if (request == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 && param->Fields[0].fName &&
-            field == param->Fields[0].fName)
+        if (request == extapi::IG_DUMP_SYMBOL_INFO && param && param->nFields == 1 && param->Fields[0].fName &&
+            fails(*param))
             return kFieldReadFailed;
         return answers(request, data, size);
     };
+}
+
+}  // namespace
+
+TypedAnswers withoutField(TypedAnswers answers, std::string field)
+{
+    return failingWhen(std::move(answers), [field = std::move(field)](const extapi::SymDumpParam& param) {
+        return field == param.Fields[0].fName;
+    });
+}
+
+TypedAnswers failingField(TypedAnswers answers, const std::string& type, const std::string& field,
+                          std::uint32_t options)
+{
+    return failingWhen(std::move(answers), [type, field, options](const extapi::SymDumpParam& param) {
+        return param.sName && param.sName == type && field == param.Fields[0].fName &&
+               param.Fields[0].fOptions == options;
+    });
 }
 
 }  // namespace testkit

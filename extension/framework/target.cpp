@@ -58,16 +58,22 @@ bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, 
 }
 
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size) {
-    std::int32_t kept = 0;
-    return readTargetBlockKeepingPieces(address, name, buffer, size, &kept);
+    return readTargetBlockKeepingPiecesWith(address, name, buffer, size, host::printReadFailed);
 }
 
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size,
                                   std::int32_t* kept) {
-    *kept = 0;
-    bool read = readPieces(address, name, buffer, size, host::printReadFailed, kept);
-    if (!read && size > *kept)
-        std::memset(static_cast<unsigned char*>(buffer) + *kept, 0, static_cast<std::size_t>(size - *kept));
+    return readTargetBlockKeepingPiecesWith(address, name, buffer, size, host::printReadFailed, kept);
+}
+
+bool readTargetBlockKeepingPiecesWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                                      ReadFailurePrinter printFailure, std::int32_t* kept) {
+    std::int32_t done = 0;
+    bool read = readPieces(address, name, buffer, size, printFailure, &done);
+    if (!read && size > done)
+        std::memset(static_cast<unsigned char*>(buffer) + done, 0, static_cast<std::size_t>(size - done));
+    if (kept)
+        *kept = done;
     return read;
 }
 

@@ -19,7 +19,11 @@ bool readTargetBlockWith(std::uint64_t address, const char* name, void* buffer, 
 // readTargetBlock for a copy that is used whole after a failure: the failed piece and those after
 // it are left as zeros, so that the buffer holds only what was read.
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size);
-// The same, with the number of bytes kept (size after a whole read).
+// The same over a 64-bit target address, with a failure message of the caller's; *kept (when
+// asked) the number of bytes read whole (size after a whole read).
+bool readTargetBlockKeepingPiecesWith(std::uint64_t address, const char* name, void* buffer, std::int32_t size,
+                                      ReadFailurePrinter printFailure, std::int32_t* kept = nullptr);
+// readTargetBlockKeepingPieces with the number of bytes kept.
 bool readTargetBlockKeepingPieces(std::uint32_t address, const char* name, void* buffer, std::int32_t size,
                                   std::int32_t* kept);
 

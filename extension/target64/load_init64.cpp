@@ -7,7 +7,6 @@
 #include "target64/typed_read.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace brendl {
 
@@ -50,12 +49,6 @@ std::uint64_t admDataAddress() {
     return address;
 }
 
-// values: one address per table field; null clears them all.
-void storeTableFields(const std::uint64_t* values) {
-    for (std::size_t i = 0; i < std::size(kTableFields); ++i)
-        *kTableFields[i].cache = values ? values[i] : 0;
-}
-
 }  // namespace
 
 void t64::loadInit() {
@@ -81,21 +74,19 @@ void cacheKernelTickValues() {
         cachedMaxIncrement = increment;
 }
 
-// All three or none: addresses left from an earlier target, or bare field offsets over a database
-// that is not there, would send the table readers to the wrong memory.
+// The fields are filled in order up to the first one the type lacks; the entries after it keep
+// their values. Without a database address, a filled entry is 0 rather than a bare offset, so that
+// no table reader reads through an address that was never read.
 void cacheAdmTablePointers() {
-    std::uint64_t admData = admDataAddress();
-    std::uint64_t found[std::size(kTableFields)] = {};
-    for (std::size_t i = 0; admData != 0 && i < std::size(kTableFields); ++i) {
+    const std::uint64_t admData = admDataAddress();
+    for (const TableField& table : kTableFields) {
         std::uint32_t offset = 0;
-        if (t64::GetFieldOffset(kAdmData, kTableFields[i].field, &offset) != 0) {
-            t64::printFieldOffsetFailure(kTableFields[i].field, kAdmData);
-            storeTableFields(nullptr);
+        if (t64::GetFieldOffset(kAdmData, table.field, &offset) != 0) {
+            t64::printFieldOffsetFailure(table.field, kAdmData);
             return;
         }
-        found[i] = admData + offset;
+        *table.cache = admData != 0 ? admData + offset : 0;
     }
-    storeTableFields(found);
 }
 
 }  // namespace brendl

@@ -312,6 +312,10 @@ bool readTargetBlock64(std::uint64_t address, const char* name, void* buffer, st
     return readTargetBlockWith(address, name, buffer, size, printBlockReadFailure);
 }
 
+bool readTargetBlock64KeepingPieces(std::uint64_t address, const char* name, void* buffer, std::int32_t size) {
+    return readTargetBlockKeepingPiecesWith(address, name, buffer, size, printBlockReadFailure);
+}
+
 bool read_symbol_value64(const char* symbol, std::int32_t size, void* buffer) {
     std::uint64_t address = host::getExpression(symbol);
     return address != 0 && readTargetBlock64(address, symbol, buffer, size);

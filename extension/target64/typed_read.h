@@ -66,6 +66,9 @@ std::uint32_t IsPtr64();
 // break: false, abort flag set, nothing printed). A failed piece prints
 // "Read %s @ 0x%I64X failed.\n" with name and the block's start address. True for size <= 0.
 bool readTargetBlock64(std::uint64_t address, const char* name, void* buffer, std::int32_t size);
+// readTargetBlock64 for a copy that is used whole after a failure: the failed piece and those after
+// it are left as zeros.
+bool readTargetBlock64KeepingPieces(std::uint64_t address, const char* name, void* buffer, std::int32_t size);
 
 // readTargetBlock64 at the symbol's address, named by the symbol text; false, silently, when the
 // symbol does not resolve.

@@ -95,14 +95,12 @@ bool readSectorMap(std::uint64_t sector, std::uint8_t (&map)[kMapBytes]) {
     return false;
 }
 
-// The zero-map table's address; false when the field has no offset (nothing read).
+// The zero-map table's address, read by name; false after the offset's or the read's failure
+// text (nothing was read, so no table can be told absent).
 bool zeroMapTable(std::uint64_t bddb, std::uint64_t& table) {
     std::uint32_t offset = 0;
     table = 0;
-    if (!fieldOffset(kDb, "zero_map_table", &offset))
-        return false;
-    readQuad(bddb + offset, table);
-    return true;
+    return fieldOffset(kDb, "zero_map_table", &offset) && readFieldReported(bddb, kDb, "zero_map_table", table);
 }
 
 void bd_zero_map_print(std::uint64_t bddb, std::uint32_t pageNumber) {

@@ -71,7 +71,9 @@ bool loadTable() {
     return tableSymbol != 0 && readBytes(tableSymbol, kSymbol, &tableAddress, sizeof tableAddress) && tableAddress != 0;
 }
 
-// The table's 4134 CLDUB pointers, read once for the command; false after a failure's text.
+// The table's 4134 CLDUB pointers, read once for the command; false after a failure's text. A
+// piece of the table that cannot be read is reported, and its entries and those after it read 0;
+// only a break ends the command there.
 bool readCldubPointers(std::vector<std::uint64_t>& entries) {
     std::uint32_t offset = 0;
     if (!fieldOffset(kTable, "cldub_ptr", &offset))
@@ -82,7 +84,9 @@ bool readCldubPointers(std::vector<std::uint64_t>& entries) {
         return false;
     }
     std::vector<std::uint8_t> block(static_cast<std::size_t>(kTableEntries) * width);
-    if (!readTargetBlock64(tableAddress + offset, kTable, block.data(), static_cast<std::int32_t>(block.size())))
+    if (!readTargetBlock64KeepingPieces(tableAddress + offset, kTable, block.data(),
+                                        static_cast<std::int32_t>(block.size())) &&
+        stickyAbort)
         return false;
     entries.assign(kTableEntries, 0);
     for (std::uint32_t i = 0; i < kTableEntries; ++i)

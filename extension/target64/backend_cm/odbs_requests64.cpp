@@ -167,12 +167,18 @@ bool lookupSubIoReq(SubIoReqOffsets& at)
     return lookupOffset(kSubIoReq, "physical_id", &at.physical) && lookupOffset(kSubIoReq, "dbo_type", &at.dboType) &&
            lookupOffset(kSubIoReq, "xfer_size", &at.xferSize);
 }
-void printSubIoReq(std::uint64_t sub, const SubIoReqOffsets& at)
+// Every SubIoReq of the walk reads its three fields with pointer width; the one asked for by
+// number reads physical_id and dbo_type as words. A short pointer-width read is reported and
+// shows the bytes read.
+void printSubIoReq(std::uint64_t sub, const SubIoReqOffsets& at, bool wordFields)
 {
     odbs_print_common_req(sub, kOdbsSubIoReq);
-    out("\t fru_index         : %d\n", low32(readAdmValue(sub + at.physical, wordWidth())));
-    out("\t dbo_type          : %s\n", dd_ms_type_name(low32(readAdmValue(sub + at.dboType, wordWidth()))));
-    out("\t xfer_size         : %d\n", low32(readAdmValue(sub + at.xferSize, wordWidth())));
+    auto value = [&](std::uint32_t offset, const char* quoted) {
+        return wordFields ? readAdmValue(sub + offset, wordWidth()) : readTargetPointer(sub + offset, quoted);
+    };
+    out("\t fru_index         : %d\n", low32(value(at.physical, "\"physical_id\"")));
+    out("\t dbo_type          : %s\n", dd_ms_type_name(low32(value(at.dboType, "\"dbo_type\""))));
+    out("\t xfer_size         : %d\n", low32(readTargetPointer(sub + at.xferSize, "\"xfer_size\"")));
 }
 
 void printFruIoReq(std::uint64_t fruReq, std::uint32_t blockOffset, const char* format)
@@ -383,7 +389,7 @@ void odbsactivesubioreq(const Call& call)
             return;
         }
         out("\n SubIoReq: %d\n", subNumber);
-        printSubIoReq(subRequest(request, array, subNumber, "\"sub_req_ptr_p\"", "\"sub_req_ptr\""), at);
+        printSubIoReq(subRequest(request, array, subNumber, "\"sub_req_ptr_p\"", "\"sub_req_ptr\""), at, true);
         return;
     }
     std::uint64_t count = 0;
@@ -395,7 +401,7 @@ void odbsactivesubioreq(const Call& call)
         out("\n SubIoReq: %d\n", i);
         if (!guard.next())
             return;
-        printSubIoReq(subRequest(request, array, i, "\"sub_req_ptr_p\"", "\"sub_req_ptr\""), at);
+        printSubIoReq(subRequest(request, array, i, "\"sub_req_ptr_p\"", "\"sub_req_ptr\""), at, false);
     }
 }
 

@@ -134,8 +134,9 @@ bool printField(std::uint64_t record, const char* type, const char* field, std::
     return true;
 }
 
-// The management table rows that both the entry count and MASTER_DDE_DATA allow.
-void printManagementTable(std::uint64_t table, std::uint32_t entries, std::uint32_t room)
+// The management table rows that both the entry count and MASTER_DDE_DATA allow; false after a
+// failed lookup of a row's field, which ends the FRU's printer.
+bool printManagementTable(std::uint64_t table, std::uint32_t entries, std::uint32_t room)
 {
     const std::uint32_t stride = GetTypeSize(kTableEntryData), word = GetTypeSize("UINT_32"),
                         quad = GetTypeSize("ULONG64");
@@ -143,7 +144,7 @@ void printManagementTable(std::uint64_t table, std::uint32_t entries, std::uint3
     if (!lookupOffset(kTableEntry, "type", &type) || !lookupOffset(kTableEntry, "prim_copy", &prim) ||
         !lookupOffset(kTableEntry, "sec_copy", &sec) || !lookupOffset(kTableEntry, "num_entries", &count) ||
         !lookupOffset(kTableEntry, "bpe", &bpe))
-        return;
+        return false;
     const std::uint32_t rows = stride == 0 ? 0 : std::min(entries, room / stride);
     for (std::uint32_t i = 0; i < rows; ++i) {
         const std::uint64_t row = table + std::uint64_t(i) * stride;
@@ -153,6 +154,7 @@ void printManagementTable(std::uint64_t table, std::uint32_t entries, std::uint3
             low32(readAdmValue(row + type, word)), readAdmValue(row + prim, quad), readAdmValue(row + sec, quad),
             low32(readAdmValue(row + count, word)), low32(readAdmValue(row + bpe, word)));
     }
+    return true;
 }
 
 }  // namespace
@@ -195,7 +197,8 @@ void odbsfruinfo_print(std::uint64_t entry)
         return;
     const std::uint64_t table = master + tableOffset;
     const std::uint32_t masterSize = GetTypeSize(kMasterData);
-    printManagementTable(table, low32(entries), masterSize > tableOffset ? masterSize - tableOffset : 0);
+    if (!printManagementTable(table, low32(entries), masterSize > tableOffset ? masterSize - tableOffset : 0))
+        return;
 
     std::uint64_t user = 0, external = 0;
     if (!odbsField(entry, kFruInfo, "user_dde_data", quad, user))

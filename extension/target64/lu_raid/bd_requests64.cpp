@@ -235,8 +235,9 @@ void bd_print_bdts_chain(std::uint64_t bdts, std::uint32_t level) {
         }
         printIndent(level);
         out(kChainHeaders[depth], bdts);
-        if (!bd_print_bdts(bdts, depth + 1 == kBdtsChainDepth ? level + 1 : level) ||
-            !fieldOf(bdts, kBdts, "sub_bdts", &bdts))
+        // A failure inside the record's printer ends only its lines; the chain goes on.
+        bd_print_bdts(bdts, depth + 1 == kBdtsChainDepth ? level + 1 : level);
+        if (!fieldOf(bdts, kBdts, "sub_bdts", &bdts))
             return;
     }
 }

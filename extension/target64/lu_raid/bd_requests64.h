@@ -42,7 +42,8 @@ void bd_find_bdts_for_request(std::uint64_t bddb, std::uint64_t request_id, std:
 bool bd_bddb_group(std::uint64_t bddb, std::uint32_t* group);
 
 // The BD_TS and at most two further records along sub_bdts, each after its header line at level's
-// indentation (the third one's lines one level deeper).
+// indentation (the third one's lines one level deeper). A failed read inside one record's printer
+// ends only that record's lines; a failed flags or sub_bdts read ends the chain.
 void bd_print_bdts_chain(std::uint64_t bdts, std::uint32_t level);
 // One BD_TS; its first line continues the caller's. False when a failed read ended it (the line
 // left open).

@@ -133,8 +133,11 @@ void raid_print_sg_list(std::uint64_t id, std::uint32_t mode) {
     for (std::uint64_t element = memory;; element += step) {
         std::uint32_t count = 0;
         std::uint64_t address = 0;
+        // A failed read of the list's own element ends the command, without the closing line.
         if (!readField(element, kElement, "count", sizeof count, &count) ||
-            !readField(element, kElement, "address", sizeof address, &address) || count == 0 || !guard.next())
+            !readField(element, kElement, "address", sizeof address, &address))
+            return;
+        if (count == 0 || !guard.next())
             break;
         out("(0x%x 0x%p)\n", count, address);
         raid_print_sectors(element, mode);
@@ -160,9 +163,9 @@ void raid_print_sectors(std::uint64_t element, std::uint32_t mode) {
     WalkGuard guard;
     for (std::uint32_t b = 0; b < blocks && guard.next(); ++b) {
         const std::uint64_t at = sectors + std::uint64_t(kSectorBytes) * b;
+        // A sector that cannot be read shows what was read and 0 for the rest.
         std::uint8_t sector[kSectorBytes] = {};
-        if (!readTargetBlock64(at, "SECTOR", sector, size))
-            return;
+        readTargetBlock64(at, "SECTOR", sector, size);
         const auto data = [&](std::uint32_t i) { return sectorWord(sector, 4 * i, 4); };
         if (mode == 0) {
             const std::optional<std::uint16_t> sum = raid_sector_checksum(View(sector, kSectorBytes, at), kSector64);

@@ -74,15 +74,19 @@ bool printLuntsIorb(std::uint64_t lunts, std::uint32_t level) {
     return true;
 }
 
-// The RAID group's requests carrying the LUN_TS, when the bind driver holds none.
-void followLunts(std::uint64_t lunts, std::uint32_t unit, std::uint32_t level) {
+// The RAID group's requests carrying the LUN_TS, when the bind driver holds none; false when the
+// unit's group could not be read, which ends the request's printer.
+bool followLunts(std::uint64_t lunts, std::uint32_t unit, std::uint32_t level) {
     if (bd_print_bdts_for_request(unit, lunts, level + 1) != 0)
-        return;
+        return true;
     std::uint64_t lundb = 0;
     std::uint32_t group = 0;
-    if (raid_read_lundb(&lundb, unit) == 0 || !raidWord(lundb, kLunDb, "group", &group))
-        return;
+    if (raid_read_lundb(&lundb, unit) == 0)
+        return true;
+    if (!raidWord(lundb, kLunDb, "group", &group))
+        return false;
     raid_print_iots_for_request(group, lunts, level + 1);
+    return true;
 }
 
 }  // namespace
@@ -135,8 +139,8 @@ void raid_print_lunts(std::uint64_t lunts, std::uint32_t mode, std::uint32_t lev
     const auto width = static_cast<std::uint32_t>((indent ? std::strlen(indent) : 0) + std::strlen(kRequestContinuation));
     raid_print_state_history(lunts + logOffset + ringOffset, kLunTsHistory, index, width);
 
-    if ((flags & kLunWaitBindDriver) != 0 && mode >= kModeTraverse)
-        followLunts(lunts, unit, level);
+    if ((flags & kLunWaitBindDriver) != 0 && mode >= kModeTraverse && !followLunts(lunts, unit, level))
+        return;
     out("\n");
 }
 

@@ -72,9 +72,9 @@ void raid_print_sector(const Call& call) {
         return;
     }
     const std::uint64_t address = t64::getArgN64(call.args, 1);
+    // A sector that cannot be read is dumped with what was read and 0 for the rest.
     std::array<std::uint8_t, t64::kSector64.size> sector{};
-    if (!t64::readBytes(address, "SECTOR", sector.data(), t64::kSector64.size))
-        return;
+    t64::readBytes(address, "SECTOR", sector.data(), t64::kSector64.size);
     raid_print_sector_dump(View(sector.data(), t64::kSector64.size, address), t64::kSector64);
 }
 

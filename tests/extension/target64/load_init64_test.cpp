@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -113,37 +114,53 @@ TEST_F(LoadInitTest, AThirtyTwoBitDatabasePointerIsReadInItsWidth) {
     EXPECT_EQ(cachedRaidGroupTableField, 0x600100u);
 }
 
-TEST_F(LoadInitTest, AMissingDatabaseOrFieldClearsAllThree) {
+// The fields are filled in order up to the first one ADM_DATA lacks, which is reported; the
+// entries after it keep their earlier values. A database address that was not read, or read as 0,
+// fills 0, and a missing field is still reported.
+TEST_F(LoadInitTest, AMissingFieldStopsTheFillingAndNoDatabaseFillsZeros) {
+    constexpr std::uint64_t kMoved = 0xFFFFF80000700000;
+    constexpr std::uint64_t kOld[] = {kAdmData + 0x100, kAdmData + 0x108, kAdmData + 0x110};
+    constexpr std::uint64_t kNew[] = {kMoved + 0x100, kMoved + 0x108, kMoved + 0x110};
+    using Break = void (*)(testkit::FakeHost&, t64test::TypedTable&);
+    const Break noGlut = [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); };
+    const Break nullPointer = [](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.put64(kAdmPointer, 0); };
     const struct {
         const char* what;
-        void (*breakTarget)(testkit::FakeHost&, t64test::TypedTable&);
+        std::vector<Break> breaks;
         const char* output;
+        std::uint64_t raidGroups, units, frus;
     } cases[] = {
-        {"no glut_tabl",
-         [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("glut_tabl"); },
-         "Error in reading glut_tabl offset of ADM_DATA \n"},
+        {"no raid_group_tabl",
+         {[](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("raid_group_tabl"); }},
+         "Error in reading raid_group_tabl offset of ADM_DATA \n", kOld[0], kOld[1], kOld[2]},
+        {"no glut_tabl", {noGlut}, "Error in reading glut_tabl offset of ADM_DATA \n", kNew[0], kOld[1], kOld[2]},
         {"no fru_tabl",
-         [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_tabl"); },
-         "Error in reading fru_tabl offset of ADM_DATA \n"},
-        {"unresolved symbol", [](testkit::FakeHost& h, t64test::TypedTable&) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
-         ""},
-        {"unreadable pointer",
-         [](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.failReads(kAdmPointer, 8); }, ""},
-        {"null pointer", [](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.put64(kAdmPointer, 0); }, ""},
-        {"no pointer type", [](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA*"] = {0, {}}; }, ""},
+         {[](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA"].fields.erase("fru_tabl"); }},
+         "Error in reading fru_tabl offset of ADM_DATA \n", kNew[0], kNew[1], kOld[2]},
+        {"unresolved symbol", {[](testkit::FakeHost& h, t64test::TypedTable&) { h.resolve("VERIDADOR!adm_data_ptr", 0); }},
+         "", 0, 0, 0},
+        {"unreadable pointer", {[](testkit::FakeHost& h, t64test::TypedTable&) { h.memory.failReads(kAdmPointer, 8); }},
+         "", 0, 0, 0},
+        {"null pointer", {nullPointer}, "", 0, 0, 0},
+        {"no pointer type", {[](testkit::FakeHost&, t64test::TypedTable& t) { t.types["ADM_DATA*"] = {0, {}}; }}, "", 0,
+         0, 0},
+        {"null pointer and no glut_tabl", {nullPointer, noGlut}, "Error in reading glut_tabl offset of ADM_DATA \n", 0,
+         kOld[1], kOld[2]},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         freshTarget();
         brendl::cacheAdmTablePointers();
-        ASSERT_NE(cachedFruTableField, 0u);
-        c.breakTarget(host, table);
+        ASSERT_EQ(cachedFruTableField, kOld[2]);
+        host.memory.put64(kAdmPointer, kMoved);
+        for (Break b : c.breaks)
+            b(host, table);
         host.clearLogs();
         brendl::cacheAdmTablePointers();
         EXPECT_EQ(host.output, c.output);
-        EXPECT_EQ(cachedRaidGroupTableField, 0u);
-        EXPECT_EQ(cachedLogicalUnitTableField, 0u);
-        EXPECT_EQ(cachedFruTableField, 0u);
+        EXPECT_EQ(cachedRaidGroupTableField, c.raidGroups);
+        EXPECT_EQ(cachedLogicalUnitTableField, c.units);
+        EXPECT_EQ(cachedFruTableField, c.frus);
     }
 }
 

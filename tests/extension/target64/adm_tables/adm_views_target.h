@@ -101,13 +101,7 @@ public:
     // type fail; the rest are answered as before.
     void failField(const std::string& type, const std::string& field, std::uint32_t options)
     {
-        host.typedReads = [this, type, field, options](std::uint16_t code, void* data, std::uint32_t size) -> std::uint32_t {
-            auto* param = static_cast<extapi::SymDumpParam*>(data);
-            if (code == extapi::IG_DUMP_SYMBOL_INFO && param->nFields == 1 && param->sName && param->sName == type &&
-                param->Fields[0].fName && field == param->Fields[0].fName && param->Fields[0].fOptions == options)
-                return testkit::kFieldReadFailed;
-            return answers(code, data, size);
-        };
+        host.typedReads = testkit::failingField(answers, type, field, options);
     }
 
     std::unique_ptr<testkit::TypedTarget> target;

@@ -224,6 +224,39 @@ TEST_F(BindUnits, ChunkStateCases)
               "Unit 0x5, chunk 0x20:\nState stored at LBA 0x1000, bit 0x20:\n\nContaining page (0x0) is out of sync.\n");
 }
 
+// The zero-map table's address is read by name. Unit 9's cannot be read: the views print the
+// read's failure text and end, and the chunk state does not say that the unit has no zero map.
+// Only a table address read as 0 (unit 8) ends the map view silently. Unit 5 is sound.
+TEST_F(BindUnits, ZeroMapTableThatCannotBeRead)
+{
+    zodUnit(5);
+    zodUnit(8).set("zero_map_table", 0);
+    zodUnit(9);
+    setMapByte(0, 0, 0, 0xFF);
+    setMapByte(0, 0, 1, 0x01);
+    target->record("BIND_DRIVER_DB", bddbAt(5)).set("zero_map_chunk_index", 9);
+    host.memory.failReads(bddbAt(9) + offsetOf("BIND_DRIVER_DB", "zero_map_table"), 8);
+    const std::string failed = "Err reading BIND_DRIVER_DB field:zero_map_table at " + hex(bddbAt(9)) + "\n";
+    struct Case {
+        const char* command;
+        const char* args;
+        std::string want;
+    };
+    const Case cases[] = {
+        {"bd_zero_map", "5", "Page 0, Sector 0:\n0x0000: ++++++++ +-\n"},
+        {"bd_zero_map", "9", failed},
+        {"bd_zero_map", "8", ""},
+        {"bd_chunk_state", "5 0x20", "Unit 0x5, chunk 0x20:\nState stored at LBA 0x1000, bit 0x20:\n\nUninitialized.\n"},
+        {"bd_chunk_state", "9 0x20", "Unit 0x9, chunk 0x20:\nState stored at LBA 0x1000, bit 0x20:\n\n" + failed},
+        // Chunk 8 lies below the checkpoint: the failure text follows on that line.
+        {"bd_lba", "9 0x1000",
+         "Unit 0x9, LBA 0x1000, Chunk 0x8:\nState stored at LBA 0x1000, bit 0x8:\n\nChunk is below the zero checkpoint: " +
+             failed},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.command, c.args), c.want) << c.command << " " << c.args;
+}
+
 TEST_F(BindUnits, ChunkOfAnLba)
 {
     zodUnit(5);

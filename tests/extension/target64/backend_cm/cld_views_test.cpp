@@ -101,6 +101,38 @@ TEST_F(CldViews, UnitBlocksByLuAndAddress)
     EXPECT_EQ(run("cldub", "0n4134"), "Error reading CLDUB at 1026\n") << "one past the table is an address";
 }
 
+// The unit-block table is read in pieces of 1024 bytes. A piece that cannot be read is reported;
+// the entries of the pieces read before it keep their values and the rest read 0, and the view
+// goes on. A block given by address is shown even when no piece was read, as no LU's. The rows
+// run in order: the sound table first, then its last piece fails, then its first as well.
+TEST_F(CldViews, UnreadableTablePiecesReadAsZero)
+{
+    block(0, 3);
+    block(1, 4133);
+    cldt().set("cldub_ptr[3]", blockAt(0)).set("cldub_ptr[4133]", blockAt(1));
+    const std::uint64_t entries = table + offsetOf("CLDT", "cldub_ptr");
+    const std::string failed = "Read CLDT @ 0x" + hex(entries, true) + " failed.\n";
+    struct Case {
+        const char* what;
+        std::uint64_t failEntry;  // the entry whose bytes cannot be read from this row on; 0: none more
+        std::string args, want;
+    };
+    const Case cases[] = {
+        {"sound", 0, "", blockText(0, 3, 3) + blockText(1, 4133, 4133)},
+        {"last piece: every block", 4133, "", failed + blockText(0, 3, 3)},
+        {"last piece: its LU", 0, "0n4133", failed},
+        {"last piece: a block by address", 0, hex(blockAt(1)), failed + blockText(1, 0xFFFFFFFF, 4133)},
+        {"last piece: an LU before it", 0, "3", failed + blockText(0, 3, 3)},
+        {"first piece: an LU", 3, "3", failed},
+        {"first piece: a block by address", 0, hex(blockAt(0)), failed + blockText(0, 0xFFFFFFFF, 3)},
+    };
+    for (const Case& c : cases) {
+        if (c.failEntry != 0)
+            host.memory.failReads(entries + 8 * c.failEntry, 8);
+        EXPECT_EQ(run("cldub", c.args), c.want) << c.what;
+    }
+}
+
 TEST_F(CldViews, TableWithItsMemoryList)
 {
     const std::uint64_t list = table + offsetOf("CLDT", "CldMemoryTsFreeMemList");

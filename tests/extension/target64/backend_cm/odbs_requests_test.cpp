@@ -309,6 +309,45 @@ TEST_F(OdbsRequests, SubIoReqs)
         EXPECT_EQ(testkit::run("odbsactivesubioreq", c.args), c.expected) << c.args;
 }
 
+// SubIoReq 2's physical_id and the bytes after its xfer_size cannot be read; SubIoReq 1 before it
+// is sound. The walk reads all three fields with pointer width: each short read is reported with
+// the field's address and quoted name, its line shows 0 and the command goes on. The form for one
+// SubIoReq reads physical_id and dbo_type as words, silently, and only xfer_size with pointer width.
+TEST_F(OdbsRequests, SubIoReqShortPointerReadsAreReportedAndGoOn)
+{
+    const std::uint64_t sub = subIoReq(2);
+    const char* type = "SubIoReqShouldNotBeUsed_TAG";
+    host.memory.failReads(sub + offsetOf(type, "physical_id"), 4);
+    host.memory.failReads(sub + offsetOf(type, "xfer_size") + 4, 4);
+    auto replaced = [](std::string text, const std::string& line, const std::string& with) {
+        return text.replace(text.find(line), line.size(), with);
+    };
+    auto shortRead = [&](const char* field) {
+        return "Error:Failed to Read address from 0x" + hexLower(sub + offsetOf(type, field)) + " for \"" + field +
+               "\"\n";
+    };
+    const std::string fruIndex = "\t fru_index         : 2\n", xferSize = "\t xfer_size         : 8192\n";
+    const std::string xferFailed = shortRead("xfer_size") + "\t xfer_size         : 0\n";
+    const std::string walked =
+        replaced(replaced(subIoReqText(2), fruIndex, shortRead("physical_id") + "\t fru_index         : 0\n"), xferSize,
+                 xferFailed);
+    const std::string one = replaced(replaced(subIoReqText(2), fruIndex, "\t fru_index         : 0\n"), xferSize,
+                                     xferFailed);
+    const std::string io1 = "\n IoReq: 1\n";
+    struct Case {
+        const char* args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"1 -1", io1 + "\n SubIoReq: 1\n" + subIoReqText(1) + "\n SubIoReq: 2\n" + walked + "\n SubIoReq: 3\n" +
+                     subIoReqText(3)},
+        {"1 1", io1 + "\n SubIoReq: 1\n" + subIoReqText(1)},
+        {"1 2", io1 + "\n SubIoReq: 2\n" + one},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(testkit::run("odbsactivesubioreq", c.args), c.expected) << c.args;
+}
+
 TEST_F(OdbsRequests, FruIoReqs)
 {
     const std::string head = "\n IoReq: 1\n\n SubIoReq: 1\n";

@@ -3,9 +3,11 @@
 // the bounded disk and management lists, and the names this driver adds.
 #include "odbs_target.h"
 
+#include "extapi/extapi.h"
 #include "lu_raid/odbs_names.h"
 #include "target64/backend_cm/odbs64.h"
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -33,6 +35,18 @@ protected:
     std::string fruInfoHead(std::uint32_t n)
     {
         return " \n\nfru_info structure(0x" + hexUpper(fruAddress(n)) + ") for disk " + std::to_string(n) + ":\n";
+    }
+    // FRU n's lines up to its management table: handle, state and the master entry's five words.
+    std::string fruInfoToTable(std::uint32_t n, std::uint32_t handle, const std::string& state,
+                               const std::array<std::uint32_t, 5>& master)
+    {
+        return fruInfoHead(n) + "   Disk Handle           : " + std::to_string(handle) + "\n" +
+               "   State                 : " + state + "\n" + "   Master DDE Data       : \n" +
+               "         Revision Number  : " + std::to_string(master[0]) + "\n" +
+               "         Update Count     : " + std::to_string(master[1]) + "\n" +
+               "         Logical ID       : " + std::to_string(master[2]) + "\n" +
+               "         Man Qouta        : " + std::to_string(master[3]) + "\n" +
+               "         Man Num Types    : " + std::to_string(master[4]) + "\n";
     }
 };
 
@@ -63,15 +77,7 @@ TEST_F(OdbsService, InfoEndsAtTheFirstFieldThatCannotBeRead)
 TEST_F(OdbsService, FruInfoShowsEveryLine)
 {
     EXPECT_EQ(testkit::run("odbsfruinfo", "1"),
-              fruInfoHead(1) +
-                  "   Disk Handle           : 17\n"
-                  "   State                 : FRU ENABLED STATE\n"
-                  "   Master DDE Data       : \n"
-                  "         Revision Number  : 2\n"
-                  "         Update Count     : 9\n"
-                  "         Logical ID       : 5\n"
-                  "         Man Qouta        : 8\n"
-                  "         Man Num Types    : 3\n" +
+              fruInfoToTable(1, 17, "FRU ENABLED STATE", {2, 9, 5, 8, 3}) +
                   tableRow(0x200000, "100000000", "200000000", 1, 0x200) + tableRow(0x200001, "0", "0", 0, 0) +
                   tableRow(0x400000, "0", "0", 7, 0) +
                   "   USER DDE DATA         : 0xFFFFF80030000000\n"
@@ -134,6 +140,41 @@ TEST_F(OdbsService, ManagementTableStopsAtTheEntriesTheMasterEntryHolds)
 }
 
 std::string ddeHead(std::uint32_t fru, const char* type) { return " \n\nDDE_DATA for disk " + std::to_string(fru) + " and dbo_type " + type + " :\n"; }
+
+// The management table's five fields are looked up before its rows, also when it has none. A
+// lookup that fails ends the FRU's lines there: no DDE addresses, public bind address, flags or
+// lock information follow. A sound FRU is shown first.
+TEST_F(OdbsService, FruInfoEndsAtAManagementTableLookupThatFails)
+{
+    const std::string fru1 = fruInfoToTable(1, 17, "FRU ENABLED STATE", {2, 9, 5, 8, 3});
+    const std::string fru0 = fruInfoToTable(0, 16, "FRU DISABLED STATE", {0, 0, 0, 0, 0});
+    auto failed = [](const char* field) {
+        return "Error in reading " + std::string(field) + " offset of DataDirectoryManagementDataTableEntry \n";
+    };
+    struct Case {
+        const char* field;  // null: every lookup answered
+        const char* fru;
+        std::string expected;
+        bool whole;  // else the head of the output
+    };
+    const Case cases[] = {
+        {nullptr, "1", fru1 + tableRow(0x200000, "100000000", "200000000", 1, 0x200), false},
+        {"type", "1", fru1 + failed("type"), true},
+        {"prim_copy", "1", fru1 + failed("prim_copy"), true},
+        {"sec_copy", "1", fru1 + failed("sec_copy"), true},
+        {"num_entries", "1", fru1 + failed("num_entries"), true},
+        {"bpe", "1", fru1 + failed("bpe"), true},
+        {"bpe", "0", fru0 + failed("bpe"), true},
+    };
+    for (const Case& c : cases) {
+        host.typedReads = c.field ? testkit::failingField(answers, "DataDirectoryManagementDataTableEntry", c.field,
+                                                          extapi::kFieldOffsetOptions)
+                                  : answers;
+        const std::string output = testkit::run("odbsfruinfo", c.fru);
+        EXPECT_EQ(c.whole ? output : output.substr(0, c.expected.size()), c.expected)
+            << (c.field ? c.field : "sound") << " " << c.fru;
+    }
+}
 
 TEST_F(OdbsService, DdeDataShowsTheEntryOfTheType)
 {

@@ -424,6 +424,57 @@ TEST_F(BindRecords, ChainOfFour)
               "Err reading RAID_COMMON field:flags at " + hex(kUnmapped) + "\n");
 }
 
+// A failed read inside a record's printer ends that record's lines only: the chain reads the
+// record's sub_bdts and goes on. A failed read of the chain's own flags or sub_bdts ends it.
+TEST_F(BindRecords, ChainAfterAFailedRead)
+{
+    struct Case {
+        const char* what;
+        const char* type;   // the record and field whose bytes cannot be read
+        const char* field;  // in the second record of the chain (the third for "flags of the third")
+        bool third;
+        std::string (*want)(std::uint64_t a, std::uint64_t b, std::uint64_t c);
+    };
+    // The first record is sound and not all zeros; its lines are written in full.
+    static const auto first = [](std::uint64_t a, std::uint64_t b) {
+        return indent(1) + "BDTS:0x" + hex(a) + " " + plainBdts(1, b, "WRITE") + indent(1) + "sub-BDTS:0x" + hex(b) + " ";
+    };
+    static const auto third = [](std::uint64_t c) {
+        return indent(1) + "sub-sub-BDTS:0x" + hex(c) + " " + plainBdts(2, 0);
+    };
+    const Case cases[] = {
+        {"the second's algorithm", "BD_TS", "algorithm", false,
+         [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+             return first(a, b) + "Err reading BD_TS field:algorithm at " + hex(b) + "\n" + third(c);
+         }},
+        {"the second's time stamp", "BD_TS", "time_stamp", false,
+         [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+             const std::string lines = plainBdts(1, c);
+             return first(a, b) + lines.substr(0, lines.find("TIMING: ") + 8) + "Err reading BD_TS field:time_stamp at " +
+                    hex(b) + "\n" + third(c);
+         }},
+        {"the second's sub_bdts", "BD_TS", "sub_bdts", false,
+         [](std::uint64_t a, std::uint64_t b, std::uint64_t) {
+             return first(a, b) + plainBdts(1, 0) + "Err reading BD_TS field:sub_bdts at " + hex(b) + "\n";
+         }},
+        {"the third's flags", "RAID_COMMON", "flags", true,
+         [](std::uint64_t a, std::uint64_t b, std::uint64_t c) {
+             return first(a, b) + plainBdts(1, c) + "Err reading RAID_COMMON field:flags at " + hex(c) + "\n";
+         }},
+    };
+    std::uint64_t base = kRecords;
+    for (const Case& k : cases) {
+        const std::uint64_t a = base, b = a + 0x1000, c = a + 0x2000;
+        base += 0x10000;
+        bdts(a, 0, 0, 0x200000).set("sub_bdts", b).set("algorithm", 4);
+        bdts(b, 0, 0, 0x400000).set("sub_bdts", c);
+        bdts(c, 0, 0, 0x200000);
+        const testkit::Placement p = target->module("veridador").place(k.type, k.field);
+        host.memory.failReads((k.third ? c : b) + p.offset, p.size);
+        EXPECT_EQ(printed([&] { t64::bd_print_bdts_chain(a, 1); }), k.want(a, b, c)) << k.what;
+    }
+}
+
 // The device table: the entry of a vid, its minor and name; a DEVICE that cannot be read stores
 // nothing.
 TEST_F(BindRecords, DeviceReaders)

@@ -254,6 +254,13 @@ TEST_F(Drilldown, LuntsFollowedDown)
     EXPECT_EQ(printed([&] { t64::raid_print_lunts(l, t64::kModeTraverse, 1); }),
               lunLines + iotsText(carrier, 2, carried) + "\n");
 
+    // The unit's group cannot be read: the failure ends the request's printer, without its closing
+    // empty line.
+    const testkit::Placement g = target->module("veridador").place("LUN_DB", "group");
+    host.memory.failReads(lundbAt(3) + g.offset, g.size);
+    EXPECT_EQ(printed([&] { t64::raid_print_lunts(l, t64::kModeTraverse, 1); }),
+              lunLines + "Err reading LUN_DB field:group at " + hex(lundbAt(3)) + "\n");
+
     // Held by the bind driver: the BD_TS at level 2 and the IOTS carrying it at level 3, not the
     // IOTS carrying the LUN_TS.
     bddb(3, kBddbs).set("group", kGroup).set("active_bdts_q.head", bd).set("active_bdts_q.count", 1);

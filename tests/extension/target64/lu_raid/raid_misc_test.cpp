@@ -318,7 +318,9 @@ TEST_F(RaidSectors, ChecksumEdgeCases)
         EXPECT_EQ(run("raid_gen_checksum", c.args), c.want) << c.args;
 }
 
-TEST_F(RaidSectors, PrintSectorDumpsTheWordsAndChecksOrSaysTheReadFailed)
+// A sector that cannot be read, after a sound one: its failure line, then the dump of zeros and
+// the metadata line with the checksum of 512 zero bytes against a stored 0.
+TEST_F(RaidSectors, PrintSectorDumpsTheWordsAndChecksAlsoAfterAFailedRead)
 {
     putSector(0, 0x11223344, 0x5EED);
     host.memory.put16(kSectors + 514, 0xABCD);
@@ -330,7 +332,12 @@ TEST_F(RaidSectors, PrintSectorDumpsTheWordsAndChecksOrSaysTheReadFailed)
     // 0x11223344 xor 0xAF76 = 0x11229C32, rotated 0x22453864, folded 0x1A21.
     want += "  ABCD5EED 03040102 (calculated crc: 0x1A21) CHECKSUM DOES NOT MATCH\n";
     EXPECT_EQ(run("raid_print_sector", "0x" + hexPlain(kSectors)), want);
-    EXPECT_EQ(run("raid_print_sector", "0x" + hexPlain(kUnmapped)), "Read SECTOR @ 0x" + hexPlain(kUnmapped) + " failed.\n");
+    std::string zeros;
+    for (int row = 0; row < 32; ++row)
+        zeros += "  00000000 00000000 00000000 00000000 \n";
+    EXPECT_EQ(run("raid_print_sector", "0x" + hexPlain(kUnmapped)),
+              "Read SECTOR @ 0x" + hexPlain(kUnmapped) + " failed.\n" + zeros +
+                  "  00000000 00000000 (calculated crc: 0x5EED) CHECKSUM DOES NOT MATCH\n");
     EXPECT_EQ(run("raid_print_sector", ""), "Sector pointer expected\n");
 }
 

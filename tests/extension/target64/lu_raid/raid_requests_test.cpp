@@ -601,20 +601,43 @@ TEST_F(BmRecords, SgListEdges)
 {
     sector(kSectorData, 0, 0x5EED);
     sgList(kSgLists, {{520, kSectorData}, {520, kSectorData}, {520, kSectorData}});
-    sgList(kSgLists + 0x1000, {{520, kUnmapped}});
-    const std::uint64_t three = vector(1, kSgLists), unreadable = vector(2, kSgLists + 0x1000), empty = vector(3, 0);
+    const std::uint64_t sound = kSectorData + 0x2000;
+    sector(sound, 1, 0x5EEF, 0xA, 0xB, 0xC);
+    sgList(kSgLists + 0x1000, {{520, sound}, {1040, kUnmapped}});
+    sgList(kSgLists + 0x2000, {{520, sound}, {520, sound}});
+    const std::uint32_t elementSize = target->module("veridador").typeSize("BM_SG_ELEMENT");
+    const std::uint64_t second = kSgLists + 0x2000 + elementSize;
+    host.memory.failReads(second, elementSize);
+    const std::uint64_t three = vector(1, kSgLists), unreadable = vector(2, kSgLists + 0x1000), empty = vector(3, 0),
+                        brokenList = vector(4, kSgLists + 0x2000);
     const std::string one = "(0x208 0x" + hex(kSectorData) + ")\nsgs_count: 520, blocks: 1, sgs_address: " +
                             hex(kSectorData) + ", sector_p: " + hex(kSectorData) +
                             "\n   words 0..4  |  metadata: \n   0x0 0x0 0x0 0x0 | 0x0 0x5eed 0x0 0x   0 [0x5eed] crc ok\n\n";
+    const std::string soundElement =
+        "(0x208 0x" + hex(sound) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(sound) + ", sector_p: " +
+        hex(sound) + "\n   words 0..4  |  metadata: \n   0x1 0x0 0x0 0x0 | 0xa 0x5eef 0xc 0x   b [0x5eef] crc ok\n\n";
     // Memory id 0: the vector's memory_ptr (at 0x10) cannot be read, and nothing follows.
     EXPECT_EQ(printed([] { t64::raid_print_sg_list(0, 0); }),
               "Error:Failed to Read address from 0x10 for BM_MEMORY_VECTOR\n");
     EXPECT_EQ(printed([&] { t64::raid_print_sg_list(empty, 0); }), "");
+    // Sectors that cannot be read, after a sound element: each failure line is followed by the
+    // sector's line of zeros, and the element and the list close as usual.
+    const std::string failedSector = "Read SECTOR @ 0x%s failed.\n   0x0 0x0 0x0 0x0 | 0x0 0x0 0x0 0x   0 [0x5eed] "
+                                     "CHECKSUM ERROR\n";
+    auto failed = [&](std::uint64_t at) {
+        std::string line = failedSector;
+        return line.replace(line.find("%s"), 2, hex(at, true));
+    };
     EXPECT_EQ(printed([&] { t64::raid_print_sg_list(unreadable, 0); }),
-              "bm memory id:0x" + hex(unreadable) + " bm memory ptr:0x" + hex(kSgLists + 0x1000) + "\n(0x208 0x" +
-                  hex(kUnmapped) + ")\nsgs_count: 520, blocks: 1, sgs_address: " + hex(kUnmapped) + ", sector_p: " +
-                  hex(kUnmapped) + "\n   words 0..4  |  metadata: \nRead SECTOR @ 0x" + hex(kUnmapped, true) +
-                  " failed.\n\n");
+              "bm memory id:0x" + hex(unreadable) + " bm memory ptr:0x" + hex(kSgLists + 0x1000) + "\n" + soundElement +
+                  "(0x410 0x" + hex(kUnmapped) + ")\nsgs_count: 1040, blocks: 2, sgs_address: " + hex(kUnmapped) +
+                  ", sector_p: " + hex(kUnmapped) + "\n   words 0..4  |  metadata: \n" + failed(kUnmapped) +
+                  failed(kUnmapped + 520) + "\n\n");
+    // The list's own second element cannot be read: the command ends there, without the list's
+    // closing line.
+    EXPECT_EQ(printed([&] { t64::raid_print_sg_list(brokenList, 0); }),
+              "bm memory id:0x" + hex(brokenList) + " bm memory ptr:0x" + hex(kSgLists + 0x2000) + "\n" +
+                  soundElement + "Err reading BM_SG_ELEMENT field:count at " + hex(second) + "\n");
     // Elements and their sectors draw on one budget; the spent budget ends the listing at its line.
     brendl::walkStepLimit = 4;
     EXPECT_EQ(printed([&] { t64::raid_print_sg_list(three, 0); }),
