@@ -14,7 +14,6 @@
 #include "target64/enclosure/typed_lines.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace brendl {
@@ -79,21 +78,6 @@ bool printPoolQueue(const RecordCopy& pool, const char* title, const char* const
     return true;
 }
 
-// A request's parameter at place: the bytes that came back and 0 for the rest, after the read's
-// failure text when they are not all.
-std::uint64_t readParameter(std::uint64_t place, const char* field) {
-    std::uint8_t bytes[8] = {};
-    std::uint32_t done = 0;
-    if (!host::readMemory(place, bytes, sizeof bytes, &done) || done != sizeof bytes) {
-        out("Read %s @ 0x%p failed.\n", field, place);
-        done = std::min<std::uint32_t>(done, sizeof bytes);
-        std::memset(bytes + done, 0, sizeof bytes - done);
-    }
-    std::uint64_t value = 0;
-    std::memcpy(&value, bytes, sizeof value);
-    return value;
-}
-
 void genreq_print_request(std::uint64_t request) {
     out("GENERIC REQUEST: 0x%I64x\n", request);
     const char* const fields[2] = {"parameter1", "parameter2"};
@@ -102,7 +86,8 @@ void genreq_print_request(std::uint64_t request) {
         std::uint32_t offset = 0;
         if (!fieldOffset(kRequest, fields[i], &offset))
             return;
-        values[i] = readParameter(request + offset, fields[i]);
+        // A parameter that cannot be read shows the bytes read, after its failure text.
+        readBytesOrZero(request + offset, fields[i], &values[i], sizeof values[i]);
     }
     for (int i = 0; i < 2; ++i)
         out("        Parameter %d: 0x%08x\n", i + 1, static_cast<std::uint32_t>(values[i]));
