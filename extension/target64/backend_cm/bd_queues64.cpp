@@ -15,7 +15,7 @@
 #include "msfmt/msfmt.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/bd_requests64.h"
 #include "target64/typed_read.h"
 

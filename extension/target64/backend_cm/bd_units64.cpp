@@ -12,7 +12,7 @@
 #include "lu_raid/bd_names.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/bd_requests64.h"
 #include "target64/printers64.h"
 #include "target64/typed_read.h"

@@ -14,7 +14,7 @@
 #include "target64/args64.h"
 #include "target64/backend_cm/bd_views64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/printers64.h"
 #include "target64/typed_read.h"
 

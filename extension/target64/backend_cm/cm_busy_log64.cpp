@@ -13,7 +13,7 @@
 #include "framework/target_text.h"
 #include "framework/walk.h"
 #include "target64/backend_cm/cm_state64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

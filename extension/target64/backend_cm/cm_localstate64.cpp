@@ -8,7 +8,7 @@
 #include "framework/target.h"
 #include "target64/backend_cm/cm_state64.h"
 #include "target64/enclosure/env_names64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <iterator>

@@ -13,7 +13,7 @@
 #include "framework/walk.h"
 #include "lu_raid/odbs_names.h"
 #include "target64/backend_cm/cm_requests64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/runtime_config.h"
 #include "target64/typed_read.h"
 

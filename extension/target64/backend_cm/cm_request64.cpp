@@ -10,7 +10,7 @@
 #include "framework/target.h"
 #include "target64/args64.h"
 #include "target64/backend_cm/cm_requests64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "lu_raid/status_shared.h"
 #include "target64/backend_cm/cm_state64.h"
 #include "target64/enclosure/env_names64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/host.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/adm_access64.h"
 #include "target64/typed_read.h"
 

@@ -4,7 +4,7 @@
 #include "framework/host.h"
 #include "framework/target.h"
 #include "target64/cmm/cmm64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

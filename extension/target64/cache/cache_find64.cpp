@@ -12,7 +12,7 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "target64/args64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {

@@ -14,7 +14,7 @@
 #include "lu_raid/status_shared.h"
 #include "target64/args64.h"
 #include "target64/cache/cache64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

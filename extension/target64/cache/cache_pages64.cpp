@@ -14,7 +14,7 @@
 #include "target64/args64.h"
 #include "target64/cache/cache64.h"
 #include "target64/cache/sysconfig_copy64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {

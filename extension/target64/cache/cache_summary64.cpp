@@ -13,7 +13,7 @@
 #include "framework/target.h"
 #include "lu_raid/lu_names.h"
 #include "lu_raid/status_shared.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstring>

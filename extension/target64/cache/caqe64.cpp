@@ -6,7 +6,7 @@
 #include "framework/state.h"
 #include "framework/strings.h"
 #include "framework/walk.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/runtime_config.h"
 #include "target64/typed_read.h"
 

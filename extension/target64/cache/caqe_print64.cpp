@@ -5,7 +5,7 @@
 #include "framework/output.h"
 #include "framework/target.h"
 #include "framework/walk.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/printers64.h"
 #include "target64/typed_read.h"
 

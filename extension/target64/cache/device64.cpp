@@ -1,7 +1,7 @@
 #include "target64/cache/device64.h"
 
 #include "framework/output.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl::t64 {

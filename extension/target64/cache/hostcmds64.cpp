@@ -14,7 +14,7 @@
 #include "framework/profile.h"
 #include "framework/state.h"
 #include "framework/walk.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/cache/cache64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstring>

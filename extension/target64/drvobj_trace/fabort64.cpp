@@ -12,7 +12,7 @@
 #include "framework/target.h"
 #include "framework/walk.h"
 #include "target64/drvobj_trace/drvobj64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "target64/args64.h"
 #include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/pools_msgs64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include <algorithm>
 #include <string>

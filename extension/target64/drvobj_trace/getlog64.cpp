@@ -10,7 +10,7 @@
 #include "framework/output.h"
 #include "framework/target.h"
 #include "msfmt/msfmt.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

@@ -11,7 +11,7 @@
 #include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/frontend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <algorithm>

@@ -12,7 +12,7 @@
 #include "target64/args64.h"
 #include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/frontend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/printers64.h"
 #include "target64/typed_read.h"
 

@@ -6,7 +6,7 @@
 #include "framework/output.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/frontend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 namespace brendl {
 namespace t64 {

@@ -10,7 +10,7 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "target64/drvobj_trace/jtrace64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <string>

@@ -9,7 +9,7 @@
 #include "framework/walk.h"
 #include "target64/args64.h"
 #include "target64/drvobj_trace/backend64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {

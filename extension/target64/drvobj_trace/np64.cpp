@@ -8,7 +8,7 @@
 #include "framework/walk.h"
 #include "target64/drvobj_trace/drvobj64.h"
 #include "target64/drvobj_trace/pools_msgs64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include <cstring>
 #include <iterator>

@@ -10,7 +10,7 @@
 #include "framework/output.h"
 #include "framework/printers.h"
 #include "target64/enclosure/environ64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {

@@ -11,7 +11,7 @@
 #include "framework/printers.h"
 #include "target64/enclosure/encl_desc_view.h"
 #include "target64/enclosure/environ64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl {

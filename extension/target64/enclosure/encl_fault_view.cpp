@@ -8,7 +8,7 @@
 #include "framework/output.h"
 #include "target64/enclosure/env_names64.h"
 #include "target64/enclosure/environ64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstring>

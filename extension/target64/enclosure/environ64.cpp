@@ -1,7 +1,7 @@
 #include "target64/enclosure/environ64.h"
 
 #include "framework/host.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl::t64 {

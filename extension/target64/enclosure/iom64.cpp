@@ -6,7 +6,7 @@
 #include "framework/command.h"
 #include "framework/host.h"
 #include "framework/output.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstring>

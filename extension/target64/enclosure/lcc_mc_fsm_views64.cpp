@@ -7,7 +7,7 @@
 #include "framework/host.h"
 #include "framework/output.h"
 #include "framework/target.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include <vector>
 

@@ -7,7 +7,7 @@
 #include "target64/enclosure/env_names64.h"
 #include "target64/enclosure/environ64.h"
 #include "target64/enclosure/iom64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/enclosure/xpe64.h"
 #include "target64/typed_read.h"
 

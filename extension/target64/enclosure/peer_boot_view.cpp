@@ -10,7 +10,7 @@
 #include "framework/output.h"
 #include "framework/target_text.h"
 #include "target64/enclosure/environ64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "target64/enclosure/environ64.h"
 #include "target64/enclosure/iom64.h"
 #include "target64/enclosure/sfp64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 #include <cstdio>

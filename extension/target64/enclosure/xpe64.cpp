@@ -2,7 +2,7 @@
 
 #include "framework/host.h"
 #include "target64/enclosure/environ64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/typed_read.h"
 
 namespace brendl::t64 {

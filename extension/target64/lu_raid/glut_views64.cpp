@@ -10,7 +10,7 @@
 #include "framework/printers.h"
 #include "framework/strings.h"
 #include "lu_raid/lu_names.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/adm_access64.h"
 #include "target64/lu_raid/glut_names64.h"
 #include "target64/lu_raid/status64.h"

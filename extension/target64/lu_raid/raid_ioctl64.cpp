@@ -10,7 +10,7 @@
 #include "lu_raid/raid_bits.h"
 #include "lu_raid/raid_error_print.h"
 #include "target64/cache/cache64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/raid_records64.h"
 #include "target64/lu_raid/rgdb64.h"
 #include "target64/typed_read.h"

@@ -9,7 +9,7 @@
 #include "framework/walk.h"
 #include "lu_raid/raid_error_print.h"
 #include "target64/args64.h"
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 #include "target64/lu_raid/raid_records64.h"
 #include "target64/typed_read.h"
 

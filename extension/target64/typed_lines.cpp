@@ -1,4 +1,4 @@
-#include "target64/enclosure/typed_lines.h"
+#include "target64/typed_lines.h"
 
 #include "framework/host.h"
 #include "framework/lines.h"

@@ -1,6 +1,6 @@
-// Line helpers of the 64-bit-target environment views over the typed reads: a record read
-// started, its fields printed by name with the low 32 bits of their values, and the plain 4-byte
-// reads of array entries that the views take beside the typed reads.
+// Line helpers over the typed reads that the 64-bit-target families share: a record read started,
+// its fields printed by name with the low 32 bits of their values, and the plain byte and word
+// reads the views take beside the typed reads (kept whole, cleared, or zero when short).
 #pragma once
 
 #include <cstdint>
