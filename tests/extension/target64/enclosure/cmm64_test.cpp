@@ -318,7 +318,7 @@ void PrintTo(const CmmFailure& c, std::ostream* os) { *os << c.name; }
 
 class CmmFailedReads : public CmmViews, public ::testing::WithParamInterface<CmmFailure> {};
 
-TEST_P(CmmFailedReads, TheViewGoesOnAsItsPartSays)
+TEST_P(CmmFailedReads, APoolOrSummaryGoesOnPastAnUnreadableRecord)
 {
     const CmmFailure& c = GetParam();
     standard();
