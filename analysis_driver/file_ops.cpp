@@ -32,6 +32,13 @@ bool dest_is_directory(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Silent: a name that cannot be looked up is told by the attempt to make it.
+bool name_exists(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
 bool is_symlink(const std::string& path)
 {
     struct stat st;
@@ -347,10 +354,17 @@ void do_file_op(int op, const char* pattern, const char* target, int quiet, cons
     }
     dir_globfree(&r);
     // Several matches onto one missing name would overwrite one another: it becomes a folder.
+    // When it cannot be made, no match is touched, and that is told once even when quiet (by
+    // the parent that could not be made, if it was one): a silent step would look like one
+    // that found nothing to copy.
     if (copy_or_move && !target_is_dir && !paths.empty() && (paths.size() > 1 || folder_target) &&
-        get_filetype(target) == TYPE_MISSING) {
-        if (do_mkdir(target, quiet) != 0)
+        !name_exists(target)) {
+        if (make_parents(target) != 0)
             return;
+        if (mkdir(target, 0777) != 0) {
+            error_line("Can't mkdir '%s': %s", target, strerror(errno));
+            return;
+        }
         target_is_dir = true;
     }
     for (const std::string& path : paths) {

@@ -22,7 +22,8 @@ int copyfile(const char* source, const char* target, mode_t mode, int quiet);
 int file_op(int op, const char* path, const char* target, int quiet);
 int dir_op(int op, const char* path, const char* target, int quiet);
 // Several matches onto a missing target (or any match, with `folder_target`) make the
-// target a folder first, so that no file overwrites another.
+// target a folder first, so that no file overwrites another. A folder that cannot be made
+// is reported whatever `quiet` says, and then nothing is copied or moved.
 void do_file_op(int op, const char* pattern, const char* target, int quiet,
                 const std::vector<bool>* literal = nullptr, bool folder_target = false);
 void move_into(const char* pattern, const char* prefix, const std::vector<bool>* literal = nullptr);

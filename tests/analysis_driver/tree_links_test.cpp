@@ -217,5 +217,63 @@ TEST_F(MultipleMatchTest, PostCleanupCopiesEveryTraceIntoTheDebugFolder)
     EXPECT_EQ(read("logs/debug/spa2.trc"), "2\n");
 }
 
+// The folder for the matches that cannot be made is told once, by a quiet step too, and
+// every match stays where it was.
+TEST_F(MultipleMatchTest, AFolderThatCannotBeMadeIsToldOnceAndNoMatchIsTouched)
+{
+    put("plain", "not a folder\n");
+    const std::string too_long(300, 'n');
+    const std::string name_too_long = "ERROR: Can't mkdir '" + too_long + "': File name too long\n";
+    const std::string plain_is_a_file = "ERROR: 'plain': Not a directory\n";
+    struct row {
+        int op;
+        const char* pattern;
+        std::string target;
+        bool folder_target;
+        std::string message;
+    };
+    const row rows[] = {
+        {OP_CP, "*.log", "copied", false, ""},
+        {OP_CP, "*.log", too_long, false, name_too_long},
+        {OP_MV, "*.log", too_long, false, name_too_long},
+        {OP_MV, "one.log", too_long, true, name_too_long},
+        {OP_CP, "*.log", "plain/copied", false, plain_is_a_file},
+        {OP_MV, "one.log", "plain/deeper/debug", true, plain_is_a_file},
+    };
+    for (int quiet : {1, 0}) {
+        for (const row& r : rows) {
+            put("one.log", "one\n");
+            put("two.log", "two\n");
+            std::string out =
+                stdout_of([&] { do_file_op(r.op, r.pattern, r.target.c_str(), quiet, nullptr, r.folder_target); });
+            std::string what = r.target.substr(0, 20) + " quiet " + std::to_string(quiet);
+            EXPECT_EQ(out, r.message) << what;
+            EXPECT_EQ(read("logs/one.log"), "one\n") << what;
+            EXPECT_EQ(read("logs/two.log"), "two\n") << what;
+        }
+    }
+    EXPECT_EQ(read("logs/copied/two.log"), "two\n");
+    EXPECT_EQ(read("logs/plain"), "not a folder\n");
+}
+
+// Each trace entry tells the debug folder it cannot make, and the step goes on.
+TEST_F(MultipleMatchTest, PostCleanupGoesOnPastADebugFolderThatCannotBeMade)
+{
+    const std::string debug = log(std::string(300, 'd'));
+    driver.settings["debugdir"] = debug;
+    q_insert(driver_list("tracefile"), "trace.out");
+    q_insert(driver_list("tracefile"), "spa*.trc");
+    q_insert(driver_list("transientfile"), "scratch.tmp");
+    put("trace.out", "trace\n");
+    put("spa1.trc", "1\n");
+    put("spa2.trc", "2\n");
+    put("scratch.tmp");
+    std::string out = stdout_of([] { do_perform("perform:::_postcleanup:", 0, nullptr, ""); });
+    std::string line = "ERROR: Can't mkdir '" + debug + "': File name too long\n";
+    EXPECT_EQ(out, line + line);
+    EXPECT_EQ(read("logs/spa1.trc"), "1\n");
+    EXPECT_FALSE(exists("scratch.tmp")) << "the transient files are still removed";
+}
+
 }  // namespace
 }  // namespace tree_links_test
