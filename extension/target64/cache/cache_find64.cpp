@@ -165,7 +165,8 @@ void ca_cfind_half(const Half& h, std::uint32_t lun, std::uint64_t lda) {
         if (pageLun == lun && pageLda == aligned) {
             if (!h.write)
                 out("ppage addr = 0x%p\n", page);
-            if (ca_print_cache_page(page, 2) != PagePrint::printed)
+            // A printout ended by a typed-read failure ends only that page's lines.
+            if (ca_print_cache_page(page, 2) == PagePrint::commandEnded)
                 return;
         }
         if (!nextInSet(h, page, page) || (!h.write && page == head))
@@ -206,7 +207,8 @@ void ca_cfindall_half(const Half& h, std::uint32_t lun) {
     ChainBound pages = halfPages(h);
     WalkGuard walk(pages);
     while (page != 0) {
-        if (!walk.next(page) || ca_print_cache_page(page, 2) != PagePrint::printed || !nextInUnit(h, page, page))
+        // As in the lookup, a page whose printout ended is followed by the next one.
+        if (!walk.next(page) || ca_print_cache_page(page, 2) == PagePrint::commandEnded || !nextInUnit(h, page, page))
             return;
     }
 }

@@ -359,14 +359,16 @@ void ca_prc() {
         return;
     std::uint64_t cacheLru = 0, exempt = 0, unitLru = 0;
     std::uint32_t pages = 0, length = 0;
+    // Each offset is looked up where its read needs it: a missing one costs only what follows.
     out("\nRC Table:\n");
-    if (!readWord32(table, kReadTable, "total_number_of_pages", pages) || !offsetOf(kReadTable, "cache_lru", cacheLru) ||
-        !offsetOf(kReadTable, "exempt_lru", exempt) || !offsetOf(kReadTable, "unit_lru", unitLru))
+    if (!readWord32(table, kReadTable, "total_number_of_pages", pages))
         return;
     out("   Tot # pgs: %d\n", pages);
-    if (!queueLength(table + cacheLru, length))
+    if (!offsetOf(kReadTable, "cache_lru", cacheLru) || !queueLength(table + cacheLru, length))
         return;
     out("   CacheLRU: %d pages\n", length);
+    if (!offsetOf(kReadTable, "exempt_lru", exempt) || !offsetOf(kReadTable, "unit_lru", unitLru))
+        return;
     std::uint32_t lruSize = GetTypeSize(kLru);
     for (std::uint32_t u = 0; u < kCacheUnits; ++u) {
         std::uint32_t exemptLength = 0, unitLength = 0;

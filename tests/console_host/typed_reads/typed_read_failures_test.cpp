@@ -1,6 +1,7 @@
 // Typed reads that fail under the console host: 64-bit-target commands over target images whose
 // symbol files lack the type, the member or a part of the member path that the command reads, or
-// whose record cannot be read, print their own failure texts; a bit field reads as its own bits.
+// whose record cannot be read, print their own failure texts where the command needs what they
+// lack; a bit field reads as its own bits.
 #include "typed_target.h"
 
 #include "printf_text.h"
@@ -21,6 +22,9 @@ constexpr std::uint64_t kHeap = 0xFFFFF80000700000ull;
 constexpr std::uint64_t kIrp = kHeap;
 constexpr std::uint64_t kStack = kHeap + 0x1000;
 constexpr std::uint64_t kNowhere = 0xFFFFF800AA000000ull;  // no region of the image holds it
+// Where the fixture's VERIDADOR!adm_data_ptr and VERIDADOR!ca_read_cache_table point.
+constexpr std::uint64_t kAdmData = kHeap + 0x10000;
+constexpr std::uint64_t kReadCacheTable = kHeap + 0x20000;
 
 using testkit::printfText;
 unsigned long long ull(std::uint64_t v) { return v; }
@@ -80,6 +84,24 @@ TEST(TypedReadFailures, EachCommandPrintsTheFailureOfWhatItCouldNotRead)
          [](const testkit::TypedTarget&) {
              return head(kIrp, kStack) + "    Major Opcode: 0xe (IRP_MJ_DEVICE_CONTROL)\n" +
                     "Error in reading Parameters.DeviceIoControl.IoControlCode offset of _IO_STACK_LOCATION \n";
+         }},
+        {"missing member of a table the command reads after its first lines", "no_members",
+         [](testkit::TypedTarget& t, jtrace::ImageBuilder&) {
+             t.record("ADM_DATA", kAdmData)
+                 .set("sys_config.SPA_read_cache_size", 300)
+                 .set("sys_config.cache_page_size", 16);
+             t.record("CA_READ_CACHE_TABLE", kReadCacheTable)
+                 .set("total_number_of_pages", 2048)
+                 .set("cache_lru.queue_length", 40)
+                 .set("unit_lru[2].queue_length", 4)
+                 .set("exempt_queues[2].queue_length", 3);
+             return std::string("!ca_prc\n");
+         },
+         [](const testkit::TypedTarget&) -> std::string {
+             // The table's lines come before the exempt queues are looked up.
+             return "\nRead Cache Settings:\n\nCRC State:  3  ENABLED\nNRC State:  8  DISABLED\n"
+                    "RC MC-Current Size: 300 MB, Pg Size 8 KB\n\nRC Table:\n   Tot # pgs: 2048\n   CacheLRU: 40 pages\n"
+                    "Error in reading exempt_lru offset of CA_READ_CACHE_TABLE \n";
          }},
         {"bit field", "full",
          [](testkit::TypedTarget& t, jtrace::ImageBuilder&) {

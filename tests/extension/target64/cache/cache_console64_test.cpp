@@ -1,5 +1,6 @@
-// The write-cache summary and the page finder end to end: the fixture module's records written into
-// a target image and read by the console host in the local role through the 64-bit-target library.
+// The write-cache summary and the page finders end to end: the fixture module's records written
+// into a target image and read by the console host in the local role through the 64-bit-target
+// library.
 #include "cache64_target.h"
 
 #include "support.h"
@@ -63,6 +64,53 @@ TEST(CacheConsole64, WriteCacheSummaryAndAPageFoundByLunAndLda)
         fmt("              : DataAddr %llx\n", static_cast<unsigned long long>(data(0))) +
         "\nFinding LUN 0x5 LDA 0x28 in Read Cache...\n";
     const std::string want = "> " + summary + "> " + found + "> ";
+    EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
+}
+
+// LUN 5's unit LRU holds pages 0 to 2. Page 1 has a valid sector, but the configuration record
+// that gives the sector count lies outside the image: its dump ends after the data address and
+// page 2 follows. No read cache: the read half ends after its heading.
+TEST(CacheConsole64, AUnitScanGoesOnAfterAPageWhoseDumpEnded)
+{
+    hosttest::TempDir dir;
+    testkit::SparseMemory memory;
+    testkit::TypedTarget target({{FIXTURE_DIR "/x64/veridador.sys", kBase}}, memory);
+    memory.put64(target.symbol("VERIDADOR!ca_write_cache_table"), kWriteTable);
+    memory.put64(target.symbol("VERIDADOR!adm_data_ptr"), kAdmData);
+    target.record("CA_WRITE_CACHE_TABLE", kWriteTable)
+        .set("total_number_of_pages", 4)
+        .set("unit[5].unit_lru.head", page(0))
+        .set("unit[5].unit_lru.queue_length", 3);
+    for (unsigned i = 0; i < 3; ++i)
+        target.record("CA_CACHE_PAGE", page(i))
+            .set("header.w.rec.page_number", 0x10 + i)
+            .set("header.w.rec.lun", 5)
+            .set("header.w.rec.lda", 0x20 + 0x10 * i)
+            .set("header.w.flags", kSpB | kWritePageFlag)
+            .set("header.w.next_in_unit_lru", i < 2 ? page(i + 1) : 0)
+            .set("header.w.valid_sectors", i == 1 ? 0x80000000u : 0u)
+            .set("block", data(i));
+    std::string error;
+    const std::string image = dir.file("target.img");
+    ASSERT_TRUE(target.writeImage(image, &error)) << error;
+
+    hosttest::Outcome r = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image,
+                                                    std::string("!load ") + BRENDL_T64 + "\n!ca_cfindall 5\nq\n");
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    using ull = unsigned long long;
+    auto pageLines = [](unsigned i, std::uint32_t valid, std::uint64_t next) {
+        return fmt("WC Pg 0x%08x: Lun 0x0005  Lda 0x%08x  Locks(0x2800000): SP-B \n", 0x10 + i, 0x20 + 0x10 * i) +
+               "              : Act 0x00  CkN/PSet 00000000/00000000  PDirty 00000000\n" +
+               fmt("              : Dirty 0x0  Valid 0x%x   N/PSet: 0x0/0x0\n", valid) +
+               fmt("              : N/PCLru: 0x0/0x0  N/PULru: 0x%llx/0x0\n", ull(next)) +
+               "              : N/PFrag: 0x0/0x0  CAQE: 0x0\n" + fmt("              : DataAddr %llx\n", ull(data(i)));
+    };
+    const std::string want = "> \nFinding all pages for LUN 0x5 in Write Cache...\n"
+                             "Found 3 pages in the Write Cache.\n" +
+                             pageLines(0, 0, page(1)) + pageLines(1, 0x80000000, page(2)) +
+                             "Trelvo -- error from request to jtrace.sys\nBad address\n" +
+                             fmt("Err reading ADM_DATA field:sys_config at %llx\n", ull(kAdmData)) +
+                             pageLines(2, 0, 0) + "\nFinding all pages for LUN 0x5 in Read Cache...\n> ";
     EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
 }
 

@@ -14,6 +14,11 @@ using ull = unsigned long long;
 
 std::string hex(std::uint64_t value) { return fmt("0x%llx", static_cast<ull>(value)); }
 
+// The next links a write page's detail lines name; the others are 0.
+struct NextLinks {
+    std::uint64_t set = 0, lru = 0, unit = 0, frag = 0;
+};
+
 class FailedReads64;
 using Case = SceneCase<FailedReads64>;
 
@@ -48,9 +53,9 @@ public:
         queue(4, 3);
         detailedPage(0, 0x80000000, 0x80000000);
         failBlock(1);
-        return stats(4) + page0Dump() + headLine(1) + details(0, 0, page(2)) +
+        return stats(4) + page0Dump() + headLine(1) + details(0, 0, {.lru = page(2)}) +
                fmt("Err reading CA_CACHE_PAGE field:block at %llx\n", ull(page(1))) + headLine(2) +
-               details(0, 0, 0) + dataLine(2) + "Possible queue problem: Linked list NULL before queue length (3)\n";
+               details(0, 0) + dataLine(2) + "Possible queue problem: Linked list NULL before queue length (3)\n";
     }
     // The configuration cannot be read: every page's dump ends after its data address.
     std::string pageQueueAfterAnUnreadableConfiguration()
@@ -60,8 +65,8 @@ public:
         detailedPage(1, 0, 0x40000000);
         host.memory.failReads(rec("ADM_DATA", kAdmData).at("sys_config"), 4);
         const std::string failure = fmt("Err reading ADM_DATA field:sys_config at %llx\n", ull(kAdmData));
-        return stats(2) + headLine(0) + details(0x80000000, 0x80000000, page(1)) + dataLine(0) + failure +
-               headLine(1) + details(0, 0x40000000, 0) + dataLine(1) + failure;
+        return stats(2) + headLine(0) + details(0x80000000, 0x80000000, {.lru = page(1)}) + dataLine(0) + failure +
+               headLine(1) + details(0, 0x40000000) + dataLine(1) + failure;
     }
     // Counting mode: page 1's one-line form cannot be read; it is still counted.
     std::string countingModeCountsAPageWhoseLineEnded()
@@ -84,10 +89,10 @@ public:
         detailedPage(0, 0x80000000, 0x80000000);
         failBlock(1);
         auto title = [](unsigned i) { return fmt("\nPage 0x%x on the fragmentation list:\n", i); };
-        return title(0) + headLine(0) + details(0x80000000, 0x80000000, 0, page(1)) + dataLine(0) + sector0() +
-               title(1) + headLine(1) + details(0, 0, 0, page(2)) +
+        return title(0) + headLine(0) + details(0x80000000, 0x80000000, {.frag = page(1)}) + dataLine(0) + sector0() +
+               title(1) + headLine(1) + details(0, 0, {.frag = page(2)}) +
                fmt("Err reading CA_CACHE_PAGE field:block at %llx\n", ull(page(1))) + title(2) + headLine(2) +
-               details(0, 0, 0, 0) + dataLine(2);
+               details(0, 0) + dataLine(2);
     }
     // A hash entry that cannot be read is reported and counts as an empty set.
     std::string lookupOfAnUnreadableReadEntry()
@@ -118,6 +123,46 @@ public:
         return "\nFinding LUN 0x5 LDA 0x28 in Write Cache...\nHash Index 0xa002:\n\n" + entryFailure(writeEntry()) +
                "ppage addr = 0x0\n" + "\nFinding LUN 0x5 LDA 0x28 in Read Cache...\nHash Index 0xa002:\n\n" +
                fmt("Page #0 in chain: Addr: 0x%llx  Next: 0x0  Prev: 0x0\n", ull(page(2)));
+    }
+    // LUN 5's unit LRU holds pages 0 to 2; page 1's data address cannot be read: its lines end
+    // there, page 2 follows, then the read half.
+    std::string unitScanGoesOnAfterAPage()
+    {
+        unitPages();
+        failBlock(1);
+        return unitWriteHead() + unitPage0() + headLine(1) + details(0, 0, {.unit = page(2)}) +
+               fmt("Err reading CA_CACHE_PAGE field:block at %llx\n", ull(page(1))) + headLine(2) + details(0, 0) +
+               dataLine(2) + unitReadHalf();
+    }
+    // A word of page 1's sector data cannot be read: the write half ends there, the read half runs.
+    std::string unitScanEndsAtAnUnreadableSectorWord()
+    {
+        unitPages();
+        detailedPage(1, 0, 0x80000000);
+        host.memory.put32(data(1), 0xB0);
+        host.memory.failReads(data(1) + 4, 4);
+        return unitWriteHead() + unitPage0() + headLine(1) + details(0, 0x80000000, {.unit = page(2)}) +
+               dataLine(1) + fmt("     VL Sct  0: (%llx) 000000b0 ", ull(data(1))) +
+               fmt("Read UINT_32 @ 0x%llx failed.\n", ull(data(1) + 4)) + unitReadHalf();
+    }
+    // The write set holds pages 0 to 2 of LUN 5 at LDA 0x20; page 1's page number cannot be read:
+    // its printout ends there, page 2 follows, then the read set's page 3.
+    std::string lookupGoesOnAfterAPage()
+    {
+        geometry(16, 4);
+        writeTable(kWriteTable, 4, 65536).set("hash_table[40962]", page(0));
+        for (unsigned i = 0; i < 3; ++i)
+            writePage(i, 0x10 + i, 5, 0x20).set("header.w.next_in_set", i < 2 ? page(i + 1) : 0);
+        detailedPage(0, 0x80000000, 0x80000000);
+        readTable(4, 65536).set("hash_table[40962]", page(3));
+        readPage(3, 0x13, 5, 0x20);
+        host.memory.failReads(header(1), 4);
+        return "\nFinding LUN 0x5 LDA 0x28 in Write Cache...\nHash Index 0xa002:\n\n" + headLine(0, 0x20) +
+               details(0x80000000, 0x80000000, {.set = page(1)}) + dataLine(0) + sector0() +
+               fmt("Err reading CA_READ_CACHE_PAGE_HEADER field:page_number at %llx\n", ull(header(1))) +
+               headLine(2, 0x20) + details(0, 0) + dataLine(2) +
+               "\nFinding LUN 0x5 LDA 0x28 in Read Cache...\nHash Index 0xa002:\n\n" +
+               fmt("ppage addr = 0x%llx\n", ull(page(3))) + readLines(3, 0x20);
     }
 
 protected:
@@ -167,19 +212,27 @@ protected:
         return "Currently on SP-A\n" + fmt("Queue statistics: queue length: %d Max queue length: 0\n", length) +
                "                  Arrivals: 0 Queue busy: 0\n";
     }
-    static std::string headLine(unsigned i)
+    static std::string headLine(unsigned i, std::uint32_t lda)
     {
-        return fmt("WC Pg 0x%08x: Lun 0x0005  Lda 0x%08x  Locks(0x%x): SP-A \n", 0x10 + i, 0x80 + 8 * i,
-                   kSpA | kWritePageFlag);
+        return fmt("WC Pg 0x%08x: Lun 0x0005  Lda 0x%08x  Locks(0x%x): SP-A \n", 0x10 + i, lda, kSpA | kWritePageFlag);
     }
+    static std::string headLine(unsigned i) { return headLine(i, 0x80 + 8 * i); }
     // A write page's detail lines: every link 0 but the next ones named.
-    static std::string details(std::uint32_t dirty, std::uint32_t valid, std::uint64_t nextLru,
-                               std::uint64_t nextFrag = 0)
+    static std::string details(std::uint32_t dirty, std::uint32_t valid, NextLinks next = {})
     {
         return "              : Act 0x00  CkN/PSet 00000000/00000000  PDirty 00000000\n" +
-               fmt("              : Dirty 0x%x  Valid 0x%x   N/PSet: 0x0/0x0\n", dirty, valid) +
-               "              : N/PCLru: " + hex(nextLru) + "/0x0  N/PULru: 0x0/0x0\n" +
-               "              : N/PFrag: " + hex(nextFrag) + "/0x0  CAQE: 0x0\n";
+               fmt("              : Dirty 0x%x  Valid 0x%x   N/PSet: ", dirty, valid) + hex(next.set) + "/0x0\n" +
+               "              : N/PCLru: " + hex(next.lru) + "/0x0  N/PULru: " + hex(next.unit) + "/0x0\n" +
+               "              : N/PFrag: " + hex(next.frag) + "/0x0  CAQE: 0x0\n";
+    }
+    // A read page's lines, every link 0 and its masks 0.
+    static std::string readLines(unsigned i, std::uint32_t lda)
+    {
+        return fmt("RC Pg 0x%08x: Lun 0x0005  Lda 0x%08x  Locks(0x%x): SP-A \n", 0x10 + i, lda, kSpA) +
+               "              : Valid 0x0  SctLock 0x0  PFtchSct 0x0\n"
+               "              : CAQE: 0x0  PFtchCAQE: 0x0\n"
+               "              : N/PSet: 0x0/0x0  N/PCLru: 0x0/0x0x  NDSet: 0x0  NPDSet: 0x0\n" +
+               dataLine(i);
     }
     static std::string dataLine(unsigned i) { return fmt("              : DataAddr %llx\n", ull(data(i))); }
     // Sector 0 of page 0, dirty and valid, with its four words.
@@ -191,10 +244,34 @@ protected:
     }
     std::string page0Dump()
     {
-        return headLine(0) + details(0x80000000, 0x80000000, page(1)) + dataLine(0) + sector0();
+        return headLine(0) + details(0x80000000, 0x80000000, {.lru = page(1)}) + dataLine(0) + sector0();
     }
 
     // ---- the finders ----
+    // LUN 5's write unit LRU: pages 0 to 2, page 0 with a dirty and valid sector; its read unit
+    // LRU: page 3.
+    void unitPages()
+    {
+        writeTable(kWriteTable, 4).set("unit[5].unit_lru.head", page(0)).set("unit[5].unit_lru.queue_length", 3);
+        for (unsigned i = 0; i < 3; ++i)
+            writePage(i, 0x10 + i, 5, 0x80 + 8 * i).set("header.w.next_in_unit_lru", i < 2 ? page(i + 1) : 0);
+        detailedPage(0, 0x80000000, 0x80000000);
+        readTable().set("unit_lru[5].head", page(3)).set("unit_lru[5].queue_length", 1);
+        readPage(3, 0x13, 5, 0x98);
+    }
+    static std::string unitWriteHead()
+    {
+        return "\nFinding all pages for LUN 0x5 in Write Cache...\nFound 3 pages in the Write Cache.\n";
+    }
+    std::string unitPage0()
+    {
+        return headLine(0) + details(0x80000000, 0x80000000, {.unit = page(1)}) + dataLine(0) + sector0();
+    }
+    static std::string unitReadHalf()
+    {
+        return "\nFinding all pages for LUN 0x5 in Read Cache...\nFound 1 pages in the Read Cache.\n" +
+               readLines(3, 0x98);
+    }
     // LUN 5 at LDA 0x28 (16-sector pages, shift 4) falls into set 0xa002: page 0 in the write set,
     // page 2 in the read set.
     void sets()
@@ -215,16 +292,12 @@ protected:
     {
         return "\nFinding LUN 0x5 LDA 0x28 in Write Cache...\nHash Index 0xa002:\n\n" +
                fmt("WC Pg 0x00000010: Lun 0x0005  Lda 0x00000020  Locks(0x%x): SP-A \n", kSpA | kWritePageFlag) +
-               details(0, 0, 0) + dataLine(0);
+               details(0, 0) + dataLine(0);
     }
     static std::string lookupReadHalf()
     {
         return "\nFinding LUN 0x5 LDA 0x28 in Read Cache...\nHash Index 0xa002:\n\n" + fmt("ppage addr = 0x%llx\n", ull(page(2))) +
-               fmt("RC Pg 0x00000012: Lun 0x0005  Lda 0x00000020  Locks(0x%x): SP-A \n", kSpA) +
-               "              : Valid 0x0  SctLock 0x0  PFtchSct 0x0\n"
-               "              : CAQE: 0x0  PFtchCAQE: 0x0\n"
-               "              : N/PSet: 0x0/0x0  N/PCLru: 0x0/0x0x  NDSet: 0x0  NPDSet: 0x0\n" +
-               dataLine(2);
+               readLines(2, 0x20);
     }
     static std::string setWalkWriteHalf()
     {
@@ -252,6 +325,9 @@ const Case kCases[] = {
     {"LookupOfAnUnreadableWriteEntry", "ca_cfind", "5 40", &FailedReads64::lookupOfAnUnreadableWriteEntry},
     {"SetWalkOfAnUnreadableReadEntry", "ca_setwalk", "5 0x28", &FailedReads64::setWalkOfAnUnreadableReadEntry},
     {"SetWalkOfAnUnreadableWriteEntry", "ca_setwalk", "5 0x28", &FailedReads64::setWalkOfAnUnreadableWriteEntry},
+    {"UnitScanGoesOnAfterAPage", "ca_cfindall", "5", &FailedReads64::unitScanGoesOnAfterAPage},
+    {"UnitScanEndsAtAnUnreadableSectorWord", "ca_cfindall", "5", &FailedReads64::unitScanEndsAtAnUnreadableSectorWord},
+    {"LookupGoesOnAfterAPage", "ca_cfind", "5 40", &FailedReads64::lookupGoesOnAfterAPage},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FailedReads64, testing::ValuesIn(kCases), SceneCaseName());

@@ -299,8 +299,23 @@ public:
     {
         readCacheScene();
         host.memory.failReads(kReadTable, 4);
-        return prcHead() + "RC MC-Current Size: 100 MB, Pg Size 8 KB\n\nRC Table:\n" +
+        return prcTable() +
                fmt("Err reading CA_READ_CACHE_TABLE field:total_number_of_pages at %llx\n", ull(kReadTable));
+    }
+    // Each of the table's offsets is looked up before the read that needs it: a missing one
+    // keeps the lines before it.
+    std::string readCacheWithoutItsCacheLru()
+    {
+        readCacheScene();
+        host.typedReads = testkit::withoutField(host.typedReads, "cache_lru");
+        return prcTable() + "   Tot # pgs: 300\nError in reading cache_lru offset of CA_READ_CACHE_TABLE \n";
+    }
+    std::string readCacheWithoutItsExemptQueues()
+    {
+        readCacheScene();
+        host.typedReads = testkit::withoutField(host.typedReads, "exempt_lru");
+        return prcTable() + "   Tot # pgs: 300\n   CacheLRU: 12 pages\n"
+                            "Error in reading exempt_lru offset of CA_READ_CACHE_TABLE \n";
     }
 
 protected:
@@ -318,9 +333,12 @@ protected:
     void readCacheScene()
     {
         global32("VERIDADOR!ca_next_read_cache_state", 8);
-        readCache().set("total_number_of_pages", 300).set("cache_lru.queue_length", 12);
+        auto table = readCache();
+        table.set("total_number_of_pages", 300).set("cache_lru.queue_length", 12);
+        table.set("exempt_lru[2].queue_length", 3).set("unit_lru[2].queue_length", 4);
     }
     static std::string prcHead() { return "\nRead Cache Settings:\n\nCRC State:  3  ENABLED\nNRC State:  8  DISABLED\n"; }
+    static std::string prcTable() { return prcHead() + "RC MC-Current Size: 100 MB, Pg Size 8 KB\n\nRC Table:\n"; }
 };
 
 TEST_P(SummaryFailedReads64, TheSummaryGoesOnAsItsCommandDoes)
@@ -337,6 +355,8 @@ const SummaryCase kSummaryCases[] = {
     {"PeerCounters", "ca_pwc", "", &SummaryFailedReads64::peerCounters},
     {"ReadCacheConfiguration", "ca_prc", "", &SummaryFailedReads64::readCacheConfiguration},
     {"ReadCachePages", "ca_prc", "", &SummaryFailedReads64::readCachePages},
+    {"ReadCacheWithoutItsCacheLru", "ca_prc", "", &SummaryFailedReads64::readCacheWithoutItsCacheLru},
+    {"ReadCacheWithoutItsExemptQueues", "ca_prc", "", &SummaryFailedReads64::readCacheWithoutItsExemptQueues},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SummaryFailedReads64, testing::ValuesIn(kSummaryCases), SceneCaseName());
