@@ -64,6 +64,14 @@ void clearUnread(void* buffer, std::uint32_t done, std::uint32_t size) {
     std::memset(static_cast<unsigned char*>(buffer) + kept, 0, size - kept);
 }
 
+bool readBytesUnreported(std::uint64_t address, void* buffer, std::uint32_t size) {
+    std::uint32_t done = 0;
+    if (host::readMemoryUnreported(address, buffer, size, &done) && done == size)
+        return true;
+    clearUnread(buffer, done, size);
+    return false;
+}
+
 bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
     std::uint32_t done = 0;
     if (host::readMemory(address, buffer, size, &done) && done == size)

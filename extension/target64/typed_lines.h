@@ -40,5 +40,9 @@ bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint3
 bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size);
 // The bytes the host did not bring of a read that came back with done of size: cleared.
 void clearUnread(void* buffer, std::uint32_t done, std::uint32_t size);
+// size bytes at address in one read whose failure nobody reports, the host included, so that no
+// text breaks the line being printed; the bytes the read did not bring are 0. False when it failed
+// or came back short.
+bool readBytesUnreported(std::uint64_t address, void* buffer, std::uint32_t size);
 
 }  // namespace brendl::t64

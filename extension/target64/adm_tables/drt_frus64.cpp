@@ -55,7 +55,7 @@ DrtReady setUp(std::uint64_t adm)
     // only, since a table address that was not read is not followed.
     DrtTableView& units = drt_target.fruUnits;
     units = DrtTableView{};
-    drt_target.fruUnitsRead = drt_fetch_unit_table(units);
+    drt_target.fruUnitsRead = drt_fetch_unit_table(units, adm);
     if (!drt_target.fruUnitsRead)
         return DrtReady::skipEntry;
     if (units.stride == 0)

@@ -62,11 +62,10 @@ void drt_forget_target()
     drt_target = DrtTargetState{};
 }
 
-bool drt_fetch_table(DrtTableView& view, const char* field, const char* type)
+bool drt_fetch_table(DrtTableView& view, const char* field, const char* type, std::uint64_t adm)
 {
     if (view.stride == 0)
         view.stride = GetTypeSize(type);
-    const std::uint64_t adm = drt_adm_data();
     if (GetFieldData(adm, kAdmType, field, sizeof view.table, &view.table) != 0) {
         view.table = 0;
         printFieldDataFailure(kAdmType, field, adm);
@@ -77,8 +76,8 @@ bool drt_fetch_table(DrtTableView& view, const char* field, const char* type)
 
 DrtReady drt_view_ready(DrtTableView& view, const char* field, const char* type)
 {
-    drt_adm_data();
-    if (view.table == 0 && !drt_fetch_table(view, field, type))
+    const std::uint64_t adm = drt_adm_data();
+    if (view.table == 0 && !drt_fetch_table(view, field, type, adm))
         return DrtReady::skipEntry;
     if (view.stride == 0) {
         drt_print_no_type_size(type);
@@ -101,7 +100,10 @@ bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, 
     return true;
 }
 
-bool drt_fetch_unit_table(DrtTableView& view) { return drt_fetch_table(view, "glut_tabl", kUnitType); }
+bool drt_fetch_unit_table(DrtTableView& view, std::uint64_t adm)
+{
+    return drt_fetch_table(view, "glut_tabl", kUnitType, adm);
+}
 
 bool drt_read_unit(const DrtTableView& view, std::int32_t n, DrtUnitImage& image)
 {

@@ -80,18 +80,18 @@ void drt_print_no_type_size(const char* type);
 // A signed 32-bit field of an image.
 inline std::int32_t drt_signed(const View& image, Field field) { return static_cast<std::int32_t>(image.word(field)); }
 
-// A view's table address through GetFieldData of ADM_DATA's field (false after "Err reading ...",
-// the address left 0 so that the next entry asks again), and its entry type's size unless the
-// view already has one.
-bool drt_fetch_table(DrtTableView& view, const char* field, const char* type);
+// A view's table address through GetFieldData of the field of ADM_DATA at adm, the address the
+// entry already holds (false after "Err reading ...", the table address left 0 so that the next
+// entry asks again), and its entry type's size unless the view already has one.
+bool drt_fetch_table(DrtTableView& view, const char* field, const char* type, std::uint64_t adm);
 // What the lookups before an entry leave a view to do.
 enum class DrtReady {
     go,
     skipEntry,   // a lookup failed and was reported; the next entry tries it again
     endSection,  // the type's size is 0: every entry would lie at the table's address
 };
-// What a view does before its entry: the ADM_DATA address, then the table address and entry size
-// when still unknown.
+// What a view does before its entry: the ADM_DATA address, fetched once for the entry, then the
+// table address and entry size when still unknown.
 DrtReady drt_view_ready(DrtTableView& view, const char* field, const char* type);
 // The elements of an array in a record that lie whole within the `size` bytes the target's type
 // has: a smaller type holds fewer, and an element past its end was never read.
@@ -106,10 +106,10 @@ inline std::int32_t drt_elements_within(const Table& array, std::uint32_t size)
 // after "Read <type> @ 0x%p failed.\n".
 bool drt_read_entry(const DrtTableView& view, std::int32_t n, const char* type, std::span<std::uint8_t> buffer);
 
-// The unit view's (or the FRU view's) table address, through GetFieldData of ADM_DATA's glut_tabl;
-// false after "Err reading ..." when that read fails. The stride is asked for with it unless the
-// view already has one.
-bool drt_fetch_unit_table(DrtTableView& view);
+// The unit view's (or the FRU view's) table address, through GetFieldData of glut_tabl of the
+// ADM_DATA at adm; false after "Err reading ..." when that read fails. The stride is asked for
+// with it unless the view already has one.
+bool drt_fetch_unit_table(DrtTableView& view, std::uint64_t adm);
 
 // Entry n (n >= 0), min(stride, 664) bytes into the cleared image with one read; false after
 // "Read LOGICAL_UNIT @ 0x%p failed.\n".

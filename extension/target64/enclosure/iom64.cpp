@@ -46,31 +46,44 @@ const char* row(std::span<const char* const> table, std::uint32_t code) {
 
 constexpr std::uint32_t kProtocolFc = 1, kProtocolIscsi = 2;
 
-// Refreshes one copy: count elements of the target's elementType, cut to the copy; zero first,
-// and zero again after a failed lookup or read.
-void loadCopy(const char* symbol, const char* name, const char* elementType, std::uint32_t count, void* copy,
-              std::uint32_t room) {
+// Where a copy's table lies and how many bytes of it to read: count elements of the target's
+// elementType, cut to the copy's room. The copy is zero first.
+struct CopyRead {
+    std::uint64_t address = 0;  // 0: the symbol did not resolve
+    std::uint32_t wanted = 0;
+};
+CopyRead startCopy(const char* symbol, const char* elementType, std::uint32_t count, void* copy, std::uint32_t room) {
     std::memset(copy, 0, room);
-    std::uint64_t address = host::getExpression(symbol);
-    std::uint64_t size = std::uint64_t{GetTypeSize(elementType)} * count;
-    std::uint32_t wanted = size < room ? static_cast<std::uint32_t>(size) : room;
-    if (address == 0) {
-        out("Read %s @ 0x%p failed.\n", name, address);
-        return;
-    }
-    if (wanted != 0 && !readBytes(address, name, copy, wanted))
-        std::memset(copy, 0, room);
+    CopyRead at;
+    at.address = host::getExpression(symbol);
+    const std::uint64_t size = std::uint64_t{GetTypeSize(elementType)} * count;
+    at.wanted = size < room ? static_cast<std::uint32_t>(size) : room;
+    return at;
+}
+
+// A per-port map, read again for each row: a failed lookup or read prints nothing, so the row
+// prints whole, and what was not read is 0.
+void loadMap(const char* symbol, const char* elementType, void* copy, std::uint32_t room) {
+    const CopyRead at = startCopy(symbol, elementType, kPortAddresses, copy, room);
+    if (at.address != 0 && at.wanted != 0)
+        readBytesUnreported(at.address, copy, at.wanted);
 }
 
 }  // namespace
 
 void iom_info_load() {
-    loadCopy("VERIDADOR!GlobalIOM_info", "IOM_INFO", "IOM_INFO", kIomSlots, iom_info_table, sizeof iom_info_table);
+    const CopyRead at =
+        startCopy("VERIDADOR!GlobalIOM_info", "IOM_INFO", kIomSlots, iom_info_table, sizeof iom_info_table);
+    if (at.address == 0) {
+        out("Read %s @ 0x%p failed.\n", "IOM_INFO", at.address);
+        return;
+    }
+    if (at.wanted != 0 && !readBytes(at.address, "IOM_INFO", iom_info_table, at.wanted))
+        std::memset(iom_info_table, 0, sizeof iom_info_table);
 }
 
 std::int32_t ConvertDravelPort2SCSI(std::uint32_t port) {
-    loadCopy("VERIDADOR!DravelPortToScsiPort", "DravelPortToScsiPort", "LONG", kPortAddresses, scsiPorts,
-             sizeof scsiPorts);
+    loadMap("VERIDADOR!DravelPortToScsiPort", "LONG", scsiPorts, sizeof scsiPorts);
     if (port < kPortAddresses)
         return scsiPorts[port];
     out("ConvertDravelPort2SCSI port %d invalid\n", port);
@@ -78,9 +91,8 @@ std::int32_t ConvertDravelPort2SCSI(std::uint32_t port) {
 }
 
 const PciData* port_pci_data(std::uint32_t port) {
-    loadCopy("VERIDADOR!FCPort2PCIMapping", "FCPort2PCIMapping", "PCI_DATA", kPortAddresses, fcPci, sizeof fcPci);
-    loadCopy("VERIDADOR!ISCSIPort2PCIMapping", "ISCSIPort2PCIMapping", "PCI_DATA", kPortAddresses, iscsiPci,
-             sizeof iscsiPci);
+    loadMap("VERIDADOR!FCPort2PCIMapping", "PCI_DATA", fcPci, sizeof fcPci);
+    loadMap("VERIDADOR!ISCSIPort2PCIMapping", "PCI_DATA", iscsiPci, sizeof iscsiPci);
     if (port >= kPortAddresses)
         return nullptr;
     std::uint32_t protocol = iom_info_table[port / kIomPortsPerSlot].iom_ports[port % kIomPortsPerSlot].port_protocol;

@@ -57,12 +57,15 @@ extern IomInfo iom_info_table[kIomSlots];
 // read as current.
 void iom_info_load();
 
-// The SCSI port of a port address (the table is read again on every call); -2 after
-// "ConvertDravelPort2SCSI port %d invalid\n" for an address of 24 or more.
+// The per-port maps below are read again on every call; a failed lookup or read prints nothing,
+// and what was not read is 0.
+
+// The SCSI port of a port address; -2 after "ConvertDravelPort2SCSI port %d invalid\n" for an
+// address of 24 or more.
 std::int32_t ConvertDravelPort2SCSI(std::uint32_t port);
 
 // The PCI location of a port address by its protocol in the loaded copy (FC or iSCSI map, both
-// read again on every call); null for another protocol or an address of 24 or more.
+// read); null for another protocol or an address of 24 or more.
 const PciData* port_pci_data(std::uint32_t port);
 
 // The name tables; a code outside its table gives "UNKNOWN".

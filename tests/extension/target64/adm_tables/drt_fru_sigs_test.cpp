@@ -115,7 +115,8 @@ TEST_F(DrtFruSigs, SelectionThroughTheFilterCaches)
 
 // The sizes of 0 end the section. The cache address not found ends the entry that asked for it,
 // before any filter; an offset not found ends each entry that passes the filters; the next entry
-// asks again. A signature that cannot be read is left out.
+// asks again. A signature that cannot be read is left out. An ADM_DATA pointer that cannot be read
+// is told once by each entry that reads it.
 TEST_F(DrtFruSigs, FailuresOfTheSection)
 {
     const std::string cache = "Err reading ADM_DATA field:fru_sig_cache at " + hex(kAdm) + "\n";
@@ -143,6 +144,11 @@ TEST_F(DrtFruSigs, FailuresOfTheSection)
          "Size of type FRU_SIGNATURE is 0.\n"},
         {"one signature", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(sigAddress(1) + 3000, 1); },
          "Read fru_sig @ 0x" + hex(sigAddress(1)) + " failed.\n", {0, 2}},
+        {"ADM_DATA pointer, nothing read",
+         [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer + 4, 4); },
+         repeated("Error:Failed to Read address from 0x" + hex(kAdmPointer) + " for ADM_DATA\n" +
+                      "Err reading ADM_DATA field:fru_sig_cache at 0\n",
+                  8)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

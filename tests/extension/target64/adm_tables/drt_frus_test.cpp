@@ -189,7 +189,9 @@ TEST_F(DrtFrus, DrivesBeyondTheCachesAndTheCount)
 // that asked for it, and the next entry asks again. The unit table not found ends the entry that
 // does the setup; the setup is done, and the later entries show their partitions' lun lines only:
 // a table address that was not read is not followed. One read as 0 is followed like any other.
-// What the section recorded and marked is what the signature section shows.
+// What the section recorded and marked is what the signature section shows. An ADM_DATA pointer
+// that cannot be read is told once by each entry, the setup's included, and the tables are read
+// from the address read.
 TEST_F(DrtFrus, FailuresOfTheSection)
 {
     const std::string offset = "Error in reading fru_tabl offset of ADM_DATA \n";
@@ -223,6 +225,16 @@ TEST_F(DrtFrus, FailuresOfTheSection)
          unitAtZero(0) + unitAtZero(1) + unitAtZero(2), {0, 1, 2}},
         {"an entry", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(fruAddress(1) + 2000, 1); },
          sound(0) + "Read FRU @ 0x" + hex(fruAddress(1)) + " failed.\n" + sound(2), {0, 2}},
+        {"ADM_DATA pointer, nothing read: the setup reads at 0, the entries at the FRU table read as 0",
+         [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer + 4, 4); },
+         [] {
+             const std::string pointer = "Error:Failed to Read address from 0x" + hex(kAdmPointer) + " for ADM_DATA\n";
+             std::string lines = pointer + "Error:Failed to Read address from 0x" + hex(kFruTabl) + " for FRU\n" +
+                                 "Err reading ADM_DATA field:glut_tabl at 0\n";
+             for (std::uint32_t f = 1; f < 8; ++f)
+                 lines += pointer + "Read FRU @ 0x" + hex(std::uint64_t{f} * kFruSize) + " failed.\n";
+             return lines;
+         }()},
     };
     const std::int32_t groups[] = {5, 3, 4};
     for (const auto& c : cases) {

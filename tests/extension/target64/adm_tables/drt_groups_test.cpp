@@ -160,6 +160,7 @@ TEST_F(DrtGroups, EntriesAtTheTargetsStride)
 
 // The symbol and a group size of 0 end the section; a table address not found ends only the
 // entry that asked for it, and the next entry asks again; an entry that cannot be read is left out.
+// An ADM_DATA pointer that cannot be read is told once by each entry that reads it.
 TEST_F(DrtGroups, FailuresOfTheSection)
 {
     const std::string field = "Err reading ADM_DATA field:raid_group_tabl at " + hex(kAdm) + "\n";
@@ -176,6 +177,11 @@ TEST_F(DrtGroups, FailuresOfTheSection)
          "Size of type RAID_GROUP is 0.\n"},
         {"an entry", [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kGroups + 2 * 1832 + 5, 1); },
          "Read RAID_GROUP @ 0x" + hex(kGroups + 2 * 1832) + " failed.\n", {1, 3}},
+        {"ADM_DATA pointer, nothing read",
+         [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer + 4, 4); },
+         repeated("Error:Failed to Read address from 0x" + hex(kAdmPointer) + " for ADM_DATA\n" +
+                      "Err reading ADM_DATA field:raid_group_tabl at 0\n",
+                  kGroupCount)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -81,7 +81,7 @@ TEST_F(DrtModule, FieldsSetByNameAreReadAtTheirOffsets)
         .set("timestamp", 0xffff).set("pre_exp_addr_offset", 0x100000002ull).set("fru_info[15].fru", 44)
         .set("fru_info[15].checkpoint", 0x700000001ull).set("state", 3);
     DrtTableView view;
-    ASSERT_TRUE(drt_fetch_unit_table(view));
+    ASSERT_TRUE(drt_fetch_unit_table(view, drt_adm_data()));
     DrtUnitImage image;
     ASSERT_TRUE(drt_read_unit(view, 5, image));
     const brendl::View unit(image.data(), kLogicalUnitSize, 0);

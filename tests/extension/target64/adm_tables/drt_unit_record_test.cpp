@@ -19,7 +19,7 @@ protected:
     DrtTableView fetched()
     {
         DrtTableView view;
-        EXPECT_TRUE(drt_fetch_unit_table(view));
+        EXPECT_TRUE(drt_fetch_unit_table(view, drt_adm_data()));
         return view;
     }
     View read(std::int32_t n, bool expectOk = true)
@@ -114,9 +114,11 @@ TEST_F(DrtUnitRecord, AFailedTableAddressIsReported)
 {
     table.types["ADM_DATA"].fields.erase("glut_tabl");
     DrtTableView view;
-    EXPECT_FALSE(drt_fetch_unit_table(view));
+    EXPECT_FALSE(drt_fetch_unit_table(view, kAdmMoved));
     EXPECT_EQ(view.table, 0u);
-    EXPECT_EQ(host.output, "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n");
+    EXPECT_EQ(host.output, "Err reading ADM_DATA field:glut_tabl at " + hex(kAdmMoved) + "\n")
+        << "read at the address the entry holds";
+    EXPECT_TRUE(host.expressions.empty()) << "the ADM_DATA pointer is not fetched again";
 }
 
 TEST_F(DrtUnitRecord, FieldsDecodeAtTheirUnalignedOffsets)

@@ -172,10 +172,12 @@ TEST_F(DrtUnits, AUnitBeyondTheMapIsReadButNotRecorded)
 }
 
 // The symbol, its probe and a unit size of 0 end the section; a table address not found ends only
-// the unit that asked for it, and the next unit asks again.
+// the unit that asked for it, and the next unit asks again. A short read of the ADM_DATA pointer is
+// told once by the unit that read it, and its table address is looked for at the address read.
 TEST_F(DrtUnits, FailuresOfTheSection)
 {
     const std::string field = "Err reading ADM_DATA field:glut_tabl at " + hex(kAdm) + "\n";
+    const std::string pointer = "Error:Failed to Read address from 0x" + hex(kAdmPointer) + " for ADM_DATA\n";
     const FailureCase cases[] = {
         {"symbol", [](testkit::FakeHost& h, testkit::TypedTable&) { h.resolve("VERIDADOR!adm_data_ptr", 0); },
          "GetExpression(VERIDADOR!adm_data_ptr) failed.\n"},
@@ -189,6 +191,17 @@ TEST_F(DrtUnits, FailuresOfTheSection)
          field + field, {3}},
         {"type size 0", [](testkit::FakeHost&, testkit::TypedTable& t) { t.types["LOGICAL_UNIT"].size = 0; },
          "Size of type LOGICAL_UNIT is 0.\n"},
+        // Nothing came back: each unit reads the pointer again.
+        {"ADM_DATA pointer, nothing read",
+         [](testkit::FakeHost& h, testkit::TypedTable&) { h.memory.failReads(kAdmPointer + 4, 4); },
+         repeated(pointer + "Err reading ADM_DATA field:glut_tabl at 0\n", kUnitCount)},
+        // Its low half came back and is kept.
+        {"ADM_DATA pointer, half read",
+         [](testkit::FakeHost& h, testkit::TypedTable&) {
+             h.partialReads = true;
+             h.memory.failReads(kAdmPointer + 4, 4);
+         },
+         pointer + repeated("Err reading ADM_DATA field:glut_tabl at " + hex(kAdm & 0xFFFFFFFF) + "\n", kUnitCount)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -120,6 +120,69 @@ TEST_F(IomViews, PortsMapOfTheInsertedModules)
     EXPECT_EQ(testkit::run("ioportsmap", "-physical"), "\n" + kUsage);
 }
 
+// A port map that cannot be read prints nothing: every row prints whole, and what was not read of
+// the map shows 0, not what an earlier command read.
+TEST_F(IomViews, PortsMapRowsPrintWholeWhenAMapCannotBeRead)
+{
+    struct Case {
+        const char* name;
+        void (*spoil)(testkit::FakeHost&, const testkit::TypedTarget&);
+        // The entries of each map read: the rows of ports from there on show 0 for that map.
+        std::uint32_t scsiRead, fcRead, iscsiRead;
+    };
+    const Case cases[] = {
+        {"no SCSI-port map",
+         [](testkit::FakeHost& h, const testkit::TypedTarget&) { h.resolve("VERIDADOR!DravelPortToScsiPort", 0); }, 0,
+         24, 24},
+        {"SCSI-port map unreadable",
+         [](testkit::FakeHost& h, const testkit::TypedTarget& t) {
+             h.memory.failReads(t.symbol("VERIDADOR!DravelPortToScsiPort"), 96);
+         },
+         0, 24, 24},
+        // The host hands back the entries before the failing byte.
+        {"FC map read short at port 2",
+         [](testkit::FakeHost& h, const testkit::TypedTarget& t) {
+             h.partialReads = true;
+             const std::uint32_t pciSize = t.module("veridador").typeSize("PCI_DATA");
+             h.memory.failReads(t.symbol("VERIDADOR!FCPort2PCIMapping") + 2 * pciSize, 1);
+         },
+         24, 2, 24},
+        {"no iSCSI map",
+         [](testkit::FakeHost& h, const testkit::TypedTarget&) { h.resolve("VERIDADOR!ISCSIPort2PCIMapping", 0); }, 24,
+         24, 0},
+    };
+    // The rows of setTable's ports, with the iSCSI port's map entry filled in.
+    const auto rows = [](std::uint32_t scsiRead, std::uint32_t fcRead, std::uint32_t iscsiRead) {
+        auto scsi = [&](unsigned p) { return p < scsiRead ? 100 + p : 0; };
+        auto pci = [](unsigned bus, unsigned slot, unsigned function) {
+            return fmt("%11u/ %3u/ %3u\n", bus, slot, function);
+        };
+        auto fc = [&](unsigned p) { return p < fcRead ? pci(0x20 + p, 7, p) : pci(0, 0, 0); };
+        std::string want = "\nIOM#   PNUM   ROLE   LOGICAL#   SCSIPORT#   PCI-BUS/SLOT/FUNC\n";
+        want += fmt(" %u %6u %7s %7x", 0, 0, "BE", 10) + fmt("   %8u", scsi(0)) + fc(0);
+        want += fmt(" %u %6u %7s %7x", 0, 1, "FE", 0) + fmt("   %8u", scsi(1)) + fc(1);
+        want += fmt(" %u %6u %7s %7x", 0, 2, "BE", 1) + fmt("   %8u", scsi(2)) + fc(2);
+        want += fmt(" %u %6u %7s %7x", 1, 0, "BE", 0) + fmt("   %8u", scsi(4)) + fmt("   %11s %6s %9s\n", "-", "-", "-");
+        want += fmt(" %u %6u %7s %7x", 2, 0, "FE", 1) + fmt("   %8u", scsi(8)) +
+                (8 < iscsiRead ? pci(0x30, 9, 5) : pci(0, 0, 0));
+        return want;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        setTable();
+        const std::uint32_t pciSize = target->module("veridador").typeSize("PCI_DATA");
+        target->record("PCI_DATA", target->symbol("VERIDADOR!ISCSIPort2PCIMapping") + 8 * pciSize)
+            .set("bus", 0x30)
+            .set("function", 5)
+            .set("slot", 9);
+        ASSERT_EQ(testkit::run("ioportsmap"), rows(24, 24, 24));
+        c.spoil(host, *target);
+        EXPECT_EQ(testkit::run("ioportsmap"), rows(c.scsiRead, c.fcRead, c.iscsiRead));
+    }
+}
+
 // --- !ioports
 
 TEST_F(IomViews, FullDisplayOfAZeroTable)
