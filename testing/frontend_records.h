@@ -30,9 +30,10 @@ RecordImage irpQueueImage();
 
 // The front end's globals at fixed addresses, every one resolving and holding 0 (empty lists and
 // queues, zero counters); the SFE database, the LU information, the auto-assign tables and the
-// pending-IRP queues are mapped whole and zero.
+// pending-IRP queues are mapped whole and zero. Each lies clear of the next: the LU information's
+// 2052 entries end before the clock.
 struct FrontEndTarget {
-    static constexpr std::uint64_t kItlqSymbol = 0x80600000, kLunInfo = 0x80610000, kClock = 0x80620000,
+    static constexpr std::uint64_t kItlqSymbol = 0x80600000, kLunInfo = 0x80608000, kClock = 0x80620000,
                                    kAllIopbs = 0x80620004, kHighPriFree = 0x80620008, kFreeIopbs = 0x8062000C,
                                    kAllHiqes = 0x80620010, kFreeHiqes = 0x80620014, kMsgbQueue = 0x80620018,
                                    kAepDb = 0x80620100, kAepActive = 0x80630000, kAepComplete = 0x80640000,

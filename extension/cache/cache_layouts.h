@@ -93,6 +93,9 @@ struct CacheForms {
     // pmsg without an address prints its usage line, and only a cache flag of 1 turns the cache
     // decode on; else address 0 is read and any non-zero flag decodes.
     bool pmsgUsage;
+    // The record hostcmds names when an element of the execute queue cannot be read (the command
+    // queue's elements are "HI_QUEUE_ELEMENT" everywhere).
+    const char* hostcmdsExecqElement;
 };
 
 struct CacheLayouts {

@@ -27,10 +27,11 @@ const HelpRegistration registerHelp(kHelp);
 // HIQEs shown of each queue at most.
 constexpr std::uint32_t kShownPerQueue = 5;
 
-// Reads the HIQE at address into hiqe and prints it; false after the read-failure message.
-bool hostcmds_print_hiqe(std::uint32_t address, Record& hiqe) {
+// Reads the HIQE at address into hiqe and prints it; false after the read-failure message, which
+// names the record as its queue does.
+bool hostcmds_print_hiqe(std::uint32_t address, Record& hiqe, const char* name) {
     const HiqeLayout& H = cacheLayouts().hiqe;
-    if (!hiqe.readOnce(address, "HI_QUEUE_ELEMENT"))
+    if (!hiqe.readOnce(address, name))
         return false;
     out("\nHIQE at 0x%x:\n", address);
     out("\tIOPB: 0x%x\n", hiqe.word(H.iopbPtr));
@@ -51,7 +52,7 @@ bool hostcmds_print_hiqe(std::uint32_t address, Record& hiqe) {
 // Ct/Max and the first HIQEs of one queue; false when the command ends (failed read, break or the
 // budget). A cycle ends only this queue's walk. A link of 0 before the count is read like any
 // other: its HIQE read fails and ends the command.
-bool printQueue(const char* heading, const View& entry, Field head, Field length, Field most) {
+bool printQueue(const char* heading, const View& entry, Field head, Field length, Field most, const char* element) {
     std::uint32_t n = entry.word(length);
     out(heading, n, entry.word(most));
     if (n > kShownPerQueue) {
@@ -64,7 +65,7 @@ bool printQueue(const char* heading, const View& entry, Field head, Field length
     for (std::uint32_t i = 0; i < n; ++i, at = hiqe.word(cacheLayouts().hiqe.sfeNextHiqe)) {
         if (!walk.next(at))
             return !walk.commandOver();
-        if (!hostcmds_print_hiqe(at, hiqe))
+        if (!hostcmds_print_hiqe(at, hiqe, element))
             return false;
     }
     return true;
@@ -99,9 +100,11 @@ void hostcmds(const Call& call) {
         return;
     View all(table.data(), static_cast<std::uint32_t>(table.size()), base);
     View entry = all.element(Table{0, Q.size, D.initiators * D.luEntries}, initiator * D.luEntries + lun);
-    if (!printQueue("\nCMDQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry, Q.cmdqHead, Q.cmdqLength, Q.cmdqMax))
+    if (!printQueue("\nCMDQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry, Q.cmdqHead, Q.cmdqLength, Q.cmdqMax,
+                    "HI_QUEUE_ELEMENT"))
         return;
-    printQueue("\nEXECQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry, Q.execqHead, Q.execqLength, Q.execqMax);
+    printQueue("\nEXECQ:\n\tCt:  0x%x\n\tMax: 0x%x\n", entry, Q.execqHead, Q.execqLength, Q.execqMax,
+               cacheLayouts().forms.hostcmdsExecqElement);
 }
 
 }  // namespace cmd

@@ -159,6 +159,7 @@ inline constexpr CacheLayouts kCache = {
             .cacheSizeShift = 0,
             .pwcHeadingBreaks = true,
             .pmsgUsage = true,
+            .hostcmdsExecqElement = "HI_QUEUE_ELEMENT",
         },
     .bodies = &kCacheBodies,
 };

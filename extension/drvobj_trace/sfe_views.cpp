@@ -196,11 +196,11 @@ void sfe_print_hiqe_queue(std::uint32_t first_hiqe) {
     out("\n");
 }
 
-bool sfe_print_lun_info(std::uint32_t address) {
+void sfe_print_lun_info(std::uint32_t address) {
     const SfeLunInfoLayout& L = drvObjLayouts().lunInfo;
     Record info(L.size);
     if (!info.readOnce(address, "SFE_LUN_INFO"))
-        return false;
+        return;
     out("SFE_LUN_INFO 0x%x\n", address);
     out("    Shutdown State:                   0x%08x\n", info.word(L.shutdownState));
     printFlagBits(8, sfe_shutdown_state_name, info.word(L.shutdownState));
@@ -215,7 +215,6 @@ bool sfe_print_lun_info(std::uint32_t address) {
         out("        LastError:                    0x%x\n", info.word(L.blackBox));
     }
     out("\n");
-    return true;
 }
 
 namespace cmd {
@@ -232,9 +231,11 @@ void sfeluninfo(const Call& call) {
         sfe_print_lun_info(value < D.units ? base + D.lunInfo.size * value : value);
         return;
     }
+    // A unit that cannot be read shows its failure line and the scan goes on; only a break ends it.
     forScannedUnits([&](std::uint32_t unit) {
         out("LU %5d, ", unit);
-        return sfe_print_lun_info(base + D.lunInfo.size * unit);
+        sfe_print_lun_info(base + D.lunInfo.size * unit);
+        return true;
     });
 }
 

@@ -13,7 +13,7 @@ bool sfe_itlq_db_address(std::uint32_t& base);
 // One line per HIQE of the queue from first_hiqe. A HIQE that cannot be read, a break or a spent
 // walk budget sets the sticky abort flag, so that a scan calling it ends.
 void sfe_print_hiqe_queue(std::uint32_t first_hiqe);
-// One SFE_LUN_INFO; false, after the message, when it cannot be read.
-bool sfe_print_lun_info(std::uint32_t address);
+// One SFE_LUN_INFO; a record that cannot be read shows only its failure message.
+void sfe_print_lun_info(std::uint32_t address);
 
 }  // namespace brendl

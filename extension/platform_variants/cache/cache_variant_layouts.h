@@ -108,6 +108,7 @@ constexpr CacheLayouts olderSecond() {
     L.pages.sysconfig.size = 112;
     L.pages.sysconfig.admGlutTable = u32(148);
     L.pages.cmLocalSize = 940;
+    L.forms.hostcmdsExecqElement = "CA_QUEUE_ELEMENT";
     return L;
 }
 

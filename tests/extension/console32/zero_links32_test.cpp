@@ -88,16 +88,17 @@ std::string readFailed(const char* record, std::uint32_t address)
 }
 std::string readFailedAtZero(const char* record) { return readFailed(record, 0); }
 
-// !hostcmds: the command queue of LUN 4 counts two HIQEs and holds one; the execute queue one more.
-void hostQueues(testkit::Target32Image& image)
+// !hostcmds: the command queue of LUN 4 holds one HIQE, the execute queue one more; each counts
+// the given number.
+void hostQueues(testkit::Target32Image& image, std::uint32_t cmdqCount, std::uint32_t execqCount)
 {
     testkit::FrontEndTarget target(testkit::fakeHost());
     image.word("sfe_itlq_db", testkit::FrontEndTarget::kItlqBase);
     const brendl::SfeItlqLayout& Q = testkit::drvObjLayouts().itlq;
     const brendl::HiqeLayout& H = testkit::cacheLayouts().hiqe;
     RecordImage entry = testkit::sfeItlqImage();
-    entry.set(Q.cmdqHead, kHiqe).set(Q.cmdqLength, 2).set(Q.cmdqMax, 5);
-    entry.set(Q.execqHead, kHiqe + 0x100).set(Q.execqLength, 1).set(Q.execqMax, 1);
+    entry.set(Q.cmdqHead, kHiqe).set(Q.cmdqLength, cmdqCount).set(Q.cmdqMax, 5);
+    entry.set(Q.execqHead, kHiqe + 0x100).set(Q.execqLength, execqCount).set(Q.execqMax, 1);
     target.itlq(4, entry);
     for (std::uint32_t at : {kHiqe, kHiqe + 0x100}) {
         RecordImage hiqe = testkit::hiqeImage();
@@ -116,6 +117,14 @@ std::string hiqeLines(std::uint32_t at)
            "\tOpcode: 0x40000001\tREAD ReadOp "
            "\n\tFlags: 0x2\tSIMPLE_TAG "
            "\n\tLDA: 0x1234\tXferCt: 0x10\n";
+}
+
+// Both queues' one HIQE each, up to the execute queue's second element.
+std::string hostQueuesToTheExecuteQueue()
+{
+    return "I-T-L Database for Init 0x0, Target 0x4:\n"
+           "\nCMDQ:\n\tCt:  0x1\n\tMax: 0x5\n" +
+           hiqeLines(kHiqe) + "\nEXECQ:\n\tCt:  0x2\n\tMax: 0x1\n" + hiqeLines(kHiqe + 0x100);
 }
 
 // !fcddblist: the free dual-mode list counts three DDBs and holds one, the active list counts two
@@ -207,13 +216,19 @@ TEST(ZeroLinks32, ACountBeyondTheChainReadsTheZeroLinkAndEndsAsTheViewSays)
 {
     const std::string exm = printfText("%x", kExm), dvm = printfText("%x", kDvm);
     runCases({
-        {"the command queue's zero link ends the command; the execute queue is not walked", kAll, hostQueues,
-         "!hostcmds 0 4",
+        {"the command queue's zero link ends the command; the execute queue is not walked", kAll,
+         [](testkit::Target32Image& image) { hostQueues(image, 2, 1); }, "!hostcmds 0 4",
          [] {
              return "I-T-L Database for Init 0x0, Target 0x4:\n"
                     "\nCMDQ:\n\tCt:  0x2\n\tMax: 0x5\n" +
                     hiqeLines(kHiqe) + readFailedAtZero("HI_QUEUE_ELEMENT");
          }},
+        {"the execute queue's zero link ends the command", {n1, o1, n2},
+         [](testkit::Target32Image& image) { hostQueues(image, 1, 2); }, "!hostcmds 0 4",
+         [] { return hostQueuesToTheExecuteQueue() + readFailedAtZero("HI_QUEUE_ELEMENT"); }},
+        {"the same; the older second-platform driver names the execute queue's element otherwise", {o2},
+         [](testkit::Target32Image& image) { hostQueues(image, 1, 2); }, "!hostcmds 0 4",
+         [] { return hostQueuesToTheExecuteQueue() + readFailedAtZero("CA_QUEUE_ELEMENT"); }},
         {"a list's zero link ends that list; the next heading follows", kAll, ddbLists, "!fcddblist " + dvm,
          [] {
              return "Free DUAL MODE ddbs\n" + ddbLine(kDdb1) + readFailedAtZero("FC_DDB") +

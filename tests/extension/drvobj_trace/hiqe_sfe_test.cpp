@@ -2,6 +2,7 @@
 // LU views (!sfecmdq, !sfeexecq, !sfeluninfo, !brendl_b264).
 #include "frontend_fixture.h"
 #include "framework/abort.h"
+#include "framework/profile.h"
 #include "framework/walk.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,27 @@ protected:
         entry.set(head, first);
         target().itlq(unit, entry);
     }
+    // An SFE_LUN_INFO at address with every field set, and what sfe_print_lun_info shows of it.
+    std::string lunInfoWithValues(std::uint32_t address) {
+        const brendl::SfeLunInfoLayout& L = D.lunInfo;
+        RecordImage info = testkit::sfeLunInfoImage();
+        info.set(L.shutdownState, 0x5).set(L.shutdownReqId, 0x11).set(L.reqCount, 0x22).set(L.maxReqCount, 0x33);
+        info.set(L.arrivals, 1).set(L.departures, 2).set(L.hijackedCnt, 3).set(L.blackBox, 4);
+        info.place(host.memory, address);
+        return f("SFE_LUN_INFO 0x%x\n", address) +
+               "    Shutdown State:                   0x00000005\n"
+               "        SFE_SD_DRIVERS_DONE\n"
+               "        SFE_SD_STARTED\n"
+               "    Shutdown Request ID (from CM):    0x11\n"
+               "    Host Request Count:               0x22\n"
+               "    Debug Info (only valid if debug):\n"
+               "        Max Request Count:            0x33\n"
+               "        Arrivals:                     0x1\n"
+               "        Departures:                   0x2\n"
+               "        Departures w/error:           0x3\n"
+               "        LastError:                    0x4\n"
+               "\n";
+    }
 };
 
 TEST_F(SfeTest, QueueLinesWithAgesAndCancelledIrp) {
@@ -314,27 +336,11 @@ TEST_F(SfeTest, CyclicQueueStopsWhereItComesBack) {
 
 TEST_F(SfeTest, LunInfoByUnitAndByAddress) {
     const brendl::SfeLunInfoLayout& L = D.lunInfo;
-    RecordImage info = testkit::sfeLunInfoImage();
-    info.set(L.shutdownState, 0x5).set(L.shutdownReqId, 0x11).set(L.reqCount, 0x22).set(L.maxReqCount, 0x33);
-    info.set(L.arrivals, 1).set(L.departures, 2).set(L.hijackedCnt, 3).set(L.blackBox, 4);
     std::uint32_t fifth = FrontEndTarget::kLunInfo + L.size * 5;
-    info.place(host.memory, fifth);
-    const std::string full = f("SFE_LUN_INFO 0x%x\n", fifth) +
-                             "    Shutdown State:                   0x00000005\n"
-                             "        SFE_SD_DRIVERS_DONE\n"
-                             "        SFE_SD_STARTED\n"
-                             "    Shutdown Request ID (from CM):    0x11\n"
-                             "    Host Request Count:               0x22\n"
-                             "    Debug Info (only valid if debug):\n"
-                             "        Max Request Count:            0x33\n"
-                             "        Arrivals:                     0x1\n"
-                             "        Departures:                   0x2\n"
-                             "        Departures w/error:           0x3\n"
-                             "        LastError:                    0x4\n"
-                             "\n";
+    const std::string full = lunInfoWithValues(fifth);
     EXPECT_EQ(run("sfeluninfo", "5"), full);
     EXPECT_EQ(run("sfeluninfo", f("0x%x", fifth)), full);
-    info.set(L.maxReqCount, 0).place(host.memory, fifth);
+    host.memory.put32(fifth + L.maxReqCount.offset, 0);
     EXPECT_EQ(run("sfeluninfo", "5"), f("SFE_LUN_INFO 0x%x\n", fifth) +
                                           "    Shutdown State:                   0x00000005\n"
                                           "        SFE_SD_DRIVERS_DONE\n"
@@ -346,22 +352,23 @@ TEST_F(SfeTest, LunInfoByUnitAndByAddress) {
     EXPECT_EQ(run("sfeluninfo", "2052"), readFailed("SFE_LUN_INFO", 2052));
 }
 
-TEST_F(SfeTest, LunInfoScanSkipsTheGapAndStopsAtAFailure) {
-    std::string all = run("sfeluninfo");
-    std::string zero = "    Shutdown State:                   0x00000000\n"
-                       "    Shutdown Request ID (from CM):    0x0\n"
-                       "    Host Request Count:               0x0\n\n";
-    EXPECT_EQ(all.find(f("LU %5d, SFE_LUN_INFO 0x%x\n", 0, FrontEndTarget::kLunInfo) + zero), 0u);
-    EXPECT_NE(all.find(f("LU %5d, SFE_LUN_INFO 0x%x\n", 1023, FrontEndTarget::kLunInfo + 32 * 1023) + zero +
-                       f("LU %5d, SFE_LUN_INFO 0x%x\n", 2048, FrontEndTarget::kLunInfo + 32 * 2048)),
-              std::string::npos);
-    EXPECT_EQ(all.find(f("LU %5d, ", 1024)), std::string::npos);
-    EXPECT_EQ(all.find(f("LU %5d, ", 2047)), std::string::npos);
-    const std::string last = f("LU %5d, SFE_LUN_INFO 0x%x\n", 2051, FrontEndTarget::kLunInfo + 32 * 2051) + zero;
-    EXPECT_EQ(all.substr(all.size() - last.size()), last);
-    host.memory.failReads(FrontEndTarget::kLunInfo + 32, 4);
-    EXPECT_EQ(run("sfeluninfo"), f("LU %5d, SFE_LUN_INFO 0x%x\n", 0, FrontEndTarget::kLunInfo) + zero +
-                                     f("LU %5d, ", 1) + readFailed("SFE_LUN_INFO", FrontEndTarget::kLunInfo + 32));
+TEST_F(SfeTest, LunInfoScanSkipsTheGapAndGoesOnPastAnUnreadableUnit) {
+    auto at = [](std::uint32_t unit) { return std::uint32_t(FrontEndTarget::kLunInfo + 32 * unit); };
+    std::string want = f("LU %5d, ", 0) + lunInfoWithValues(at(0));
+    host.memory.failReads(at(1), 4);
+    want += f("LU %5d, ", 1) + readFailed("SFE_LUN_INFO", at(1));
+    const std::string zero = "    Shutdown State:                   0x00000000\n"
+                             "    Shutdown Request ID (from CM):    0x0\n"
+                             "    Host Request Count:               0x0\n\n";
+    // Units 1024-2047 are not visited.
+    for (std::uint32_t unit = 2; unit < 2052; unit = unit == 1023 ? 2048 : unit + 1)
+        want += f("LU %5d, SFE_LUN_INFO 0x%x\n", unit, at(unit)) + zero;
+    for (const brendl::Profile* p : {&brendl::flavours::n1, &brendl::flavours::o1})
+        EXPECT_EQ(testkit::runUnder(*p, "sfeluninfo", ""), want) << p->name;
+    // A break before unit 3 still ends the scan.
+    host.breakAfterPolls(3);
+    EXPECT_EQ(run("sfeluninfo"), want.substr(0, want.find(f("LU %5d, ", 3))));
+    EXPECT_EQ(brendl::stickyAbort, 1u);
 }
 
 TEST_F(SfeTest, B264ListsAndFindsIrps) {

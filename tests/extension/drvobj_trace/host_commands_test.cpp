@@ -92,8 +92,13 @@ TEST_F(HostCmdsTest, OpcodeAndFlagTexts) {
 TEST_F(HostCmdsTest, FailedReadsEndTheCommand) {
     RecordImage entry = testkit::sfeItlqImage();
     queue(entry, false, 0, 2, 2);
-    queue(entry, true, 10, 1, 1);
+    queue(entry, true, 10, 2, 2);
     target().itlq(3, entry);
+    // An element of either queue is named HI_QUEUE_ELEMENT.
+    host.memory.failReads(hiqeAt(11), 4);
+    EXPECT_EQ(run("hostcmds", "0 3"), "I-T-L Database for Init 0x0, Target 0x3:\n" + block("CMDQ", 2, 5) + shown(0) +
+                                          shown(1) + block("EXECQ", 2, 5) + shown(10) +
+                                          readFailed("HI_QUEUE_ELEMENT", hiqeAt(11)));
     host.memory.failReads(hiqeAt(1), 4);
     EXPECT_EQ(run("hostcmds", "0 3"), "I-T-L Database for Init 0x0, Target 0x3:\n" + block("CMDQ", 2, 5) + shown(0) +
                                           readFailed("HI_QUEUE_ELEMENT", hiqeAt(1)));

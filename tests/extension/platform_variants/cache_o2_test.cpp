@@ -191,20 +191,41 @@ protected:
     std::optional<testkit::FrontEndTarget> frontEnd;
 };
 
+// The command queue's elements are named HI_QUEUE_ELEMENT in a failed read, the execute queue's
+// CA_QUEUE_ELEMENT.
 TEST_F(OlderSecondHostCmdsTest, ExecuteQueueOf152ByteHiqes) {
     const brendl::HiqeLayout& H = L().hiqe;
     EXPECT_EQ(H.size, 152u);
+    constexpr std::uint32_t kCmdq = 0x87000200, kExecq = 0x87000000, kUnread = 0x87000100;
     RecordImage entry = testkit::sfeItlqImage();
     const brendl::SfeItlqLayout& Q = testkit::drvObjLayouts().itlq;
-    entry.set(Q.execqHead, 0x87000000).set(Q.execqLength, 1).set(Q.execqMax, 1);
+    entry.set(Q.cmdqHead, kCmdq).set(Q.cmdqLength, 1).set(Q.cmdqMax, 4);
+    entry.set(Q.execqHead, kExecq).set(Q.execqLength, 2).set(Q.execqMax, 3);
     frontEnd->itlq(5, entry);
-    testkit::hiqeImage().set(H.iopbPtr, 0x86000000).set(H.luNum, 5).place(host.memory, 0x87000000);
-    EXPECT_THAT(run("hostcmds", "0 5"), EndsWith("\nEXECQ:\n\tCt:  0x1\n\tMax: 0x1\n\nHIQE at 0x87000000:\n"
-                                                 "\tIOPB: 0x86000000\n\tInit: 0x0 Lun: 0x5\n"
-                                                 "\tError: 0x0\t Status Sent: 0x0\n\tOpcode: 0x0\t\n\tFlags: 0x0\t"
-                                                 "\n\tLDA: 0x0\tXferCt: 0x0\n"));
-    host.memory.failReads(0x87000000 + 151, 1);
-    EXPECT_THAT(run("hostcmds", "0 5"), EndsWith(readFailed("HI_QUEUE_ELEMENT", 0x87000000)));
+    for (std::uint32_t at : {kCmdq, kExecq, kUnread}) {
+        testkit::hiqeImage()
+            .set(H.iopbPtr, 0x86000000 + (at & 0xFFF))
+            .set(H.luNum, 5)
+            .set(H.sfeOpcode, 0x40000001)
+            .set(H.sfeFlags, 0x2)
+            .set(H.sfeStartingLda, 0x1234)
+            .set(H.sfeTransferCount, 0x10)
+            .set(H.sfeNextHiqe, at == kExecq ? kUnread : 0)
+            .place(host.memory, at);
+    }
+    auto shown = [](std::uint32_t at) {
+        return f("\nHIQE at 0x%x:\n", at) + f("\tIOPB: 0x%x\n", 0x86000000 + (at & 0xFFF)) +
+               "\tInit: 0x0 Lun: 0x5\n\tError: 0x0\t Status Sent: 0x0\n\tOpcode: 0x40000001\tREAD ReadOp "
+               "\n\tFlags: 0x2\tSIMPLE_TAG \n\tLDA: 0x1234\tXferCt: 0x10\n";
+    };
+    const std::string head = "I-T-L Database for Init 0x0, Target 0x5:\n\nCMDQ:\n\tCt:  0x1\n\tMax: 0x4\n";
+    const std::string execq = "\nEXECQ:\n\tCt:  0x2\n\tMax: 0x3\n";
+    // The element's last byte is read: the whole 152 bytes are.
+    host.memory.failReads(kUnread + 151, 1);
+    EXPECT_EQ(run("hostcmds", "0 5"),
+              head + shown(kCmdq) + execq + shown(kExecq) + readFailed("CA_QUEUE_ELEMENT", kUnread));
+    host.memory.failReads(kCmdq + 151, 1);
+    EXPECT_EQ(run("hostcmds", "0 5"), head + readFailed("HI_QUEUE_ELEMENT", kCmdq));
 }
 
 }  // namespace
