@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 namespace brendl {
 namespace {
@@ -60,22 +61,26 @@ const char* const kLevelPrefixes[kChainLevels] = {"      ", "           ", "    
 
 const RaidCommonLayout& common() { return raidDriverLayouts().common; }
 
-std::uint32_t gbAddress(bool block) {
+// The BIND_DRIVER_GB address; nothing when its read failed. An address read as 0 is kept: the
+// records behind it are read at 0 + their offsets like any others, and their reads tell.
+std::optional<std::uint32_t> gbAddress(bool block) {
     std::uint32_t symbol = static_cast<std::uint32_t>(host::getExpression(kBindDriverGbPointer));
     std::uint32_t gb = 0;
     bool ok = block ? raid_read_block(symbol, "BIND_DRIVER_GB*", &gb, sizeof gb)
                     : readTargetRecord(symbol, "BIND_DRIVER_GB*", &gb, sizeof gb);
-    return ok ? gb : 0;
+    if (!ok)
+        return std::nullopt;
+    return gb;
 }
 
 std::uint32_t bddbOf(std::uint32_t unit, bool block) {
     if (unit >= bindDriverLayouts().gb.units)
         return 0;
-    std::uint32_t gb = gbAddress(block);
-    if (gb == 0)
+    std::optional<std::uint32_t> gb = gbAddress(block);
+    if (!gb)
         return 0;
     std::uint32_t entry = 0;
-    std::uint32_t address = gb + kPointerSize * unit;
+    std::uint32_t address = *gb + kPointerSize * unit;
     bool ok = block ? raid_read_block(address, "BIND_DRIVER_DB*", &entry, sizeof entry)
                     : readTargetRecord(address, "BIND_DRIVER_DB*", &entry, sizeof entry);
     return ok ? entry : 0;
@@ -287,8 +292,7 @@ void bd_print_unit_ios(std::uint32_t bddb) {
     if (!readQueue(bddb + L.db.activeQueue, "RAID_COMMON_QUEUE", queue, false))
         return;
     bd_print_bdts_queue(queue.head, queue.tail, queue.count, pending, "Active q: ", kAnyUnit);
-    std::uint32_t gb = gbAddress(false);
-    if (gb != 0) {
+    if (std::optional<std::uint32_t> gb = gbAddress(false)) {
         const struct {
             std::uint32_t offset;
             const char* name;
@@ -300,7 +304,7 @@ void bd_print_unit_ios(std::uint32_t bddb) {
             {L.gb.pendingZeroFill, "RAID_COMMON", "Pending zero fill q: "},
         };
         for (const auto& q : pendingQueues)
-            if (readQueue(gb + q.offset, q.name, queue, true))
+            if (readQueue(*gb + q.offset, q.name, queue, true))
                 bd_print_bdts_queue(queue.head, queue.tail, queue.count, pending, q.title, unit);
     }
     std::uint32_t table = 0, pages = 0;
@@ -357,20 +361,20 @@ void bd_freed_bdts(const Call& call) {
     std::uint32_t requestId = kNoRequestId;
     if (!bd_freed_filters(call.args, lba, requestId))
         return;
-    std::uint32_t gb = gbAddress(false);
+    std::optional<std::uint32_t> gb = gbAddress(false);
     const BindDriverGbLayout& G = bindDriverLayouts().gb;
     Record queue(G.freedQueueSize);
-    if (gb == 0 || !queue.readBlock(gb + G.freedQueue, "RAID_COMMON"))
+    if (!gb || !queue.readBlock(*gb + G.freedQueue, "RAID_COMMON"))
         return;
     walkFreed(queue.word(G.tail), queue.word(G.count), lba, requestId);
 }
 
 void bd_freed_sub_bdts(const Call&) {
     clearAbort();
-    std::uint32_t gb = gbAddress(false);
+    std::optional<std::uint32_t> gb = gbAddress(false);
     const BindDriverGbLayout& G = bindDriverLayouts().gb;
     Queue queue;
-    if (gb == 0 || !readQueue(gb + G.freedSubQueue, "RAID_COMMON", queue, true))
+    if (!gb || !readQueue(*gb + G.freedSubQueue, "RAID_COMMON", queue, true))
         return;
     walkFreed(queue.tail, queue.count, kNoLba, kNoRequestId);
 }

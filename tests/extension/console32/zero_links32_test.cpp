@@ -1,8 +1,10 @@
-// Count-bounded walks of the 32-bit views that meet a zero link before their count, and the DCA
-// views' texts, through the older console host in every flavour that has the command: a zero link
-// is read like any other address, and the failed read has its view's effect (the command ends, or
-// only that list or queue ends and the next follows).
+// Count-bounded walks of the 32-bit views that meet a zero link before their count, the bind
+// driver's views under a global block address of 0, and the DCA views' texts, through the older
+// console host in every flavour that has the command: a zero link is read like any other address,
+// and the failed read has its view's effect (the command ends, or only that list or queue ends and
+// the next follows).
 #include "cache_records.h"
+#include "disk_service_records.h"
 #include "fc_records.h"
 #include "fed_cmi_records.h"
 #include "frontend_records.h"
@@ -241,6 +243,27 @@ TEST(ZeroLinks32, ACountBeyondTheChainReadsTheZeroLinkAndEndsAsTheViewSays)
          "!fctcberrors " + exm + " 9",
          [] { return printfText("INIT TCB PTR %x\n", kTcb1) + readFailedAtZero("FC_TCB"); }},
         {"a queue's zero link ends that queue; the next queue follows", kAll, cmiQueues, "!cmiqueues", cmiQueuesShown},
+    });
+}
+
+// The bind driver's global block pointer holds 0: its unit table and queues are read at 0 + their
+// offsets.
+void bindDriverAtZero(testkit::Target32Image& image) { image.global("bind_driver_gb_ptr"); }
+
+TEST(ZeroLinks32, ABindDriverGlobalBlockAtZeroIsReadAtItsOffsets)
+{
+    // The offsets are the flavour's, taken under its profile.
+    auto gb = [] { return testkit::diskServiceLayouts().bind.gb; };
+    const std::string entry3 = readFailed("BIND_DRIVER_DB*", 0x0C);
+    runCases({
+        {"a unit's entry that cannot be read: the unit is not open", kAll, bindDriverAtZero, "!bd_ioctl_log 3",
+         [&] { return entry3 + "No ioctl log for unit 3\n"; }},
+        {"the same for the unit's requests", kAll, bindDriverAtZero, "!bd_ios 3",
+         [&] { return entry3 + "The unit 0x3 has not been opened.\n"; }},
+        {"the freed queue that cannot be read ends the walk", kAll, bindDriverAtZero, "!bd_freed_bdts",
+         [&] { return readFailed("RAID_COMMON", gb().freedQueue); }},
+        {"the freed sub-BDTS queue at the flavour's offset", kAll, bindDriverAtZero, "!bd_freed_sub_bdts",
+         [&] { return readFailed("RAID_COMMON", gb().freedSubQueue); }},
     });
 }
 

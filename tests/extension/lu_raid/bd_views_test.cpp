@@ -5,6 +5,7 @@
 #include "framework/flavour_sets.h"
 #include "framework/walk.h"
 #include "lu_raid_fixture.h"
+#include "printf_text.h"
 #include "raid_records.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,12 @@ public:
                "      History: \n";
     }
 
+    static std::string bdInfoHeader() {
+        return "                             Percent   Zeroing\n"
+               "| Unit |       State       | Zeroed  | Rate (Phys)|\n"
+               "---------------------------------------------------\n";
+    }
+
     std::string run(const char* command, const char* args = "") { return testkit::run(command, args); }
 };
 
@@ -267,6 +274,74 @@ TEST_F(BindDriverTest, AnIorbThatCannotBeReadEndsAFreedWalk) {
     EXPECT_EQ(run("bd_freed_sub_bdts"), chainA() + failed);
 }
 
+// A BIND_DRIVER_GB address read as 0 is read at 0 + its offsets like any other; where those reads
+// fail their lines print and each view goes on as after any failed read there. A GB pointer that
+// cannot be read keeps its own line.
+TEST_F(BindDriverTest, AGlobalBlockAtZeroIsReadAtItsOffsets) {
+    const std::string infoHeader = bdInfoHeader();
+    const std::string unit3Info = "     3        ZOD               75        N/A\n";
+    EXPECT_EQ(run("bd_info", "3"), infoHeader + unit3Info);
+    host.memory.put32(testkit::kBindDriverGbPointer, 0);
+    const std::string entry3 = "Read BIND_DRIVER_DB* @ 0x0000000c failed.\n";
+    const std::string notOpened = "The unit 0x3 has not been opened.\n";
+    const struct {
+        const char* command;
+        const char* args;
+        std::string expected;
+    } cases[] = {
+        {"bd_bddb", "3", entry3},
+        {"bd_stats", "3", entry3},
+        {"bd_info", "3", infoHeader + entry3},
+        {"bd_ioctl_log", "3", entry3 + "No ioctl log for unit 3\n"},
+        {"bd_ios", "3", entry3 + notOpened},
+        {"bd_zero_map", "3 0", entry3 + notOpened},
+        {"bd_lba", "3 1024", entry3 + notOpened},
+        {"bd_physical_lba", "3 0x400", entry3 + notOpened},
+        {"bd_chunk_state", "3 1", entry3 + notOpened},
+        // Units past the table are still not read.
+        {"bd_ios", "2086", "The unit 0x826 has not been opened.\n"},
+        {"bd_freed_bdts", "", "Read RAID_COMMON @ 0x0000209c failed.\n"},
+        {"bd_freed_bdts", "-rid 0x77", "Only printing requests with request ID 0x77\n"
+                                       "Read RAID_COMMON @ 0x0000209c failed.\n"},
+        {"bd_freed_sub_bdts", "", "Read RAID_COMMON @ 0x0027a0b0 failed.\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.command, c.args), c.expected) << c.command << " " << c.args;
+
+    // Every unit's entry is read: a line for each that fails, the loop going on to unit 3, whose
+    // entry at 0 + 12 holds its BDDB.
+    host.memory.put32(0x0C, kBddb3);
+    std::string all = infoHeader;
+    for (std::uint32_t unit = 0; unit < 2086; ++unit)
+        all += unit == 3 ? unit3Info : testkit::printfText("Read BIND_DRIVER_DB* @ 0x%08x failed.\n", 4 * unit);
+    EXPECT_EQ(run("bd_info", "*"), all);
+
+    // Unit 3 open under a GB at 0: each pending queue is read at 0 + its offset; one that fails
+    // skips that queue, one that reads shows its requests, and the zero map's queues follow.
+    RecordImage userBuffer(B.gb.queueSize);
+    userBuffer.set(B.gb.head, kA).set(B.gb.tail, kA).set(B.gb.count, 1).place(host.memory, B.gb.pendingUserBuffer);
+    EXPECT_EQ(run("bd_ios", "3"), "Read RAID_COMMON_QUEUE @ 0x0027a0bc failed.\n"
+                                  "Read RAID_COMMON_QUEUE @ 0x0033e908 failed.\n"
+                                  "\nBIND DRIVER DB A1000000 unit: 0x3 group: 0x2\n"
+                                  "Pending user buffer q: head:0xa3000000 tail:0xa3000000 count:0x1\n" +
+                                      chainA() +
+                                      "Read RAID_COMMON @ 0x003180d4 failed.\n"
+                                      "ZM Page[1] q: head:0xa4000000 tail:0xa4000000 count:0x1\n" +
+                                      chainE());
+
+    // Entries that read as 0 are units that are not open: nothing to tell.
+    host.memory.map(0, 4 * 2086);
+    host.memory.put32(0x0C, 0);
+    EXPECT_EQ(run("bd_bddb", "3"), "");
+    EXPECT_EQ(run("bd_ioctl_log", "3"), "No ioctl log for unit 3\n");
+
+    host.memory.failReads(testkit::kBindDriverGbPointer, 4);
+    const std::string gbFailed = "Read BIND_DRIVER_GB* @ 0x93000100 failed.\n";
+    EXPECT_EQ(run("bd_ioctl_log", "3"), gbFailed + "No ioctl log for unit 3\n");
+    EXPECT_EQ(run("bd_bddb", "3"), gbFailed);
+    EXPECT_EQ(run("bd_freed_bdts"), gbFailed);
+}
+
 TEST_F(BindDriverTest, BreakDuringAQueueWalk) {
     testkit::setBindQueue(host, B.gb.pendingUserBuffer, kA, kE, 2);
     bddb3.set(B.db.zeroMapTable, 0);
@@ -315,9 +390,7 @@ TEST_F(BindDriverTest, Statistics) {
 }
 
 TEST_F(BindDriverTest, ZeroingProgress) {
-    const std::string header = "                             Percent   Zeroing\n"
-                               "| Unit |       State       | Zeroed  | Rate (Phys)|\n"
-                               "---------------------------------------------------\n";
+    const std::string header = bdInfoHeader();
     const auto& D = B.db;
     const struct {
         std::uint32_t flags, total, uninit;
