@@ -192,7 +192,7 @@ bool emptyArguments(const char* args) { return *skipBlanks(args) == '\0'; }
 
 void glut_print_lu(std::uint32_t n, int skip_free) {
     Record unit = logicalUnitRecord();
-    if (!get_logical_unit(n, unit))
+    if (!get_logical_unit(n, unit, luRaidLayouts().printerTables.unitTable))
         return;
     if (skip_free && unit.word(luRaidLayouts().unit.unitType) == 0)
         return;
@@ -200,9 +200,9 @@ void glut_print_lu(std::uint32_t n, int skip_free) {
 }
 
 void rgroup_print_group(std::uint32_t g, int skip_free) {
-    // The same fetch, and the same failure names, as the log-RAID views'.
+    // The log-RAID views' fetch; the flavour names the table pointer.
     Record group = raidGroupRecord();
-    if (!lg_read_raid_group(g, group))
+    if (!lg_read_raid_group(g, group, luRaidLayouts().printerTables.groupTable))
         return;
     if (skip_free && group.word(luRaidLayouts().group.stateFlags) == 0)
         return;

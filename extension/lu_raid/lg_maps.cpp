@@ -196,9 +196,6 @@ void lgshowmap(const Call& call) {
     std::uint32_t offset = bits(packed, 0, G.offsetBits);
     std::uint32_t slot = bits(packed, G.offsetBits, G.slotBits);
     std::uint32_t length = bits(packed, G.offsetBits + G.slotBits, G.lengthBits);
-    std::uint32_t lun = 0;
-    if (!lg_lun_of_slot(slot, group, &lun))
-        return;
     std::uint64_t lba = element.get(G.hostLba);
     out("\tHost LBA       : ");
     out("%I64d", lba);
@@ -206,6 +203,10 @@ void lgshowmap(const Call& call) {
     out("%08I64x", lba);
     out("\n");
     out("\tLen            : %d / 0x%x\n", length, length);
+    // The unit's number comes from its group's record: a failed read there ends the view.
+    std::uint32_t lun = 0;
+    if (!lg_lun_of_slot(slot, group, &lun))
+        return;
     out("\tLun            : %d / 0x%x\n", lun, lun);
     std::uint32_t segment = element.word(G.segment);
     out("\tSegment        : %d / 0x%x\n", segment, segment);

@@ -117,6 +117,12 @@ struct LuRaidBodies {
     void (*spstatEnvironment)();
 };
 
+// What the printers of !newglut and !rgroup name a table pointer in ADM_DATA they cannot read.
+struct PrinterTableNames {
+    const char* unitTable;
+    const char* groupTable;
+};
+
 struct LuRaidLayouts {
     LogicalUnitLayout unit;
     GlutFruInfoLayout fruInfo;
@@ -130,6 +136,7 @@ struct LuRaidLayouts {
     LuServiceLayouts services;
     UnitTypeRules types;
     LuRaidBodies bodies;
+    PrinterTableNames printerTables;
 };
 
 }  // namespace brendl

@@ -53,9 +53,9 @@ bool readAdmTablePointer(std::uint32_t tableField, const char* tableName, std::u
 
 bool read_logical_unit(std::uint32_t address, Record& unit) { return unit.readOnce(address, "LOGICAL_UNIT"); }
 
-bool get_logical_unit(std::uint32_t n, Record& unit) {
+bool get_logical_unit(std::uint32_t n, Record& unit, const char* tableName) {
     std::uint32_t table = 0;
-    if (!readAdmTablePointer(target32().admTables->logicalUnitTable, "LOGICAL_UNIT*", &table))
+    if (!readAdmTablePointer(target32().admTables->logicalUnitTable, tableName, &table))
         return false;
     return read_logical_unit(entryAddress(table, n, luRaidLayouts().unit.size), unit);
 }
@@ -89,9 +89,9 @@ bool raid_read_adm_lu(std::uint32_t n, Record& unit) {
     return unit.readOnce(entryAddress(cachedLogicalUnitTable, n, luRaidLayouts().unit.size), "LOGICAL_UNIT");
 }
 
-bool lg_read_raid_group(std::uint32_t g, Record& group) {
+bool lg_read_raid_group(std::uint32_t g, Record& group, const char* tableName) {
     std::uint32_t table = 0;
-    if (!readAdmTablePointer(target32().admTables->raidGroupTable, "RAID_GROUP", &table))
+    if (!readAdmTablePointer(target32().admTables->raidGroupTable, tableName, &table))
         return false;
     return group.readBlock(entryAddress(table, g, luRaidLayouts().group.size), "RAID_GROUP");
 }

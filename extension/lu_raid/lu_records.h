@@ -28,7 +28,8 @@ bool readAdmTablePointer(std::uint32_t tableField, const char* tableName, std::u
 // One read of the unit at address; a failure names "LOGICAL_UNIT".
 bool read_logical_unit(std::uint32_t address, Record& unit);
 // Unit n of the target's table (n used as given); stores the ADM_DATA address in admDataAddress.
-bool get_logical_unit(std::uint32_t n, Record& unit);
+// A failed read of the table pointer names tableName.
+bool get_logical_unit(std::uint32_t n, Record& unit, const char* tableName = "LOGICAL_UNIT*");
 // The position record (GLUT_FRU_INFO) that a drive's partition slot names. A unit the table holds
 // is read into unit, cleared first, whatever the position. Empty (every field 0) for a unit outside
 // the table, a position outside the unit's records, or a unit that could not be read (after the
@@ -46,8 +47,8 @@ bool raid_read_adm_fru(std::uint32_t n, Record& fru);
 bool raid_read_adm_lu(std::uint32_t n, Record& unit);
 
 // The log-RAID views' readers: the table pointer and the record both named "RAID_GROUP" or
-// "LOGICAL_UNIT" in a failure.
-bool lg_read_raid_group(std::uint32_t g, Record& group);
+// "LOGICAL_UNIT" in a failure (the group's table pointer tableName, when given).
+bool lg_read_raid_group(std::uint32_t g, Record& group, const char* tableName = "RAID_GROUP");
 bool lg_read_logical_unit(std::uint32_t u, Record& unit);
 
 // Display-state code of drive n (0 for a drive outside the table).

@@ -151,6 +151,7 @@ inline constexpr LuRaidLayouts kLuRaid = {
                .lustatState = &newest_lustat_state,
                .spsText = &spstat_sps_text,
                .spstatEnvironment = &newest_spstat_environment},
+    .printerTables = {.unitTable = "LOGICAL_UNIT*", .groupTable = "RAID_GROUP"},
 };
 
 }  // namespace brendl::newest

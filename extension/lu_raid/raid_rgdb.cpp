@@ -87,8 +87,8 @@ void printSpareDetails(const Record& rgdb) {
     out("  Minor: 0x%x\n", rgdb.word(G.minor));
     out("  Degraded bitmask: 0x%x\n", mask);
     out("  Attribute flag: 0x%x\n", rgdb.word(G.attributes));
-    bool swappedIn = proactiveSpare(rgdb) ? mask == 2 : mask == 1;
-    if (!swappedIn)
+    // The swap line: mask 1 for either kind of spare, mask 2 for a proactive one.
+    if (mask != 1 && !(mask == 2 && proactiveSpare(rgdb)))
         return;
     std::uint32_t fruTable = 0;
     if (!readAdmTablePointer(target32().admTables->fruTable, "FRU", &fruTable))

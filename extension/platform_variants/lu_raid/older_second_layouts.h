@@ -32,6 +32,8 @@ constexpr LuRaidLayouts luRaid() {
     L.snapshot.readsTwoKwSps = false;
     L.bodies.spsText = &second_platform::spsText;
     L.bodies.spstatEnvironment = &second_platform::spstatEnvironment;
+    // Both printers name their table pointer after the drives.
+    L.printerTables = {.unitTable = "FRU", .groupTable = "FRU"};
     return L;
 }
 

@@ -58,6 +58,8 @@ constexpr LuRaidLayouts luRaid() {
     L.snapshot.readsTwoKwSps = false;
     L.bodies.spsText = &spsText;
     L.bodies.spstatEnvironment = &spstatEnvironment;
+    // !newglut names the unit-table pointer after the drives; !rgroup keeps the common name.
+    L.printerTables.unitTable = "FRU";
     return L;
 }
 

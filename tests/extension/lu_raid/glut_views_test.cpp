@@ -2,6 +2,7 @@
 #include "framework/abort.h"
 #include "lu_raid/status_shared.h"
 #include "lu_raid_fixture.h"
+#include "printf_text.h"
 
 #include <string>
 
@@ -183,6 +184,55 @@ TEST_F(GlutViewsTest, FailuresEndTheRecord) {
     EXPECT_EQ(testkit::run("rgroup", "3"), "Read RAID_GROUP @ 0x811e704a failed.\n");
     host.resolve("VERIDADOR!adm_data_ptr", 0);
     EXPECT_EQ(testkit::run("rgroup", "2"), "GetExpression(VERIDADOR!adm_data_ptr) failed.\n");
+}
+
+// A table pointer in ADM_DATA that cannot be read: the unit and group printers name it as their
+// flavour does, at the flavour's offset; !lda, another reader of the unit table, keeps
+// "LOGICAL_UNIT*" everywhere. Each failure follows a sound record.
+TEST_F(GlutViewsTest, AFailedTablePointerReadIsNamedAsTheFlavourNamesIt) {
+    namespace flavours = brendl::flavours;
+    constexpr std::uint32_t kUnitTable = 0x91000000, kGroupTable = 0x92000000;
+    const std::uint32_t adm = static_cast<std::uint32_t>(kAdm);
+    const struct {
+        const brendl::Profile* profile;
+        const char *unit, *group;
+    } cases[] = {
+        {&flavours::n1, "LOGICAL_UNIT*", "RAID_GROUP"},
+        {&flavours::o1, "LOGICAL_UNIT*", "RAID_GROUP"},
+        {&flavours::n2, "FRU", "RAID_GROUP"},
+        {&flavours::o2, "FRU", "FRU"},
+    };
+    for (const auto& c : cases) {
+        const brendl::Profile& p = *c.profile;
+        SCOPED_TRACE(p.name);
+        const brendl::AdmTableOffsets& T = *p.target32.admTables;
+        const brendl::LuRaidLayouts& F = *p.target32.luRaid;
+        host.memory = testkit::SparseMemory();
+        host.resolve("VERIDADOR!adm_data_ptr", kAdmPointer);
+        host.memory.put32(kAdmPointer, adm);
+        host.memory.map(adm, 0x1000);
+        host.memory.put32(adm + T.logicalUnitTable, kUnitTable);
+        host.memory.put32(adm + T.raidGroupTable, kGroupTable);
+        const std::uint32_t unit = kUnitTable + 5 * F.unit.size, group = kGroupTable + 3 * F.group.size;
+        RecordImage(F.unit.size).set(F.unit.state, 5).set(F.unit.unitType, 0x1000).place(host.memory, unit);
+        RecordImage(F.group.size).set(F.group.stateFlags, 2).set(F.group.numLuns, 1).place(host.memory, group);
+        const std::string soundUnit = testkit::runUnder(p, "newglut", "5");
+        EXPECT_EQ(soundUnit.rfind(testkit::printfText("Logical Unit 5 (glut 0x%x):\n    State:                   0x5\n", unit), 0),
+                  0u)
+            << soundUnit;
+        const std::string soundGroup = testkit::runUnder(p, "rgroup", "3");
+        EXPECT_EQ(soundGroup.rfind(testkit::printfText("RAID GROUP 3 (0x%x):\n    State Flags:          0x00000002\n", group), 0),
+                  0u)
+            << soundGroup;
+        host.memory.failReads(adm + T.logicalUnitTable, 4);
+        host.memory.failReads(adm + T.raidGroupTable, 4);
+        EXPECT_EQ(testkit::runUnder(p, "newglut", "5"),
+                  testkit::printfText("Read %s @ 0x%08x failed.\n", c.unit, adm + T.logicalUnitTable));
+        EXPECT_EQ(testkit::runUnder(p, "rgroup", "3"),
+                  testkit::printfText("Read %s @ 0x%08x failed.\n", c.group, adm + T.raidGroupTable));
+        EXPECT_EQ(testkit::runUnder(p, "lda", "1 5"),
+                  testkit::printfText("Read LOGICAL_UNIT* @ 0x%08x failed.\n", adm + T.logicalUnitTable));
+    }
 }
 
 TEST_F(GlutViewsTest, ABreakEndsTheWalk) {

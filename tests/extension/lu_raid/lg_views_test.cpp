@@ -7,6 +7,7 @@
 #include "lu_service_records.h"
 #include "msfmt/msfmt.h"
 
+#include <functional>
 #include <string>
 
 namespace lg_views_test {
@@ -212,6 +213,61 @@ TEST_F(LgMapTest, MapElementWithEveryPackedBitSet) {
     memoryOf(223, 4);
     EXPECT_EQ(testkit::run("lgshowmap", "0n223 0n10"),
               "start section: 2 addr: 0x90610000\nRead RG_MEMORY_SECTION_T @ 0x90610100 failed.\n");
+}
+
+// The unit's number comes from its group's RAID_GROUP after the address and length lines: a failed
+// step of that read, or a break during it, ends the view there. Each case follows a sound run.
+TEST_F(LgMapTest, AFailedUnitLookupEndsTheViewAfterTheLength) {
+    const std::string head =
+        "start section: 1 addr: 0x90610000\n"
+        "end section: 0x90610100 end addr: 0x90621000\n"
+        "Map: 5 Addr: 0x90621018\n"
+        "\tHost LBA       : 4660 / 0x00001234\n"
+        "\tLen            : 9 / 0x9\n";
+    const std::string sound = head +
+                              "\tLun            : 17 / 0x11\n"
+                              "\tSegment        : 85 / 0x55\n"
+                              "\tSegment Offset : 6 / 0x6\n"
+                              "\tNext           : 102 / 0x66\n";
+    auto place = [&] {
+        host.memory = testkit::SparseMemory();
+        adm.group(12).element(G.groupLunSlots, 3).set(brendl::u32(0), 17);
+        placeAdm();
+        memoryOf(12, 4);
+        testkit::lgMapElementImage()
+            .set(G.hostLba, 0x1234).set(G.mapNext, 0x66).set(G.segment, 0x55)
+            .set(G.packed, testkit::lgPackedWord(6, 3, 9))
+            .place(host.memory, kElements + 0x1000 + 24);
+    };
+    // The break test before the group's first piece is the run's last poll.
+    place();
+    const unsigned before = host.polls;
+    ASSERT_EQ(testkit::run("lgshowmap", "0n12 5"), sound);
+    const unsigned polls = host.polls - before;
+    ASSERT_GT(polls, 0u);
+    const std::uint32_t group = static_cast<std::uint32_t>(adm.groupAddress(12));
+    const struct {
+        const char* what;
+        std::function<void()> breakIt;
+        std::string tail;
+    } cases[] = {
+        {"no database pointer", [&] { host.resolve("VERIDADOR!adm_data_ptr", 0); },
+         "GetExpression(VERIDADOR!adm_data_ptr) failed.\n"},
+        {"unreadable database pointer", [&] { host.memory.failReads(kAdmPointer, 4); },
+         "Read VERIDADOR!adm_data_ptr @ 0x80000000 failed.\n"},
+        {"unreadable group table pointer", [&] { host.memory.failReads(kAdm + 176, 4); },
+         "Read RAID_GROUP @ 0x810000b0 failed.\n"},
+        {"unreadable group", [&] { host.memory.failReads(group + 1040, 1); },
+         msfmt::formatString("Read RAID_GROUP @ 0x%08x failed.\n", group)},
+        {"break during the group read", [&] { host.breakAfterPolls(polls - 1); }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        place();
+        ASSERT_EQ(testkit::run("lgshowmap", "0n12 5"), sound);
+        c.breakIt();
+        EXPECT_EQ(testkit::run("lgshowmap", "0n12 5"), head + c.tail);
+    }
 }
 
 TEST_F(LgMapTest, HashPreconditions) {

@@ -327,6 +327,63 @@ TEST_F(RaidDriverTest, HotAndProactiveSpares) {
               "\n");
 }
 
+// The spare details end with the swap line for degraded mask 1 whatever the spare's kind, and for
+// mask 2 on a proactive spare (a disk minor with attribute 0x20), in every flavour with its own
+// disk type. Each case follows the sound hot spare of disk 20, swapped with disk 30.
+TEST(SpareSwapLine, AtMaskOneForEitherSpareAndAtMaskTwoForAProactiveOne) {
+    const struct {
+        std::uint32_t attributes, mask;
+        const char* state;
+        bool swapLine;
+    } cases[] = {
+        {0, 1, " Hot Spare is: [SWAPPED IN]\n", true},
+        {0, 2, " Hot Spare is: [NOT SWAPPED]\n", false},
+        {0, 3, " Hot Spare is: [SWAPPED IN and DEAD]\n", false},
+        {0x20, 1, " Proactive Spare is: [NOT SWAPPED]\n", true},
+        {0x20, 2, " Proactive Spare is: [SWAPPED IN]\n", true},
+        {0x20, 3, " Proactive Spare is: [BOTH PC and PS are DEAD]\n", false},
+        {0x20, 0, " Proactive Spare is: [UNKNOWN STATE]\n", false},
+    };
+    testkit::forEachTarget32Flavour([&](const brendl::Profile& p) {
+        struct Flavoured : RaidTest {
+            void TestBody() override {}
+            void build(const brendl::Profile& p) {
+                SetUp();
+                brendl::useProfile(&p);  // a load starts from the library's own
+                testkit::placeRaidDriver(host);
+                adm.fru(20).set(L.fru.hotFru, 30);
+                adm.fru(21).set(L.fru.hotFru, 31);
+                placeDatabase();
+            }
+            // Disk d's RGDB at its disk minor.
+            std::string spare(std::uint32_t d, std::uint32_t attributes, std::uint32_t mask) {
+                const std::uint32_t minor = R.spaces.diskMinorBase + d;
+                RecordImage r = testkit::rgdbImage();
+                r.set(R.rgdb.minor, minor).set(R.rgdb.group, d).set(R.rgdb.unitType, R.rgdb.diskType);
+                r.set(R.rgdb.attributes, attributes).set(R.rgdb.degradedMask, mask);
+                testkit::placeRgdb(host, minor, 0x91000000 + 0x1000 * d, r);
+                return run("raid_rgdb", std::to_string(minor).c_str());
+            }
+        } f;
+        f.build(p);
+        const std::string swap21 = "  Fru 21 (0x15) has swapped with fru 31 (0x1f)\n";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.state);
+            const std::string sound = f.spare(20, 0, 1);
+            ASSERT_NE(sound.find("  Fru 20 (0x14) has swapped with fru 30 (0x1e)\n"), std::string::npos) << sound;
+            const std::string shown = f.spare(21, c.attributes, c.mask);
+            EXPECT_NE(shown.find(testkit::printfText("  attribute flags: 0x%08x ", c.attributes) + c.state +
+                                 "  The following checkpoints are only used when the hot spare is not swapped.\n"),
+                      std::string::npos)
+                << shown;
+            const std::string details = testkit::printfText("  Degraded bitmask: 0x%x\n", c.mask) +
+                                        testkit::printfText("  Attribute flag: 0x%x\n", c.attributes);
+            EXPECT_NE(shown.find(details + (c.swapLine ? swap21 : "")), std::string::npos) << shown;
+            EXPECT_EQ(shown.find(swap21) != std::string::npos, c.swapLine) << shown;
+        }
+    });
+}
+
 TEST_F(RaidDriverTest, SparesNotInAnyGroupBySelector) {
     // Disk 20 has a unit on its first partition and is in no group; disk 21 has none; disk 5 is a
     // member of group 2.

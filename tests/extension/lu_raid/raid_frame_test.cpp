@@ -152,6 +152,29 @@ TEST_F(RaidFrameTest, DeviceLineAndNameCutToTheCallersBuffer) {
     EXPECT_EQ(std::string(whole), std::string(40, 'd'));
 }
 
+TEST_F(RaidFrameTest, NamePrinters) {
+    // Entry i names bit i, highest bit first.
+    EXPECT_EQ(printed([] { brendl::raid_print_flag_names(0x80000003, brendl::raid::rgdb_flag_names()); }),
+              "fl:(RG_DRIVER_WAITING_SHUTDOWN_CONTINUE)fl:(RG_DRIVER_GROUP_SHUTDOWN)\n");
+    EXPECT_EQ(printed([] { brendl::raid_print_flag_names(0, brendl::raid::rgdb_flag_names()); }), "\n");
+    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0xF, 8, brendl::raid::vr_flag_names()); }),
+              " VR_UNEXPECTED_CRC  VR_COH  VR_TS  VR_WS ");
+    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0x1F, 8, brendl::raid::vr_flag_names()); }),
+              " VR_UNEXPECTED_CRC  VR_COH  VR_TS  VR_WS ");
+    EXPECT_EQ(printed([] { brendl::raid_print_bit_names(0xF, 0, brendl::raid::vr_flag_names()); }), "");
+    EXPECT_STREQ(brendl::raid_name_at(2, brendl::raid::rgdb_flag_names(), 1), "RG_DRIVER_WAITING_SHUTDOWN_CONTINUE");
+    EXPECT_STREQ(brendl::raid_name_at(0, brendl::raid::rgdb_flag_names(), 1), "RG_DRIVER_GROUP_SHUTDOWN");
+    char name[16];
+    const struct {
+        std::uint32_t disk;
+        const char* name;
+    } disks[] = {{131, "1_0_11"}, {0, "0_0_0"}, {479, "3_7_14"}};
+    for (const auto& d : disks) {
+        brendl::raid_disk_name(d.disk, name, sizeof name);
+        EXPECT_STREQ(name, d.name);
+    }
+}
+
 // A device that cannot be read still has its line, with 0 and an empty name; after a failed slot
 // read the DEVICE is not read.
 TEST_F(RaidFrameTest, AnUnreadableDeviceShowsItsLineWithZero) {
