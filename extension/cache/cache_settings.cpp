@@ -303,9 +303,11 @@ void ca_setcache(const Call&) {
         return;
     out("SP %c\n", sim_odd_flag_copy == 0 ? 'A' : 'B');
     std::uint32_t mirrored = 0, state = 0, local = 0, peer = 0, sps = 0;
-    if (!ca_symbol_word("VERIDADOR!ca_mirrored_cache", mirrored) || !ca_symbol_word("VERIDADOR!ca_cache_state", state))
+    if (!ca_symbol_word("VERIDADOR!ca_mirrored_cache", mirrored))
         return;
     out("Write Cache type and state:   %s\t ", mirrored ? "MIRRORED" : "NON-MIRRORED");
+    if (!ca_symbol_word("VERIDADOR!ca_cache_state", state))
+        return;
     out("%s\n", ca_write_cache_state_text(state));
     if (!ca_symbol_word("VERIDADOR!ca_read_cache_state", local) || !loadCmLocal() ||
         !ca_symbol_word("VERIDADOR!ca_peer_read_cache_state", peer))

@@ -42,8 +42,6 @@ const HelpRegistration registerHelp(kHelp);
 #undef CA_CAQE_HELP
 
 constexpr std::uint32_t kAnyUnit = 0xFFFFFFFFu;
-constexpr std::uint32_t kAdditionalCaqe = 1u << 0;
-constexpr std::uint32_t kFlushCaqe = 1u << 14;
 
 struct Options {
     std::uint32_t requestId = 0;
@@ -83,15 +81,6 @@ bool passes(const Options& o, const CaqeBuffer& caqe) {
     if (o.requestId != 0 && caqe.word(C.requestId) != o.requestId)
         return false;
     return o.unit == kAnyUnit || caqe.word(C.lu) == o.unit;
-}
-
-// One list pass over an array; false after a break. A CAQE whose read fails is neither printed
-// nor counted.
-bool listPass(const Options& o, bool hostArray, std::uint32_t flagCondition) {
-    return ca_for_each_in_use(hostArray, flagCondition, [&](std::uint32_t address, const CaqeBuffer& caqe) {
-        if (passes(o, caqe))
-            DeconstructCaqe(address, o.sgLists);
-    });
 }
 
 void printMinorCounters(const std::uint32_t (&counters)[kCaqeMinorStateCounters]) {
@@ -147,16 +136,15 @@ void ca_caqe(const Call& call) {
     if (!ca_load_caqe_free_maps())
         return;
     const CaqeInUseMaps& maps = caqe_in_use_maps();
-    out("In use \"Internal\" CAQEs (%d):\n", maps.internalCount);
-    if (!listPass(o, false, kAdditionalCaqe))
-        return;
-    out("In use \"Flush\" CAQEs (%d):\n", maps.internalCount);
-    if (!listPass(o, false, kFlushCaqe))
-        return;
-    out("In use \"Host Request\" CAQEs (%d):\n", maps.hostCount);
-    if (!listPass(o, true, 0))
-        return;
-    if (caqe_terse)
+    auto heading = [&](CaqeGroup group) {
+        out(caqe_list_heading(group), group == CaqeGroup::host ? maps.hostCount : maps.internalCount);
+    };
+    // A CAQE whose read fails is neither printed nor counted.
+    auto print = [&](std::uint32_t address, const CaqeBuffer& caqe) {
+        if (passes(o, caqe))
+            DeconstructCaqe(address, o.sgLists);
+    };
+    if (!ca_for_each_group(heading, print) || caqe_terse)
         return;
     const CaqeTallies& t = caqe_tallies();
     out("Host Read CAQEs  = %d\n", t.hostReads);

@@ -191,6 +191,18 @@ void caqe_request_id_name(std::uint32_t id, char* text) {
         std::snprintf(text, kCaqeRequestIdRoom, "%x", id);
 }
 
+const char* caqe_list_heading(CaqeGroup group) {
+    static const char* const headings[] = {"In use \"Internal\" CAQEs (%d):\n", "In use \"Flush\" CAQEs (%d):\n",
+                                           "In use \"Host Request\" CAQEs (%d):\n"};
+    return headings[static_cast<int>(group)];
+}
+
+const char* caqe_sgls_heading(CaqeGroup group) {
+    static const char* const headings[] = {"\"Additional\" CAQEs:\n", "\"Flush\" CAQEs:\n",
+                                           "\"Host Request\" CAQEs:\n"};
+    return headings[static_cast<int>(group)];
+}
+
 const char* ca_driver_flag_name(std::uint32_t bit) {
     return nameOf(kDriverFlags, bit, "Unknown CACHE_DRIVER_DATA flag");
 }

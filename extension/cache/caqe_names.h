@@ -33,6 +33,17 @@ void caqe_flags_abbrev(std::uint32_t flags, char* text);
 constexpr std::uint32_t kCaqeRequestIdRoom = 16;
 void caqe_request_id_name(std::uint32_t id, char* text);
 
+// The flag bits that put an internal element on the additional and on the flush list.
+constexpr std::uint32_t kAdditionalCaqe = 1u << 0;
+constexpr std::uint32_t kFlushCaqe = 1u << 14;
+
+// The lists of in-use elements in the order they come: the internal elements with the additional
+// bit, the internal elements again with the flush bit, the host elements. Their headings in
+// !ca_caqe (a "%d" for the in-use count) and in !ca_sgls.
+enum class CaqeGroup { additional, flush, host };
+const char* caqe_list_heading(CaqeGroup group);
+const char* caqe_sgls_heading(CaqeGroup group);
+
 // The flag bits of a CACHE_DRIVER_DATA record (a FlagNameFn).
 const char* ca_driver_flag_name(std::uint32_t bit);
 

@@ -80,13 +80,11 @@ extern bool caqe_terse;
 // on request. Returns false after a break.
 bool ca_load_caqe_free_maps(bool progressLines = true);
 
-// Visits every in-use CAQE of one array (by the maps) whose read succeeds, with flagCondition
-// those with one of its bits set: visit(address, caqe). The array address is read afresh. False
-// after a break.
+// Visits every in-use CAQE of one array (by the maps) at base whose read succeeds, with
+// flagCondition those with one of its bits set: visit(address, caqe). False after a break.
 template <class Visit>
-bool ca_for_each_in_use(bool hostArray, std::uint32_t flagCondition, Visit visit) {
+bool ca_for_each_in_use(std::uint32_t base, bool hostArray, std::uint32_t flagCondition, Visit visit) {
     const CacheLayouts& L = cacheLayouts();
-    std::uint32_t base = ca_read_caqe_symbol(hostArray ? kHostArraySymbol : kInternalArraySymbol);
     std::uint32_t count = hostArray ? L.hostCaqes : L.internalCaqes;
     const CaqeInUseMaps& maps = caqe_in_use_maps();
     CaqeBuffer caqe = caqeBuffer();
@@ -101,6 +99,28 @@ bool ca_for_each_in_use(bool hostArray, std::uint32_t flagCondition, Visit visit
         if (flagCondition != 0 && (caqe.word(L.caqe.flags) & flagCondition) == 0)
             continue;
         visit(address, caqe);
+    }
+    return true;
+}
+
+// Each list (CaqeGroup) in turn: its array address read afresh, then heading(group), then its
+// elements through ca_for_each_in_use. The address is read before the heading, so a failed read
+// is told above it. False after a break.
+template <class Heading, class Visit>
+bool ca_for_each_group(Heading heading, Visit visit) {
+    struct Pass {
+        CaqeGroup group;
+        bool hostArray;
+        std::uint32_t flag;
+    };
+    constexpr Pass passes[] = {{CaqeGroup::additional, false, kAdditionalCaqe},
+                               {CaqeGroup::flush, false, kFlushCaqe},
+                               {CaqeGroup::host, true, 0}};
+    for (const Pass& p : passes) {
+        std::uint32_t base = ca_read_caqe_symbol(p.hostArray ? kHostArraySymbol : kInternalArraySymbol);
+        heading(p.group);
+        if (!ca_for_each_in_use(base, p.hostArray, p.flag, visit))
+            return false;
     }
     return true;
 }

@@ -23,8 +23,6 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-constexpr std::uint32_t kAdditionalCaqe = 1u << 0;
-constexpr std::uint32_t kFlushCaqe = 1u << 14;
 // Records printed on one line by the heap and wait-queue listings.
 constexpr std::uint32_t kColumns = 4;
 
@@ -184,7 +182,7 @@ void ca_heaps(const Call&) {
             if (std::uint32_t address = caqe.word(id))
                 sums[poolOf(address)] += size;
     };
-    if (!ca_for_each_in_use(false, kAdditionalCaqe, add) || !ca_for_each_in_use(false, kFlushCaqe, add) || !ca_for_each_in_use(true, 0, add))
+    if (!ca_for_each_group([](CaqeGroup) {}, add))
         return;
     for (const PoolRow& row : kPools) {
         out("%s", row.title);
@@ -234,14 +232,7 @@ void ca_sgls(const Call&) {
         std::uint32_t size = ca_sg_alloc_size(caqe.word(C.sgLen));
         out("        Length:   %d (0x%x)\n", size, size);
     };
-    out("\"Additional\" CAQEs:\n");
-    if (!ca_for_each_in_use(false, kAdditionalCaqe, block))
-        return;
-    out("\"Flush\" CAQEs:\n");
-    if (!ca_for_each_in_use(false, kFlushCaqe, block))
-        return;
-    out("\"Host Request\" CAQEs:\n");
-    ca_for_each_in_use(true, 0, block);
+    ca_for_each_group([](CaqeGroup group) { out("%s", caqe_sgls_heading(group)); }, block);
 }
 
 }  // namespace cmd

@@ -123,17 +123,17 @@ void listAll(const Options& o) {
     std::uint64_t first = caqe_array_first(kInternalCaqeArray);
     if (!flagOffsets("additional_caqe", flagsOffset))
         return;
-    out("In use \"Internal\" CAQEs (%d):\n", maps.internalCount);
+    out(caqe_list_heading(CaqeGroup::additional), maps.internalCount);
     if (!listPass(o, first, internal, false, "additional_caqe", flagsOffset))
         return;
     first = caqe_array_first(kInternalCaqeArray);
     if (!flagOffsets("flush_caqe", flagsOffset))
         return;
-    out("In use \"Flush\" CAQEs (%d):\n", maps.internalCount);
+    out(caqe_list_heading(CaqeGroup::flush), maps.internalCount);
     if (!listPass(o, first, internal, false, "flush_caqe", flagsOffset))
         return;
     first = caqe_array_first(kHostCaqeArray);
-    out("In use \"Host Request\" CAQEs (%d):\n", maps.hostCount);
+    out(caqe_list_heading(CaqeGroup::host), maps.hostCount);
     if (!listPass(o, first, kHostCaqes, true, nullptr, 0) || caqe_terse)
         return;
     const CaqeTallies& t = caqe_tallies();

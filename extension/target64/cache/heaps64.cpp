@@ -34,8 +34,6 @@ const HelpRecord kHelp[] = {
 };
 const HelpRegistration registerHelp(kHelp);
 
-constexpr std::uint32_t kAdditionalCaqe = 1u << 0;
-constexpr std::uint32_t kFlushCaqe = 1u << 14;
 // Records on one line of the heap and wait-queue listings.
 constexpr std::uint32_t kColumns = 4;
 constexpr std::uint32_t kWriteLists = 1536;
@@ -347,15 +345,15 @@ void ca_sgls(const Call&) {
     if (!sglsFirst(kInternalCaqeArray, first))
         return;
     std::uint32_t internal = ca_internal_caqe_count();
-    out("\"Additional\" CAQEs:\n");
+    out("%s", caqe_sgls_heading(CaqeGroup::additional));
     if (!sglsGroup(first, internal, false, "additional_caqe"))
         return;
-    out("\"Flush\" CAQEs:\n");
+    out("%s", caqe_sgls_heading(CaqeGroup::flush));
     if (!sglsGroup(first, internal, false, "flush_caqe"))
         return;
     if (!sglsFirst(kHostCaqeArray, first))
         return;
-    out("\"Host Request\" CAQEs:\n");
+    out("%s", caqe_sgls_heading(CaqeGroup::host));
     sglsGroup(first, kHostCaqes, true, nullptr);
 }
 

@@ -121,6 +121,36 @@ TEST_F(CaqeCommandsTest, AnElementThatFailsToReadIsNeitherPrintedNorCounted) {
     EXPECT_THAT(out, HasSubstr("Host Write CAQEs = 0\n"));
 }
 
+TEST_F(CaqeCommandsTest, AnArrayAddressThatCannotBeReadIsToldAboveItsList) {
+    // The internal lists come whole from their address; the host list's address read fails, so
+    // its elements are read from 0 (each of the 1040 counts as in use: no pool element is one of
+    // an array at 0).
+    host.memory.failReads(CacheTarget::kHostArraySymbol, 4);
+    std::string hostList = readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kHostArraySymbol) +
+                           "In use \"Host Request\" CAQEs (1040):\n";
+    for (std::uint32_t j = 0; j < 1040; ++j)
+        hostList += readFailed("CA_QUEUE_ELEMENT", C.size * j);
+    EXPECT_EQ(run("ca_caqe", "-t"),
+              f("%10s  %10s  %5s %4s  %16s  %8s  %8s\n", "CAQE", "HIQE", "Cmd", "LUN", "Lda", "Count", "Remain") +
+                  kProgress + readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kHostArraySymbol) +
+                  "In use \"Internal\" CAQEs (2):\n" + terse(0x81000148, 0, "Read ", 3, "WAITING_FOR_BACKFILL") +
+                  terse(0x81000520, 0, "Write", 5, "WAITING_FOR_FORCED_FLUSH") + "In use \"Flush\" CAQEs (2):\n" +
+                  terse(0x81000520, 0, "Write", 5, "WAITING_FOR_FORCED_FLUSH") + hostList);
+
+    // The internal address fails too: each internal list's failure line comes before its heading.
+    host.memory.failReads(CacheTarget::kInternalArraySymbol, 4);
+    std::string out = run("ca_caqe", "-t");
+    std::string internalFailures;
+    for (std::uint32_t i = 0; i < 544; ++i)
+        internalFailures += readFailed("CA_QUEUE_ELEMENT", C.size * i);
+    EXPECT_THAT(out, HasSubstr("About to read in ca_internal_caqe_pool.\n" +
+                               readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kHostArraySymbol) +
+                               readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kInternalArraySymbol) +
+                               "In use \"Internal\" CAQEs (544):\n" + internalFailures +
+                               readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kInternalArraySymbol) +
+                               "In use \"Flush\" CAQEs (544):\n" + internalFailures + hostList));
+}
+
 TEST_F(CaqeCommandsTest, ABreakEndsTheListWithoutSummary) {
     // One poll per pool element (542 + 1037) and per array entry: the break comes at host entry 5.
     host.breakAfterPolls(542 + 1037 + 544 + 544 + 5);

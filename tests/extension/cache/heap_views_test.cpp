@@ -198,6 +198,25 @@ TEST_F(HeapViewsTest, SglsNamePoolsOfTheCaqesInUse) {
                   "        Length:   128 (0x80)\n");
 }
 
+TEST_F(HeapViewsTest, SglsTellAnArrayAddressThatCannotBeReadAboveItsTitle) {
+    inUse({1}, {2});
+    caqe(target().internal(1), 0x4001, 4, b + 0x312000, b + 0x352000);
+    caqe(target().hostCaqe(2), 0, 0, b, 0);
+    // The host list's address read fails: its 1040 elements (all in use beside an array at 0) are
+    // read from 0.
+    host.memory.failReads(CacheTarget::kHostArraySymbol, 4);
+    std::string block = f("CAQE: 0x%08x\n", target().internal(1)) +
+                        f("        Data  SG: 0x%08x (FLUSH)\n", b + 0x312000) +
+                        f("        Cache SG: 0x%08x (READ)\n", b + 0x352000) + "        Length:   128 (0x80)\n";
+    std::string hostElements;
+    for (std::uint32_t j = 0; j < 1040; ++j)
+        hostElements += readFailed("CA_QUEUE_ELEMENT", C.size * j);
+    EXPECT_EQ(run("ca_sgls"), readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kHostArraySymbol) +
+                                  "\"Additional\" CAQEs:\n" + block + "\"Flush\" CAQEs:\n" + block +
+                                  readFailed("CA_QUEUE_ELEMENT Pointer", CacheTarget::kHostArraySymbol) +
+                                  "\"Host Request\" CAQEs:\n" + hostElements);
+}
+
 TEST_F(HeapViewsTest, ABreakEndsHeapsWithoutTotals) {
     inUse({}, {});
     chain(kWriteHeap, 1);

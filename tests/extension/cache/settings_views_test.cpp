@@ -260,6 +260,13 @@ TEST_F(SettingsTest, SetCacheAndBothSummaries) {
                                            "Local, Peer read cache state: ENABLED \t N/A\n"));
     EXPECT_THAT(out, ::testing::EndsWith("\t\t\t\t\t SP-B (SP-A not configured)\n"
                                          "Write cache size: \t\t\t 512 MB\nRead cache size: \t\t\t 200 MB\n"));
+
+    // A write-cache state that cannot be read is told after the type, whose word was read first.
+    host.memory.failReads(symbol["ca_cache_state"], 4);
+    testkit::forEachTarget32Flavour([&](const brendl::Profile&) {
+        EXPECT_EQ(run("ca_setcache"), "SP B\nWrite Cache type and state:   MIRRORED\t " +
+                                          readFailed("VERIDADOR!ca_cache_state", symbol["ca_cache_state"]));
+    });
 }
 
 }  // namespace

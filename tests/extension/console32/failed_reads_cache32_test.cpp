@@ -1,7 +1,9 @@
 // Failed reads of the 32-bit cache views through the older console host, several commands in one
 // session: a cache table address of 0 after a sound command goes on with an empty copy (never the
-// table the earlier command read), and a failed read in dd64's search ends it as its search stood.
+// table the earlier command read), a failed read in dd64's search ends it as its search stood, and
+// a CAQE array address that cannot be read is told above its list.
 #include "cache_page_records.h"
+#include "cache_records.h"
 #include "printf_text.h"
 #include "target32_image.h"
 
@@ -11,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -29,13 +32,23 @@ const brendl::Profile* const o1 = &brendl::flavours::o1;
 const brendl::Profile* const n2 = &brendl::flavours::n2;
 const brendl::Profile* const o2 = &brendl::flavours::o2;
 
+// What a command prints: a text, or one written under the flavour's profile where counts and
+// record sizes differ by flavour.
+struct Shown {
+    Shown(std::string shown) : text([shown] { return shown; }) {}
+    Shown(const char* shown) : Shown(std::string(shown)) {}
+    template <class Write, std::enable_if_t<std::is_invocable_r_v<std::string, Write>, int> = 0>
+    Shown(Write write) : text(std::move(write)) {}
+    std::function<std::string()> text;
+};
+
 // A case: what is laid out (under the flavour's profile), then the commands of one session, each
 // with what it prints.
 struct Case {
     const char* what;
     std::vector<const brendl::Profile*> flavours;
     std::function<void(testkit::Target32Image&)> lay;
-    std::vector<std::pair<std::string, std::string>> session;
+    std::vector<std::pair<std::string, Shown>> session;
 };
 
 const testkit::Console32Fixture kFixture{{TRELVO32_PROGRAM, BRENDL_DIR},
@@ -55,7 +68,7 @@ void runCases(const std::vector<Case>& cases)
             const testkit::Output r = testkit::runLaidConsole32(kFixture, dir, *flavour, c.lay, commands);
             EXPECT_EQ(r.status, 0) << r.err;
             for (const auto& [command, shown] : c.session)
-                EXPECT_EQ(testkit::commandOutput(r.out, command), shown) << command << "\n" << r.out;
+                EXPECT_EQ(testkit::commandOutput(r.out, command), shown.text()) << command << "\n" << r.out;
         }
     }
     brendl::useProfile(nullptr);
@@ -108,7 +121,39 @@ std::function<void(testkit::Target32Image&)> unreadableDirectory(bool oneFree)
     };
 }
 
-TEST(FailedReadsCache32, TableAddressOfZeroAfterASoundCommandAndTheDd64Search)
+// The CAQE arrays with internal element 1 in use (additional and flush, unit 5, two SG lists) and
+// every other element free; the host array's symbol is not in the module, so its address is read
+// at 0 and fails.
+void hostCaqeArrayUnreadable(testkit::Target32Image&)
+{
+    testkit::CacheTarget target(testkit::fakeHost());
+    const brendl::CaqeLayout& C = testkit::cacheLayouts().caqe;
+    RecordImage caqe = testkit::caqeImage();
+    caqe.set(C.flags, 0x4001).set(C.lu, 5);
+    caqe.set(C.dataSgId, testkit::CacheTarget::kSgPoolBase).set(C.cacheSgId, 0x70000000);
+    target.put(target.internal(1), caqe);
+    std::vector<std::uint32_t> internalFree, hostFree;
+    for (std::uint32_t i = 0; i < testkit::cacheLayouts().internalCaqes; ++i)
+        if (i != 1)
+            internalFree.push_back(target.internal(i));
+    for (std::uint32_t i = 0; i < testkit::cacheLayouts().hostCaqes; ++i)
+        hostFree.push_back(target.hostCaqe(i));
+    target.freePool(false, internalFree);
+    target.freePool(true, hostFree);
+}
+
+// The host array's address that failed at 0, then the list's heading and its elements: every one
+// counts as in use (no pool element is one of an array at 0) and each read at 0 + its offset fails.
+std::string hostListAtZero(const std::string& heading)
+{
+    const brendl::CacheLayouts& L = testkit::cacheLayouts();
+    std::string list = readFailed("CA_QUEUE_ELEMENT Pointer", 0) + heading;
+    for (std::uint32_t j = 0; j < L.hostCaqes; ++j)
+        list += readFailed("CA_QUEUE_ELEMENT", L.caqe.size * j);
+    return list;
+}
+
+TEST(FailedReadsCache32, TableAddressOfZeroAfterASoundCommandTheDd64SearchAndAnUnreadableCaqeArray)
 {
     runCases({
         {"a zero table address after the peer table was read: the copy is empty",
@@ -126,6 +171,28 @@ TEST(FailedReadsCache32, TableAddressOfZeroAfterASoundCommandAndTheDd64Search)
          {n1, o1},
          unreadableDirectory(true),
          {{"!dd64 100001000", readFailed("SYSTEM_PROC_PD_UVA", kDirectory + 8)}}},
+        {"the host array's address cannot be read: its line comes before the list's heading",
+         {n1, o1, n2, o2},
+         hostCaqeArrayUnreadable,
+         {{"!ca_sgls",
+           [] {
+               std::string block = printfText("CAQE: 0x%08x\n", testkit::CacheTarget::kInternalBase +
+                                                                  testkit::cacheLayouts().caqe.size) +
+                                   printfText("        Data  SG: 0x%08x (WRITE)\n", testkit::CacheTarget::kSgPoolBase) +
+                                   "        Cache SG: 0x70000000 (Unknown)\n        Length:   64 (0x40)\n";
+               return readFailed("CA_QUEUE_ELEMENT Pointer", 0) + "\"Additional\" CAQEs:\n" + block +
+                      "\"Flush\" CAQEs:\n" + block + hostListAtZero("\"Host Request\" CAQEs:\n");
+           }},
+          {"!ca_caqe -t -u 99",
+           [] {
+               const std::string hostHeading =
+                   printfText("In use \"Host Request\" CAQEs (%d):\n", testkit::cacheLayouts().hostCaqes);
+               return printfText("%10s  %10s  %5s %4s  %16s  %8s  %8s\n", "CAQE", "HIQE", "Cmd", "LUN", "Lda", "Count",
+                                 "Remain") +
+                      "About to read in ca_internal_caqe_array.\nAbout to read in ca_internal_caqe_pool.\n" +
+                      readFailed("CA_QUEUE_ELEMENT Pointer", 0) + "In use \"Internal\" CAQEs (1):\n" +
+                      "In use \"Flush\" CAQEs (1):\n" + hostListAtZero(hostHeading);
+           }}}},
     });
 }
 
