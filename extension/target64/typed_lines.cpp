@@ -72,11 +72,16 @@ bool readBytesUnreported(std::uint64_t address, void* buffer, std::uint32_t size
     return false;
 }
 
-bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size) {
-    std::uint32_t done = 0;
-    if (host::readMemory(address, buffer, size, &done) && done == size)
+bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size,
+                     std::uint32_t* done) {
+    std::uint32_t brought = 0;
+    const bool whole = host::readMemory(address, buffer, size, &brought) && brought == size;
+    brought = std::min(brought, size);
+    if (done)
+        *done = brought;
+    if (whole)
         return true;
-    clearUnread(buffer, done, size);
+    clearUnread(buffer, brought, size);
     out("Read %s @ 0x%p failed.\n", name, address);
     return false;
 }

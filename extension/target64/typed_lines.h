@@ -37,7 +37,9 @@ bool readQuad(std::uint64_t address, std::uint64_t& value);
 // when the read fails or comes back short.
 bool readBytes(std::uint64_t address, const char* name, void* buffer, std::uint32_t size);
 // readBytes for a value that is used after its failure too: the bytes the read did not bring are 0.
-bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size);
+// done, when given, receives how many bytes the read brought (size on success).
+bool readBytesOrZero(std::uint64_t address, const char* name, void* buffer, std::uint32_t size,
+                     std::uint32_t* done = nullptr);
 // The bytes the host did not bring of a read that came back with done of size: cleared.
 void clearUnread(void* buffer, std::uint32_t done, std::uint32_t size);
 // size bytes at address in one read whose failure nobody reports, the host included, so that no

@@ -240,8 +240,6 @@ void caqe_on_freeze_queue(std::uint64_t element, int& flag) {
     }
 }
 
-void caqe_forget_all_hiqes() { allHiqes.loaded = false; }
-
 bool hiqe_in_all_pool(std::uint64_t address) {
     std::uint32_t headOffset = 0;
     if (!fieldOffset("FreeListOfHI_QUEUE_ELEMENT", "LIFOhead", &headOffset))
@@ -256,8 +254,8 @@ bool hiqe_in_all_pool(std::uint64_t address) {
             return false;
         WalkGuard walk;
         while (hiqe != 0 && allHiqes.count < kAllHiqes) {
-            // After a break the cache stays unloaded; a list that comes back on itself, or the
-            // budget, ends it with the HIQEs taken so far.
+            // A break or the spent budget leaves the cache unloaded; a list that comes back on
+            // itself ends with the HIQEs taken so far.
             if (!walk.next(hiqe)) {
                 if (walk.commandOver())
                     return false;

@@ -110,10 +110,11 @@ std::uint64_t caqe_follow_link(std::uint64_t element, int index);
 // flag becomes 1 when the element waits on the freeze queue, else 0.
 void caqe_on_freeze_queue(std::uint64_t element, int& flag);
 
-// True when address is one of the HIQEs of the all-HIQEs chain. The chain is read at the first
-// question after caqe_forget_all_hiqes, which every command that asks calls as it starts.
+// True when address is one of the HIQEs of the all-HIQEs chain. The pool is fixed when the driver
+// starts: the chain is read at the first question and kept while the library stays loaded, so a
+// short read in it is told once. A failed link-offset lookup or a break leaves it unread, and the
+// next question reads it again.
 bool hiqe_in_all_pool(std::uint64_t address);
-void caqe_forget_all_hiqes();
 
 // The naming functions that count in the tallies: the operation (opcode 1 a host read or a
 // prefetch, 2 a host write or a flush, by hostXfer; 14 a data movement; the short name in terse

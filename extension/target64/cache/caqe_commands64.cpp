@@ -247,7 +247,6 @@ void ca_caqe(const Call& call) {
     using namespace t64;
     clearAbort();
     caqe_terse = false;
-    caqe_forget_all_hiqes();
     ca_load_sg_pool_ranges();
     Options o = readOptions(call.args);
     if (caqe_terse)
@@ -279,7 +278,6 @@ void ca_caqe(const Call& call) {
 void ca_caqesum(const Call& call) {
     using namespace t64;
     clearAbort();
-    caqe_forget_all_hiqes();
     ca_load_sg_pool_ranges();
     if (call.args[0] != '\0') {
         DeconstructCaqe(getArgN64(call.args, 1), false);

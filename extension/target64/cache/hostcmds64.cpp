@@ -18,6 +18,8 @@
 #include "target64/typed_read.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace brendl {
 namespace t64 {
@@ -79,8 +81,31 @@ std::uint64_t readLink(std::uint64_t address, const char* name) {
     return readSized(address, GetTypeSize("ULONG64"), name, link) ? link : 0;
 }
 
-void hiqeField(std::uint64_t hiqe, HiqeField f, std::uint64_t& value) {
-    readSized(hiqe + hiqeLookups.offsets[f], hiqeLookups.sizes[f], kHiqeType, value);
+// One element read whole, in one read: the bytes it brought, 0 for the rest.
+struct HiqeBytes {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t done = 0;
+
+    // size bytes (at most 8) at offset as a number; the bytes past the read are 0.
+    std::uint64_t value(std::uint32_t offset, std::uint32_t size) const {
+        std::uint64_t v = 0;
+        size = std::min<std::uint32_t>(size, sizeof v);
+        if (offset < bytes.size())
+            std::memcpy(&v, bytes.data() + offset, std::min<std::size_t>(size, bytes.size() - offset));
+        return v;
+    }
+    // A link is followed only when all its bytes came.
+    std::uint64_t link(std::uint32_t offset, std::uint32_t size) const {
+        size = std::min<std::uint32_t>(size, sizeof(std::uint64_t));
+        return std::uint64_t{offset} + size <= done ? value(offset, size) : 0;
+    }
+};
+
+HiqeBytes readHiqe(std::uint64_t address) {
+    HiqeBytes e;
+    e.bytes.assign(GetTypeSize(kHiqeType), 0);
+    readBytesOrZero(address, kHiqeType, e.bytes.data(), static_cast<std::uint32_t>(e.bytes.size()), &e.done);
+    return e;
 }
 
 // One queue: its counts, then at most five elements, up to a link of 0; false when the command
@@ -104,24 +129,26 @@ bool printQueue(const char* heading, std::uint64_t header, std::uint32_t lengthO
     for (std::uint32_t i = 0; i < shown && at != 0; ++i) {
         if (!walk.next(at))
             return !walk.commandOver();  // a cycle ends only this queue
-        hostcmds_print_hiqe(at);
-        at = readLink(at + nextOffset, kHiqeType);
+        at = hostcmds_print_hiqe(at, nextOffset);
     }
     return true;
 }
 
 }  // namespace
 
-void hostcmds_print_hiqe(std::uint64_t address) {
-    if (!lookUpHiqeFields())
-        return;
-    std::uint64_t iopb = 0;
-    out("\nHIQE at 0x%I64X:\n", address);
-    readSized(address, GetTypeSize("ULONG64"), kHiqeType, iopb);
-    out("\tIOPB: 0x%I64X\n", iopb);
+std::uint64_t hostcmds_print_hiqe(std::uint64_t address, std::uint32_t nextOffset) {
+    const bool named = lookUpHiqeFields();
+    if (named)
+        out("\nHIQE at 0x%I64X:\n", address);
+    const HiqeBytes e = readHiqe(address);
+    const std::uint32_t wordSize = GetTypeSize("ULONG64");
+    const std::uint64_t next = e.link(nextOffset, wordSize);
+    if (!named)
+        return next;
+    out("\tIOPB: 0x%I64X\n", e.value(0, wordSize));
     std::uint64_t v[kHiqeFields] = {};
     for (int f = 0; f < kHiqeFields; ++f)
-        hiqeField(address, static_cast<HiqeField>(f), v[f]);
+        v[f] = e.value(hiqeLookups.offsets[f], hiqeLookups.sizes[f]);
     out("\tInit: 0x%x Lun: 0x%x\n", low32(v[kInitiator]), low32(v[kLuNum]));
     out("\tError: 0x%x\t Status Sent: 0x%x\n", low32(v[kScsiError]), low32(v[kStatusSent]));
     std::uint32_t opcode = low32(v[kOpcode]);
@@ -133,6 +160,7 @@ void hostcmds_print_hiqe(std::uint64_t address) {
         if (flags & (1u << bit))
             out(bit == 10 ? "%s" : "%s ", hiqe_flag_text(bit));  // the driver's listing has no blank after 0x400
     out("\n\tLDA: 0x%I64X\tXferCt: 0x%x\n", v[kLda], low32(v[kTransfer]));
+    return next;
 }
 
 }  // namespace t64

@@ -50,8 +50,8 @@ struct PayloadField {
 };
 
 // A payload printer: bytes read in one piece, the label column, an optional line before the
-// fields; the request/acknowledge form shows pointer when the 64-bit word under it is not 0, else
-// the two alternatives.
+// read and its fields; the request/acknowledge form shows pointer when the 64-bit word under it is
+// not 0, else the two alternatives.
 struct PayloadPrinter {
     std::uint8_t bytes;
     std::uint8_t column;
@@ -195,11 +195,12 @@ bool readPayload(std::uint64_t payload, std::uint32_t bytes, std::uint8_t* buffe
 }
 
 void printPayload(std::uint64_t payload, const PayloadPrinter& p) {
+    // The printer's own line names the layout, not the payload: it stands before a failed read too.
+    if (p.prefix)
+        out("%s", p.prefix);
     std::uint8_t bytes[kPayloadBytes];
     if (!readPayload(payload, p.bytes, bytes))
         return;
-    if (p.prefix)
-        out("%s", p.prefix);
     for (const PayloadField& f : p.fields) {
         if (!f.label)
             break;

@@ -6,13 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
 
 using namespace tracetest;
 
-TEST(CacheTraceConsole, TraceWindowAndOneMessageThroughTheConsoleHost)
+TEST(CacheTraceConsole, TraceWindowAndTwoMessagesThroughTheConsoleHost)
 {
     hosttest::TempDir dir;
     testkit::SparseMemory memory;
@@ -39,13 +41,22 @@ TEST(CacheTraceConsole, TraceWindowAndOneMessageThroughTheConsoleHost)
         .set("request_id", 0x77)
         .set("msg_type", 87)
         .set("m_tag.words[0]", 0x0000000200000001ull);
+    // An MD_REQ message whose header alone the image holds: its payload cannot be read.
+    constexpr std::uint64_t kHeaderOnly = kMessage + 0x1000;
+    auto offset = [&](const char* field) { return target.module("veridador").place("MESSAGE", field).offset; };
+    const std::uint64_t payload = kHeaderOnly + offset("m_tag");
+    target.reserve(kHeaderOnly, payload - kHeaderOnly);
+    memory.put16(kHeaderOnly + offset("sender"), 4);
+    memory.put16(kHeaderOnly + offset("msg_type"), 1);
+    memory.put64(kHeaderOnly + offset("request_id"), 0x78);
 
     std::string error;
     const std::string image = dir.file("target.img");
     ASSERT_TRUE(target.writeImage(image, &error)) << error;
     hosttest::Outcome r = hosttest::runLocalConsole(TRELVO_PROGRAM, dir, image,
                                                     std::string("!load ") + BRENDL_T64 + "\n!ca_trace 20\n" +
-                                                        fmt("!pmsg 0x%llx 1\n", ull(kMessage)) + "q\n");
+                                                        fmt("!pmsg 0x%llx 1\n", ull(kMessage)) +
+                                                        fmt("!pmsg 0x%llx\n", ull(kHeaderOnly)) + "q\n");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     const char* names[] = {"CA_START_READ", "8", "CA_START_ZERO"};
     std::string want = "> " + fmt("%8s  %8s  %16s  %8s  %4s %4s %s\n", "usec", "pattern", "caqe", "lda", "len", "lu",
@@ -59,6 +70,13 @@ TEST(CacheTraceConsole, TraceWindowAndOneMessageThroughTheConsoleHost)
             "              Command:    0x1\n"
             "              Parameter:  0x2\n"
             "> ";
+    // The printer's own first line, then the console host's report and the failure line, and no
+    // field line.
+    want += fmt("Message at 0x%llx\n", ull(kHeaderOnly)) +
+            "     Sender:  0x4\n     ReqID:   0x78\n     MsgType: 0x1\n     MsgType: MSG_MD_REQ\n"
+            "MD_REQ\n"
+            "Trelvo -- error from request to jtrace.sys\n" + std::string(std::strerror(EFAULT)) + "\n" +
+            fmt("Read MESSAGE @ 0x%llx failed.\n", ull(payload)) + "> ";
     EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
 }
 

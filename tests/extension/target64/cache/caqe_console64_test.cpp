@@ -7,13 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
 
 using namespace caqetest;
 
-TEST(CaqeConsole, TerseElementsAndHostCommandsThroughTheConsoleHost)
+TEST(CaqeConsole, TerseElementsHostCommandsAndAHiqeRequestThroughTheConsoleHost)
 {
     hosttest::TempDir dir;
     testkit::SparseMemory memory;
@@ -39,14 +41,24 @@ TEST(CaqeConsole, TerseElementsAndHostCommandsThroughTheConsoleHost)
     constexpr std::uint64_t kDatabase = 0xFFFFF80070000000ULL, kHiqe = 0xFFFFF80071000000ULL;
     memory.put64(target.symbol("VERIDADOR!sfe_itlq_db"), kDatabase);
     const std::uint64_t entry = kDatabase + 5 * std::uint64_t{target.module("veridador").typeSize("SFE_ITLQ_DB")};
-    target.record("SFE_ITLQ_DB", entry).set("cmdq.first", kHiqe).set("cmdq.queue_length", 1).set("cmdq.max_queue_length", 2);
+    // No region of the image holds it.
+    constexpr std::uint64_t kUnmapped = 0xFFFFF800AA000000ULL;
+    target.record("SFE_ITLQ_DB", entry).set("cmdq.first", kHiqe).set("cmdq.queue_length", 2).set("cmdq.max_queue_length", 2);
+    // The command queue's second element cannot be read; so can the link after it in the chain of
+    // all HIQEs.
     target.record("HI_QUEUE_ELEMENT", kHiqe)
         .set("iopb", 0xAB00)
         .set("lu_num", 5)
         .set("sfe_opcode", 0x80000002)
         .set("sfe_flags", 0x401)
         .set("sfe_starting_lda", 0x1234)
-        .set("sfe_transfer_count", 0x10);
+        .set("sfe_transfer_count", 0x10)
+        .set("sfe_next_hiqe", kUnmapped)
+        .set("sfeAllHiqesLink", kUnmapped);
+    target.global("VERIDADOR!sfeAllHiqes", "FreeListOfHI_QUEUE_ELEMENT").set("LIFOhead", kHiqe);
+    // An element outside the arrays whose request id is that HIQE, shown twice.
+    constexpr std::uint64_t kElement = 0xFFFFF80072000000ULL;
+    records.caqe(kElement).set("opcode", 1).set("request_id", kHiqe);
 
     std::string error;
     const std::string image = dir.file("target.img");
@@ -55,9 +67,12 @@ TEST(CaqeConsole, TerseElementsAndHostCommandsThroughTheConsoleHost)
                                                     std::string("!load ") + BRENDL_T64 +
                                                         "\n"
                                                         "!ca_caqe -t\n"
-                                                        "!hostcmds 0 5\n"
-                                                        "q\n");
+                                                        "!hostcmds 0 5\n" +
+                                                        fmt("!ca_caqe 0x%llx\n", ull(kElement)) +
+                                                        fmt("!ca_caqe 0x%llx\n", ull(kElement)) + "q\n");
     EXPECT_EQ(r.status, 0) << r.out << r.err;
+    // The console host's report of a read that no region of the image holds.
+    const std::string hostReport = std::string("Trelvo -- error from request to jtrace.sys\n") + std::strerror(EFAULT) + "\n";
     auto terse = [](std::uint64_t address, std::uint64_t requestId, const char* op, std::uint32_t lun,
                     std::uint64_t lda, std::uint32_t count, std::uint32_t remain, const char* minor) {
         return fmt("0x%16llX, 0x%16llX, %s %4d, ", ull(address), ull(requestId), op, lun) +
@@ -70,17 +85,41 @@ TEST(CaqeConsole, TerseElementsAndHostCommandsThroughTheConsoleHost)
         "In use \"Host Request\" CAQEs (1):\n" +
         terse(host0, 0x44, "Write", 7, 0x200, 8, 4, "WAITING_FOR_FORCED_FLUSH") +
         "> I-T-L Database for Init 0x0, Target 0x5:\n"
-        "\nCMDQ:\n\tCt:  0x1\n\tMax: 0x2\n" +
+        "\nCMDQ:\n\tCt:  0x2\n\tMax: 0x2\n" +
         fmt("\nHIQE at 0x%llX:\n", ull(kHiqe)) +
         "\tIOPB: 0xAB00\n"
         "\tInit: 0x0 Lun: 0x5\n"
         "\tError: 0x0\t Status Sent: 0x0\n"
         "\tOpcode: 0x80000002\tWRITE WriteOp "
         "\n\tFlags: 0x401\tUNTAGGED 0x400"
-        "\n\tLDA: 0x1234\tXferCt: 0x10\n"
+        "\n\tLDA: 0x1234\tXferCt: 0x10\n" +
+        // One read of the element: the console host's report, one failure line, its lines with 0, and
+        // its link, not read, ends the queue.
+        fmt("\nHIQE at 0x%llX:\n", ull(kUnmapped)) + hostReport +
+        fmt("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(kUnmapped)) +
+        "\tIOPB: 0x0\n"
+        "\tInit: 0x0 Lun: 0x0\n"
+        "\tError: 0x0\t Status Sent: 0x0\n"
+        "\tOpcode: 0x0\t"
+        "\n\tFlags: 0x0\t"
+        "\n\tLDA: 0x0\tXferCt: 0x0\n"
         "\nEXECQ:\n\tCt:  0x0\n\tMax: 0x0\n"
         "> ";
     EXPECT_NE(r.out.find(want), std::string::npos) << "want:\n" << want << "\ngot:\n" << r.out << r.err;
+    // The chain of all HIQEs is read once for the load: its short link read is told by the first
+    // !ca_caqe only, and both name the request id a HIQE.
+    const std::size_t second = r.out.find(fmt("> CAQE 0x%16llX:\n", ull(kElement)));
+    ASSERT_NE(second, std::string::npos) << r.out;
+    const std::size_t third = r.out.find(fmt("> CAQE 0x%16llX:\n", ull(kElement)), second + 1);
+    ASSERT_NE(third, std::string::npos) << r.out;
+    const std::uint64_t link = kUnmapped + target.module("veridador").place("HI_QUEUE_ELEMENT", "sfeAllHiqesLink").offset;
+    const std::string told = fmt("Error:Failed to Read address from 0x%llx for HI_QUEUE_ELEMENT\n", ull(link));
+    const std::string named = "        Request ID is a HIQE pointer\n";
+    const std::string first = r.out.substr(second, third - second), again = r.out.substr(third);
+    EXPECT_NE(first.find(hostReport + told + named), std::string::npos) << first;
+    EXPECT_EQ(again.find(told), std::string::npos) << again;
+    EXPECT_EQ(again.find(hostReport), std::string::npos) << again;
+    EXPECT_NE(again.find(named), std::string::npos) << again;
 }
 
 }  // namespace

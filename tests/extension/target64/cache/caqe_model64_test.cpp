@@ -129,15 +129,30 @@ TEST_F(CaqeModel64, FreezeQueueMembership)
     EXPECT_EQ(host.output, "");
 }
 
-TEST_F(CaqeModel64, OnlyTheFirst1040HiqesOfTheChainAreKnown)
+class AllHiqes64 : public CaqeModel64 {
+protected:
+    std::uint64_t base = 0xFFFFF80030000000ULL;  // HIQE 0
+    std::uint64_t hiqe(std::uint32_t i) const { return base + std::uint64_t{typeSize("HI_QUEUE_ELEMENT")} * i; }
+    std::uint64_t head() const { return place("FreeListOfHI_QUEUE_ELEMENT", symbol("VERIDADOR!sfeAllHiqes"), "LIFOhead"); }
+    std::uint64_t link(std::uint32_t i) const { return place("HI_QUEUE_ELEMENT", hiqe(i), "sfeAllHiqesLink"); }
+    // HIQEs 0 .. n - 1 chained in order from the list's head.
+    void chain(std::uint32_t n)
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+            rec("HI_QUEUE_ELEMENT", hiqe(i)).set("sfeAllHiqesLink", i + 1 < n ? hiqe(i + 1) : 0);
+        host.memory.put64(head(), hiqe(0));
+    }
+
+private:
+    std::uint64_t place(const char* type, std::uint64_t record, const char* field) const
+    {
+        return record + target->module("veridador").place(type, field).offset;
+    }
+};
+
+TEST_F(AllHiqes64, OnlyTheFirst1040HiqesOfTheChainAreKnownAndTheChainIsKeptForTheLoad)
 {
-    constexpr std::uint64_t kHiqes = 0xFFFFF80030000000ULL;
-    const std::uint32_t step = typeSize("HI_QUEUE_ELEMENT");
-    auto hiqe = [&](std::uint32_t i) { return kHiqes + std::uint64_t{step} * i; };
-    for (std::uint32_t i = 0; i < 1041; ++i)
-        rec("HI_QUEUE_ELEMENT", hiqe(i)).set("sfeAllHiqesLink", i + 1 < 1041 ? hiqe(i + 1) : 0);
-    rec("FreeListOfHI_QUEUE_ELEMENT", symbol("VERIDADOR!sfeAllHiqes")).set("LIFOhead", hiqe(0));
-    caqe_forget_all_hiqes();
+    chain(1041);
     EXPECT_TRUE(hiqe_in_all_pool(hiqe(0)));
     EXPECT_TRUE(hiqe_in_all_pool(hiqe(1039)));
     EXPECT_FALSE(hiqe_in_all_pool(hiqe(1040)));
@@ -145,12 +160,87 @@ TEST_F(CaqeModel64, OnlyTheFirst1040HiqesOfTheChainAreKnown)
     EXPECT_FALSE(hiqe_in_all_pool(0));
     EXPECT_EQ(host.output, "");
 
-    // Rebuilt by the next command that asks: a HIQE taken off the chain is no longer known.
-    rec("FreeListOfHI_QUEUE_ELEMENT", symbol("VERIDADOR!sfeAllHiqes")).set("LIFOhead", hiqe(1));
-    EXPECT_TRUE(hiqe_in_all_pool(hiqe(0)));
-    caqe_forget_all_hiqes();
-    EXPECT_FALSE(hiqe_in_all_pool(hiqe(0)));
+    // The pool is fixed while the driver runs: the chain read once is kept, and the commands that
+    // name a HIQE do not read it again while the library stays loaded.
+    constexpr std::uint64_t kElement = 0xFFFFF80060000000ULL;
+    records->caqe(kElement).set("request_id", hiqe(0));
+    const std::string args = fmt("0x%llx", ull(kElement));
+    const std::string named = "        Request ID is a HIQE pointer\n";
+    host.memory.put64(head(), hiqe(1));
+    host.clearLogs();
+    EXPECT_THAT(testkit::run("ca_caqe", args), testing::HasSubstr(named));
+    EXPECT_THAT(testkit::run("ca_caqesum", args), testing::HasSubstr(named));
+    for (const auto& r : host.reads)
+        EXPECT_NE(r.address, head()) << "the chain read again";
+
+    // A fresh load reads it again.
+    reload();
+    EXPECT_THAT(testkit::run("ca_caqe", args), testing::Not(testing::HasSubstr(named)));
     EXPECT_TRUE(hiqe_in_all_pool(hiqe(1040)));
+}
+
+// A short read in the chain is told once per load: the HIQEs before it are known, and the next
+// commands print nothing of it. A failed link lookup leaves the chain unread: the next command
+// asks again, and once the lookup answers, the chain is read.
+TEST_F(AllHiqes64, AShortReadIsToldOncePerLoadAndAFailedLinkLookupIsAskedAgain)
+{
+    const testkit::TypedAnswers answers = host.typedReads;
+    constexpr std::uint64_t kElement = 0xFFFFF80060000000ULL;  // its request id is HIQE 1
+    const std::string args = fmt("0x%llx", ull(kElement));
+    const std::string named = "        Request ID is a HIQE pointer\n";
+    auto count = [](const std::string& text, const std::string& line) {
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = text.find(line, at)) != std::string::npos; at += line.size())
+            ++n;
+        return n;
+    };
+    enum class Failing { link, linkOffset, head };
+    struct Case {
+        const char* what;
+        Failing failing;
+        bool known[3];  // HIQEs 0 to 2 after it
+    };
+    // The failures stay: the head's comes last.
+    const Case cases[] = {
+        {"a link", Failing::link, {true, true, false}},
+        {"the link offset", Failing::linkOffset, {false, false, false}},
+        {"the head", Failing::head, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A sound chain of three first, in a load of its own, each case at addresses of its own.
+        base += 0x10000;
+        chain(3);
+        records->caqe(kElement).set("request_id", hiqe(1));
+        host.typedReads = answers;
+        reload();
+        EXPECT_EQ(count(testkit::run("ca_caqe", args), named), 1u);
+        EXPECT_TRUE(hiqe_in_all_pool(hiqe(2)));
+
+        reload();
+        std::string told = "Error in reading sfeAllHiqesLink offset of HI_QUEUE_ELEMENT \n";
+        if (c.failing == Failing::linkOffset) {
+            host.typedReads = testkit::withoutField(answers, "sfeAllHiqesLink");
+        } else {
+            const std::uint64_t failing = c.failing == Failing::head ? head() : link(1);
+            host.memory.failReads(failing, 8);
+            told = fmt("Error:Failed to Read address from 0x%llx for HI_QUEUE_ELEMENT\n", ull(failing));
+        }
+        const bool again = c.failing == Failing::linkOffset;
+        const std::string first = testkit::run("ca_caqe", args), second = testkit::run("ca_caqesum", args);
+        EXPECT_EQ(count(first, told), 1u);
+        EXPECT_EQ(count(second, told), again ? 1u : 0u);
+        EXPECT_EQ(count(first + second, named), c.known[1] ? 2u : 0u);
+        host.clearLogs();
+        EXPECT_EQ(hiqe_in_all_pool(hiqe(0)), c.known[0]);
+        EXPECT_EQ(hiqe_in_all_pool(hiqe(2)), c.known[2]);
+        EXPECT_EQ(host.output, again ? told + told : "");
+        if (again) {
+            // The lookup answers again: the chain is read at the next question.
+            host.typedReads = answers;
+            EXPECT_EQ(count(testkit::run("ca_caqe", args), named), 1u);
+        }
+    }
 }
 
 TEST_F(CaqeModel64, SgIdsAreNamedByTheirPool)

@@ -180,9 +180,10 @@ protected:
     void database() { host.memory.put64(symbol("VERIDADOR!sfe_itlq_db"), kDatabase); }
     static std::string hiqeText(std::uint64_t at, std::uint64_t iopb, std::uint32_t lun, std::uint32_t error,
                                 std::uint32_t sent, std::uint32_t opcode, const char* opNames, std::uint32_t flags,
-                                const char* flagNames, std::uint64_t lda, std::uint32_t count)
+                                const char* flagNames, std::uint64_t lda, std::uint32_t count,
+                                const std::string& failure = "")
     {
-        return fmt("\nHIQE at 0x%llX:\n", ull(at)) + fmt("\tIOPB: 0x%llX\n", ull(iopb)) +
+        return fmt("\nHIQE at 0x%llX:\n", ull(at)) + failure + fmt("\tIOPB: 0x%llX\n", ull(iopb)) +
                fmt("\tInit: 0x%x Lun: 0x%x\n", 0, lun) + fmt("\tError: 0x%x\t Status Sent: 0x%x\n", error, sent) +
                fmt("\tOpcode: 0x%x\t", opcode) + opNames + fmt("\n\tFlags: 0x%x\t", flags) + flagNames +
                fmt("\n\tLDA: 0x%llX\tXferCt: 0x%x\n", ull(lda), count);
@@ -235,7 +236,7 @@ TEST_F(HostCommands, FirstFiveElementsOfAQueueWithTheirNames)
     EXPECT_EQ(testkit::run("hostcmds", "0 5"), want);
 }
 
-TEST_F(HostCommands, AQueueEndsAtANullLinkAndAnElementItCannotReadShowsZeros)
+TEST_F(HostCommands, AQueueEndsAtANullLinkAndAnElementReadInPartShowsTheBytesReadOnce)
 {
     database();
     rec("SFE_ITLQ_DB", entry(2)).set("cmdq.first", hiqe(0)).set("cmdq.queue_length", 3).set("cmdq.max_queue_length", 3);
@@ -243,10 +244,9 @@ TEST_F(HostCommands, AQueueEndsAtANullLinkAndAnElementItCannotReadShowsZeros)
     const std::string head = "I-T-L Database for Init 0x0, Target 0x2:\n\nCMDQ:\n\tCt:  0x3\n\tMax: 0x3\n";
     const std::string execq = "\nEXECQ:\n\tCt:  0x0\n\tMax: 0x0\n";
     EXPECT_EQ(testkit::run("hostcmds", "0 2"), head + plain(0) + execq);
-    // A link to memory that cannot be read, after a sound element: each field's failure, the
-    // element's lines with 0 (nothing of the element before), and its link, not read, ends the
-    // queue; the execute queue follows.
-    const std::uint64_t nowhere = 0xFFFFF80099000000ULL;
+    // A sound element, then one whose read stops part way: one failure line for the element, its
+    // lines with the bytes read and 0 for the rest; its link, not read whole, ends the queue
+    // before the third element.
     rec("HI_QUEUE_ELEMENT", hiqe(0))
         .set("iopb", 0xAB00)
         .set("scsi_error_info", 2)
@@ -254,23 +254,44 @@ TEST_F(HostCommands, AQueueEndsAtANullLinkAndAnElementItCannotReadShowsZeros)
         .set("sfe_flags", 0x401)
         .set("sfe_starting_lda", 0x1234)
         .set("sfe_transfer_count", 0x10)
-        .set("sfe_next_hiqe", nowhere);
-    auto failed = [&](const char* field) {
-        std::uint64_t offset = target->module("veridador").place("HI_QUEUE_ELEMENT", field).offset;
-        return fmt("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(nowhere + offset));
+        .set("sfe_next_hiqe", hiqe(1));
+    rec("HI_QUEUE_ELEMENT", hiqe(1))
+        .set("iopb", 0x70000CD00ULL)
+        .set("lu_num", 6)
+        .set("scsi_error_info", 3)
+        .set("auto_status_sent", 1)
+        .set("sfe_opcode", 0x40000001)
+        .set("sfe_flags", 0x3)
+        .set("sfe_starting_lda", 0x123456789ULL)
+        .set("sfe_transfer_count", 0x20)
+        .set("sfe_next_hiqe", hiqe(2));
+    rec("HI_QUEUE_ELEMENT", hiqe(2)).set("lu_num", 5);
+    const std::string first = hiqeText(hiqe(0), 0xAB00, 5, 2, 0, 0x80000002, "WRITE WriteOp ", 0x401, "UNTAGGED 0x400",
+                                       0x1234, 0x10);
+    const std::string failed = fmt("Read HI_QUEUE_ELEMENT @ 0x%llx failed.\n", ull(hiqe(1)));
+    auto offset = [&](const char* field) {
+        return target->module("veridador").place("HI_QUEUE_ELEMENT", field).offset;
     };
-    std::string fields;
-    for (const char* f : {"initiator", "lu_num", "scsi_error_info", "auto_status_sent", "sfe_opcode", "sfe_flags",
-                          "sfe_starting_lda", "sfe_transfer_count"})
-        fields += failed(f);
-    const std::string unread = fmt("\nHIQE at 0x%llX:\n", ull(nowhere)) + failed("iopb") + "\tIOPB: 0x0\n" + fields +
-                               "\tInit: 0x0 Lun: 0x0\n\tError: 0x0\t Status Sent: 0x0\n\tOpcode: 0x0\t"
-                               "\n\tFlags: 0x0\t\n\tLDA: 0x0\tXferCt: 0x0\n" +
-                               failed("sfe_next_hiqe");
-    EXPECT_EQ(testkit::run("hostcmds", "0 2"),
-              head + hiqeText(hiqe(0), 0xAB00, 5, 2, 0, 0x80000002, "WRITE WriteOp ", 0x401, "UNTAGGED 0x400", 0x1234,
-                              0x10) +
-                  unread + execq);
+    host.partialReads = true;
+    struct Case {
+        const char* cut;  // the element can be read up to 4 bytes into this field
+        std::string second;
+    };
+    // The cuts add up, each shorter than the one before.
+    const Case cases[] = {
+        {"sfe_next_hiqe", hiqeText(hiqe(1), 0x70000CD00ULL, 6, 3, 1, 0x40000001, "READ ReadOp ", 0x3,
+                                   "UNTAGGED SIMPLE_TAG ", 0x123456789ULL, 0x20, failed)},
+        {"sfe_starting_lda", hiqeText(hiqe(1), 0x70000CD00ULL, 6, 3, 1, 0x40000001, "READ ReadOp ", 0x3,
+                                      "UNTAGGED SIMPLE_TAG ", 0x23456789, 0, failed)},
+        {"iopb", hiqeText(hiqe(1), 0xCD00, 0, 0, 0, 0, "", 0, "", 0, 0, failed)},
+        {nullptr, hiqeText(hiqe(1), 0, 0, 0, 0, 0, "", 0, "", 0, 0, failed)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cut ? c.cut : "nothing read");
+        const std::uint64_t from = c.cut ? hiqe(1) + offset(c.cut) + 4 : hiqe(1);
+        host.memory.failReads(from, hiqe(2) - from);
+        EXPECT_EQ(testkit::run("hostcmds", "0 2"), head + first + c.second + execq);
+    }
 }
 
 TEST_F(HostCommands, AQueueHeaderThatCannotBeReadCountsAsEmptyAndTheOtherQueueFollows)

@@ -49,10 +49,12 @@ protected:
     {
         return testkit::run("pmsg", fmt("0x%llx %s", ull(address), flag));
     }
-    std::string decoded(std::uint32_t type, const std::string& body, std::uint64_t request = 0x1234)
+    std::string decoded(std::uint32_t type, const std::string& body, std::uint64_t request = 0x1234,
+                        std::uint64_t address = kMsgs)
     {
-        return fmt("Message at 0x%llx\n", ull(kMsgs)) + head(-2, request, type) + body;
+        return fmt("Message at 0x%llx\n", ull(address)) + head(-2, request, type) + body;
     }
+    std::uint64_t payloadOf(std::uint64_t address) { return rec("MESSAGE", address).at("m_tag"); }
 };
 
 TEST_F(Messages, PayloadLayouts)
@@ -63,25 +65,40 @@ TEST_F(Messages, PayloadLayouts)
     const std::uint64_t w3 = 0x0000006600000055ull;  // +24 0x55, +28 0x66
     const std::string mdReq = "MD_REQ\n" + field("Cmd", 12, "0x11") + field("HostPtr", 12, ptr(w1)) +
                               field("Extra1", 12, ptr(0x33)) + field("Extra2", 12, ptr(0x44));
+    // unread: the same message again once its payload cannot be read (R: the failure line); the
+    // printer's own first line stands before it, and no field line follows.
+    const std::string R = "<unread>";
     struct Case {
         std::uint32_t type;
         std::string body;
+        std::string unread = "";
     };
     const Case cases[] = {
-        {87, "MSG_AM_CMD\n" + field("Command", 12, "0x11") + field("Parameter", 12, "0x22")},
+        {87, "MSG_AM_CMD\n" + field("Command", 12, "0x11") + field("Parameter", 12, "0x22"), "MSG_AM_CMD\n" + R},
         {99, "MSG_INSTALL_MSG\n" + field("Op", 17, "0x11") + field("Extra Info", 17, "0x22") +
                  field("Install Params", 17, ptr(w1)) + field("Scoreboard", 17, "0x33")},
         {104, "MSG_REMAP_REQ\n" + field("Code", 21, "0x11") + field("Request", 21, "0x12345678")},
-        {1, "MSG_MD_REQ\n" + mdReq},
+        {1, "MSG_MD_REQ\n" + mdReq, "MSG_MD_REQ\nMD_REQ\n" + R},
         {6, "MSG_HI_ACK\n    Decode for msg_type 6: MSG_HI_ACK\n" + field("ErrCode", 12, "0x22") +
                 field("DHCode", 12, "0x0") + field("MDState", 12, "0x78") + field("Spare", 12, "0x56") +
                 field("XferCnt", 12, "0xfffff800") + field("Lun", 12, "0x33") +
                 "\n     MsgType:MSG_SCSI_DRIVE_UPDATE\n"
-                "\n    Decode for msg_type 6: MSG_SCSI_DRIVE_UPDATE, overloaded from gm_install()\n" + mdReq},
+                "\n    Decode for msg_type 6: MSG_SCSI_DRIVE_UPDATE, overloaded from gm_install()\n" + mdReq,
+         "MSG_HI_ACK\n    Decode for msg_type 6: MSG_HI_ACK\n" + R + "\n     MsgType:MSG_SCSI_DRIVE_UPDATE\n"
+         "\n    Decode for msg_type 6: MSG_SCSI_DRIVE_UPDATE, overloaded from gm_install()\nMD_REQ\n" + R},
         {7, "MSG_RB_REQ\n    Decode for msg_type 7: MSG_RB_REQ\nRB_REQ\n" + field("Command", 12, "0x11") +
                 field("RBptr", 12, ptr(w2)) + field("Command", 12, "0x11") + field("RBptr", 12, "0x33") +
                 "\n     MsgType:MSG_REPLICATE_UCODE\n"
-                "\n    Decode for msg_type 7: MSG_REPLICATE_UCODE, overloaded from gm_install()\n" + mdReq},
+                "\n    Decode for msg_type 7: MSG_REPLICATE_UCODE, overloaded from gm_install()\n" + mdReq,
+         "MSG_RB_REQ\n    Decode for msg_type 7: MSG_RB_REQ\nRB_REQ\n" + R + "\n     MsgType:MSG_REPLICATE_UCODE\n"
+         "\n    Decode for msg_type 7: MSG_REPLICATE_UCODE, overloaded from gm_install()\nMD_REQ\n" + R},
+        {18, "MSG_RB_CHECKPOINT\nRB_CHECKPOINT\n" + field("Checkpoint", 12, "0x11") +
+                 field("FruNumber", 12, "0x12345678") + field("Lun", 12, "0xfffff800") + field("NotifyPeer", 12, "0x33"),
+         "MSG_RB_CHECKPOINT\nRB_CHECKPOINT\n" + R},
+        {20, "MSG_CMI_ACK\nCMI_ACK\n" + field("Status", 12, "0x11") + field("Code", 12, "0x22"),
+         "MSG_CMI_ACK\nCMI_ACK\n" + R},
+        {27, "MSG_PIO_ACK\nPIO_ACK\n" + field("Type", 12, "0x11") + field("Info", 12, "0x12345678"),
+         "MSG_PIO_ACK\nPIO_ACK\n" + R},
         {26, "MSG_AEP_MSG" + field("Type", 12, "0x11") + field("Info", 12, ptr(w1)) + field("Lun", 12, "0x33")},
         {28, "    Decode for MSG_SFE_ACK using sfe_ack\n" + field("Type", 12, "0x11") + field("Info", 12, "0x12345678") +
                  "\n    Decode for MSG_SFE_ACK using cm_sfe_msg\n" + field("MsgCode", 12, "0x11") +
@@ -106,10 +123,21 @@ TEST_F(Messages, PayloadLayouts)
         {9, "ERROR: Not a vaild message type"},
         {116, "ERROR: Not a vaild message type"},
     };
+    std::uint64_t at = kMsgs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        message(kMsgs, c.type, {w0, w1, w2, w3});
-        EXPECT_EQ(pmsg(kMsgs), decoded(c.type, c.body));
+        at += 0x1000;  // a message of its own: its payload may be made unreadable
+        message(at, c.type, {w0, w1, w2, w3});
+        EXPECT_EQ(pmsg(at), decoded(c.type, c.body, 0x1234, at));
+        if (c.unread.empty())
+            continue;
+        const std::uint64_t payload = payloadOf(at);
+        host.memory.failReads(payload, 32);
+        std::string want = c.unread;
+        const std::string failed = fmt("Read MESSAGE @ 0x%llx failed.\n", ull(payload));
+        for (std::size_t r = 0; (r = want.find(R, r)) != std::string::npos; r += failed.size())
+            want.replace(r, R.size(), failed);
+        EXPECT_EQ(pmsg(at), decoded(c.type, want, 0x1234, at));
     }
     // A zero RB pointer shows the FRU and LUN instead.
     message(kMsgs, 8, {w0, w1, 0, w3});
