@@ -207,6 +207,9 @@ int do_mkdir(const char* path, int quiet)
     if (check_tree_path(path, true) != 0 || make_parents(path) != 0)
         return -1;
     int type = get_filetype(path);
+    // The lookup has told its own reason already.
+    if (type == TYPE_ERROR)
+        return -1;
     if (type == TYPE_DIRECTORY || dest_is_directory(path))
         return 0;
     if (type == TYPE_MISSING && mkdir(path, 0777) == 0)

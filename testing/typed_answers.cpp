@@ -130,6 +130,21 @@ TypedAnswers withoutField(TypedAnswers answers, std::string field)
     });
 }
 
+TypedAnswers withoutType(TypedAnswers answers, std::string type)
+{
+    return [answers = std::move(answers), type = std::move(type)](std::uint16_t request, void* data,
+                                                                  std::uint32_t size) -> std::uint32_t {
+        const auto* param = static_cast<const extapi::SymDumpParam*>(data);
+        if (param && param->sName && param->sName == type) {
+            if (request == extapi::IG_GET_TYPE_SIZE)
+                return 0;
+            if (request == extapi::IG_DUMP_SYMBOL_INFO)
+                return kFieldReadFailed;
+        }
+        return answers(request, data, size);
+    };
+}
+
 TypedAnswers failingField(TypedAnswers answers, const std::string& type, const std::string& field,
                           std::uint32_t options)
 {

@@ -32,6 +32,9 @@ constexpr std::uint32_t kFieldReadFailed = 30;
 // The answers with field missing from the types: every IG_DUMP_SYMBOL_INFO request of that one
 // field (its offset or its value, in any type) fails with kFieldReadFailed.
 TypedAnswers withoutField(TypedAnswers answers, std::string field);
+// The answers with type missing from the symbols: its size is 0, and every IG_DUMP_SYMBOL_INFO
+// request that names it fails with kFieldReadFailed.
+TypedAnswers withoutType(TypedAnswers answers, std::string type);
 // answers, except that the typed requests of one kind (the field options: offset, data or record
 // field) that name field of type fail with kFieldReadFailed.
 TypedAnswers failingField(TypedAnswers answers, const std::string& type, const std::string& field,

@@ -231,9 +231,9 @@ void ca_pwc(const Call& call) {
     out("\n WC Size: %d MB, Pg Size %d KB\n", cacheMegabytes(sysconfig, S.writeCacheSize),
         sysconfig.word(S.cachePageSize) / 2);
     std::uint32_t word = 0;
+    out(" \nPeerCMIChannel: ");
     if (!ca_symbol_word("VERIDADOR!ca_peer_channel_open", word))
         return;
-    out(" \nPeerCMIChannel: ");
     out(word ? "OPEN\n" : "CLOSED\n");
     if (!ca_symbol_word("VERIDADOR!ca_dump_needed", word))
         return;

@@ -10,6 +10,7 @@
 #include "framework/output.h"
 #include "framework/walk.h"
 
+#include <algorithm>
 #include <string>
 
 namespace brendl {
@@ -89,16 +90,19 @@ bool mergedStarts(std::uint32_t limit) {
     if (largest == 0)
         return true;
     jtrace_debug_printf("\t*** Control TS is *** ring=%d, %08x%08x:\n", control, high(largest), low(largest));
-    WalkGuard guard;
     for (std::uint32_t ring = 0; ring < kRingCount; ++ring) {
         const RingInfo& r = jtraceInfo.rings[ring];
         if (static_cast<int>(ring) == control || !selected(ring) || r.slot == kNoSlot)
             continue;
         auto slot = static_cast<std::uint32_t>(ringCursors[ring].slot);
+        // Slots by index, at most the ring's own size: the search reaches ti_slot within it.
+        WalkGuard guard(r.size);
         for (;;) {
-            if (!guard.next())
+            const bool more = guard.next();
+            if (!more && guard.stop() != WalkStop::bound)
                 return false;
-            if (slot == r.slot) {
+            if (slot == r.slot || !more) {
+                slot = r.slot;
                 if (!readCursor(ring, slot))
                     return false;
                 jtrace_debug_printf("\t***TS relative Slot Selected *** ring=%d, slot=%d:\n", static_cast<int>(ring),
@@ -167,7 +171,8 @@ void jtraceSingle(std::uint32_t ring, std::uint32_t last, std::uint32_t show) {
         count = r.slot + 1;
         slot = r.size - 1;
     }
-    WalkGuard guard;
+    // Slots by index, no link followed: the whole ring is printed, off the walk budget.
+    WalkGuard guard(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         slot = nextSlot(r, slot);
         if (!guard.next() || !jtrace_read_record(ring, slot, record))
@@ -186,7 +191,12 @@ void jtraceMerged(std::uint32_t last, std::uint32_t show) {
     }
     if (!mergedStarts(limit))
         return;
-    WalkGuard guard;
+    // Each ring prints at most its ti_size records.
+    std::uint64_t records = 0;
+    for (std::uint32_t ring = 0; ring < kRingCount; ++ring)
+        if (selected(ring))
+            records += jtraceInfo.rings[ring].size;
+    WalkGuard guard(static_cast<std::uint32_t>(std::min<std::uint64_t>(records, 0xFFFFFFFF)));
     while (guard.next()) {
         for (std::uint32_t ring = 0; ring < kRingCount; ++ring)
             if (jtraceInfo.rings[ring].slot == kNoSlot)

@@ -221,7 +221,8 @@ void cldts(const Call& call) {
             break;
         free = ts.word(L.tsNext);
     }
-    if (walkBudgetSpent())
+    // A break leaves the in-use marks incomplete: nothing is printed from them.
+    if (walk.stop() == WalkStop::brk || walkBudgetSpent())
         return;
     for (std::uint32_t i = 0; i < L.cldts.count; ++i)
         if (inUse[i])

@@ -211,6 +211,17 @@ TEST_F(PerformTest, CleanupSteps)
     EXPECT_FALSE(exists("scratch.tmp"));
 }
 
+// A folder whose name cannot be looked up is told once, with the lookup's own reason, and the
+// next folder is still made.
+TEST_F(PerformTest, CreateDirsTellsANameItCannotLookUpOnce)
+{
+    const std::string too_long(300, 'n');
+    list("directory", {too_long.c_str(), "made"});
+    std::string out = stdout_of([&] { perform("perform:::_createdirs:"); });
+    EXPECT_EQ(out, "ERROR: Can't stat '" + too_long + "': File name too long\n");
+    EXPECT_TRUE(exists("made"));
+}
+
 TEST_F(PerformTest, SummaryIsCollectedAndShown)
 {
     put("part1.txt", "one\ntwo\n");

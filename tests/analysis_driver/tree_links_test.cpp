@@ -1,6 +1,7 @@
 // A log collection that holds symbolic links: no operation of the driver goes through one
-// to change or read what lies outside the tree, and several matches never overwrite
-// one another.
+// to change or read what lies outside the tree. Several matches never overwrite one
+// another: they go into a folder, and a folder that cannot be made is told and leaves
+// every match where it was.
 #include "analysis_driver/combine.h"
 #include "analysis_driver/dir_glob.h"
 #include "analysis_driver/file_ops.h"

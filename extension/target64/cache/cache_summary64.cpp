@@ -281,9 +281,9 @@ void ca_pwc(const char* args) {
     out("\n WC Size: %d MB, Pg Size %d KB\n", sysconfigWord(kSysconfigWriteCacheMb),
         sysconfigWord(kSysconfigPageSectors) / 2);
     std::uint32_t word = 0;
+    out(" \nPeerCMIChannel: ");
     if (!symbolWord("VERIDADOR!ca_peer_channel_open", word))
         return;
-    out(" \nPeerCMIChannel: ");
     out(word != 0 ? "OPEN\n" : "CLOSED\n");
     if (!symbolWord("VERIDADOR!ca_dump_needed", word))
         return;

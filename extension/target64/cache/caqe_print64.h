@@ -19,8 +19,8 @@ bool caqe_state_text(std::uint64_t element, char* text);
 
 void ca_print_caqe_table_header();
 void ca_print_caqe_line(std::uint64_t element);
-// The table of the chain from start along the link of that index. It leaves the abort flag as it
-// finds it: the command clears it once, so a break ends the command.
+// The table of the chain from start along the link of that index. It clears the abort flag at its
+// start, so a break ends only this chain and the command goes on with its next one.
 void ca_walk_caqe_chain(std::uint64_t start, int linkIndex);
 // "Evaluating %16I64X %s Queue \n", then the chain along the named link.
 void ca_walk_caqe_queue_at(std::uint64_t address, const char* linkName);

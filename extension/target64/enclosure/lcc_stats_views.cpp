@@ -156,8 +156,11 @@ void portStats(std::uint32_t element) {
     if (!xpeDescAddress(&desc) || !fieldOffset(kXpeDescType, "xpe_port_stats", &stats))
         return;
     std::uint32_t stride = GetTypeSize(kPortStatsType);
+    // Without both sizes no count can be computed: the port is not bounded, and the offset
+    // lookups below tell what is missing.
+    const bool counted = stride != 0 && GetTypeSize(kXpeDescType) != 0;
     std::uint32_t fit = elementsThatFit(kXpeDescType, stats, stride);
-    if (element >= fit) {
+    if (counted && element >= fit) {
         out("Enter a value for port between 0 and %d\n", static_cast<std::int32_t>(fit) - 1);
         return;
     }

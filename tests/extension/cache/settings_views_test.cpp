@@ -219,6 +219,10 @@ TEST_F(SettingsTest, WriteCacheSettings) {
                                     "   Unit 6 UsgnLru: 3 pages\n" +
                                     f("\nLWC Tbl: 0x%x\n", PageTarget::kWriteTable) +
                                     f("PWC Tbl: 0x%x\n", PageTarget::kPeerWriteTable) + "\nLRC State:  3  ENABLED\n\n"));
+    // The channel's label comes before its word is read; the failure ends the command.
+    host.memory.failReads(symbol["ca_peer_channel_open"], 4);
+    const std::string beforeChannel = head.substr(0, head.find("OPEN\n"));
+    EXPECT_EQ(run("ca_pwc"), beforeChannel + readFailed("VERIDADOR!ca_peer_channel_open", symbol["ca_peer_channel_open"]));
 }
 
 TEST_F(SettingsTest, SetCacheAndBothSummaries) {

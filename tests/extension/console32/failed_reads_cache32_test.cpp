@@ -4,6 +4,7 @@
 // a CAQE array address that cannot be read is told above its list.
 #include "cache_page_records.h"
 #include "cache_records.h"
+#include "lu_raid_records.h"
 #include "printf_text.h"
 #include "target32_image.h"
 
@@ -24,7 +25,7 @@ using testkit::PageTarget;
 using testkit::printfText;
 
 constexpr std::uint64_t kVeridadorBase = 0xF7A00000, kCmmBase = 0xF7C00000;
-constexpr std::uint32_t kPage = 0x87000000;
+constexpr std::uint32_t kPage = 0x87000000, kAdm = 0x84000000;
 constexpr std::uint32_t kDirectory = 0x90000000;  // nothing mapped there
 
 const brendl::Profile* const n1 = &brendl::flavours::n1;
@@ -193,6 +194,37 @@ TEST(FailedReadsCache32, TableAddressOfZeroAfterASoundCommandTheDd64SearchAndAnU
                       readFailed("CA_QUEUE_ELEMENT Pointer", 0) + "In use \"Internal\" CAQEs (1):\n" +
                       "In use \"Flush\" CAQEs (1):\n" + hostListAtZero(hostHeading);
            }}}},
+    });
+}
+
+// Write cache states and an ADM_DATA with the cache unit's session id and the page size; the peer
+// channel's word is not in the module.
+void pwcWithoutThePeerChannel(testkit::Target32Image& image)
+{
+    testkit::FakeHost& host = testkit::fakeHost();
+    const brendl::LuRaidLayouts& L = testkit::luRaidLayouts();
+    const brendl::CachePageLayouts& P = testkit::cachePageLayouts();
+    testkit::AdmDataImage adm(kAdm);
+    adm.unit(testkit::cacheLayouts().units).set(L.unit.sessionId, 77);
+    adm.record().part(P.sysconfig.offset).set(P.sysconfig.cachePageSize, 16);
+    adm.place(host.memory);
+    image.word("adm_data_ptr", kAdm);
+    image.word("ca_cache_state", 3);
+    image.word("ca_peer_state", 9);
+    image.word("ca_hw_state", 6);
+    image.word("ca_raid3_state", 3);
+}
+
+TEST(FailedReadsCache32, TheWriteCacheSummaryNamesThePeerChannelBeforeItsWord)
+{
+    runCases({
+        {"ca_peer_channel_open not in the module",
+         {n1, o1, n2, o2},
+         pwcWithoutThePeerChannel,
+         {{"!ca_pwc",
+           "\nWrite Cache Settings:\n\nLWC State:  3  ENABLED\nPWC State:  9  SYNCING\n HW State:  6  HW OK\n"
+           " R3 State:  3  \n\nCache SessionId=77\n\n WC Size: 0 MB, Pg Size 8 KB\n \nPeerCMIChannel: "
+           "GetExpression(VERIDADOR!ca_peer_channel_open) failed.\n"}}},
     });
 }
 

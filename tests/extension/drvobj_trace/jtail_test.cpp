@@ -2,6 +2,8 @@
 // break; a failed read starts the display again.
 #include "trace_fixture.h"
 
+#include "framework/walk.h"
+
 #include <string>
 
 namespace {
@@ -119,17 +121,33 @@ TEST_F(JtailTest, ARestartEndsWithoutTheControlRecord) {
                                                       "Read &JTRACE!Jtrace_info @ 0x80100000 failed.\n");
 }
 
+// The follow after a merged start. With COUNT 3 the start's slot search (std moves from slot 4
+// to its newest) goes past a walk limit of 3: slots are addressed by index and the display stays
+// merged.
 TEST_F(JtailTest, MergedRingsFollowByStamp) {
-    fill(0, 8, 7, 10, 10);  // 10 .. 80
-    fill(2, 8, 7, 45, 10);  // 45 .. 115
-    onSleep = [&](int n) {
-        if (n == 1)
-            write(0, 0, 200);
-        if (n == 2)
-            host.breakAfterPolls(0);
+    struct Case {
+        std::uint32_t walkLimit;
+        const char* args;
+        const char* shown;
     };
-    EXPECT_EQ(testkit::run("jtail", "-q -l -s 100 -r std -r io 1"),
-              " std:ev 80\n  io:ev 105\n  io:ev 115\n std:ev 200\n");
+    const Case cases[] = {
+        {100000, "-q -l -s 100 -r std -r io 1", " std:ev 80\n  io:ev 105\n  io:ev 115\n std:ev 200\n"},
+        {3, "-q -l -s 100 -r std -r io 3", " std:ev 80\n  io:ev 85\n  io:ev 95\n  io:ev 105\n  io:ev 115\n std:ev 200\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        fill(0, 8, 7, 10, 10);  // 10 .. 80
+        fill(2, 8, 7, 45, 10);  // 45 .. 115
+        brendl::walkStepLimit = c.walkLimit;
+        sleeps = 0;
+        onSleep = [&](int n) {
+            if (n == 1)
+                write(0, 0, 200);
+            if (n == 2)
+                host.breakAfterPolls(0);
+        };
+        EXPECT_EQ(testkit::run("jtail", c.args), c.shown);
+    }
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ TEST_F(JtraceTest, MergedRingsAlignedByTime) {
     EXPECT_EQ(testkit::run("jtrace", "-q -l -r std -r io 3"), want);
     // -r all selects rings 0-8 and shows labels; the rings without a buffer are left out.
     EXPECT_EQ(testkit::run("jtrace", "-q -r all 3"), want);
+    // The slot search and the listing take nothing from the walk limit.
+    brendl::walkStepLimit = 3;
+    EXPECT_EQ(testkit::run("jtrace", "-q -l -r std -r io 3"), want);
+    brendl::walkStepLimit = 100000;
 
     // -a: both from their oldest record, by stamp.
     std::string all;
@@ -169,14 +173,23 @@ TEST_F(JtraceTest, FailedReadsEndTheDisplay) {
     EXPECT_EQ(testkit::run("jtrace", "-q 4"), "Read &JTRACE!Jtrace_info @ 0x80100000 failed.\n");
 }
 
-TEST_F(JtraceTest, TheWalkBudgetAndABreakStopTheListing) {
+// Slots are addressed by index, no link followed: a whole ring prints however low the walk limit
+// is, alone or merged, and a break still stops the listing.
+TEST_F(JtraceTest, WholeRingsPrintPastTheWalkLimitAndABreakStopsTheListing) {
     fill(0, 256, 200, 256, 1, 1);
+    fill(2, 8, 7, 8, 1000, 10);  // io: 1000 .. 1070, after every std record
     brendl::walkStepLimit = 3;
-    EXPECT_EQ(testkit::run("jtrace", "-q -a"),
-              header(0, 200, 256) + slots(256, 200, 201, 3) + "List walk stopped after 3 elements.\n");
+    const std::string std256 = slots(256, 200, 201, 256);
+    std::string io8;
+    for (int us = 1000; us <= 1070; us += 10)
+        io8 += ev("", us);
+    EXPECT_EQ(testkit::run("jtrace", "-q -a"), header(0, 200, 256) + std256);
+    EXPECT_EQ(testkit::run("jtrace", "-q -a -r std -r io"), std256 + io8);
     brendl::walkStepLimit = 100000;
     host.breakAfterPolls(2);
     EXPECT_EQ(testkit::run("jtrace", "-q -a"), header(0, 200, 256) + slots(256, 200, 201, 2));
+    host.breakAfterPolls(2);
+    EXPECT_EQ(testkit::run("jtrace", "-q -a -r std -r io"), slots(256, 200, 201, 2));
 }
 
 }  // namespace

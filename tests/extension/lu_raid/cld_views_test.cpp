@@ -188,6 +188,11 @@ TEST_F(CldTest, TrackingStructuresOffTheFreeList) {
     EXPECT_EQ(run("cldts"), ts2 + ts7);
     EXPECT_EQ(run("cldts", "7"), ts7);
     EXPECT_EQ(run("cldts", "0xb0002118"), ts7);
+    // A break in the free-list walk (after the copy's 68 polls, at its second element) ends the
+    // command: the entries it did not reach are not shown as in use.
+    host.breakAfterPolls(69);
+    EXPECT_EQ(run("cldts"), "");
+    EXPECT_EQ(run("cldts"), ts2 + ts7);
     // A free list that loops back on itself stops where it comes back; the entries in use follow.
     cldt.element(L.cldts, L.cldts.count - 1).set(L.tsNext, tsAddress(0));
     testkit::placeCldt(host, kCldt, cldt);

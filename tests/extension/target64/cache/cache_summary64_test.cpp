@@ -287,6 +287,14 @@ public:
                "   FreeList: 1 pages\n   CacheLRU: 2 pages\n" +
                tail();
     }
+    // The channel's label comes before its word is read; the failure ends the command.
+    std::string peerChannel()
+    {
+        const std::uint64_t open = symbol("VERIDADOR!ca_peer_channel_open");
+        host.memory.failReads(open, 4);
+        const std::string h = head();
+        return h.substr(0, h.find("OPEN\n")) + fmt("Read VERIDADOR!ca_peer_channel_open @ 0x%llx failed.\n", ull(open));
+    }
     // !ca_prc reads sys_config by name: its failure names the field and ADM_DATA's address.
     std::string readCacheConfiguration()
     {
@@ -353,6 +361,7 @@ const SummaryCase kSummaryCases[] = {
     {"LocalFreeList", "ca_pwc", "", &SummaryFailedReads64::localFreeList},
     {"PeerLengthsDetailed", "ca_pwc", "-v", &SummaryFailedReads64::peerLengthsDetailed},
     {"PeerCounters", "ca_pwc", "", &SummaryFailedReads64::peerCounters},
+    {"PeerChannel", "ca_pwc", "", &SummaryFailedReads64::peerChannel},
     {"ReadCacheConfiguration", "ca_prc", "", &SummaryFailedReads64::readCacheConfiguration},
     {"ReadCachePages", "ca_prc", "", &SummaryFailedReads64::readCachePages},
     {"ReadCacheWithoutItsCacheLru", "ca_prc", "", &SummaryFailedReads64::readCacheWithoutItsCacheLru},

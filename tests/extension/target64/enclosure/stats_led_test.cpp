@@ -103,6 +103,16 @@ TEST_F(StatsViews, RefusedArgumentsAndGranularity)
     // xpe_port_stats holds four elements.
     EXPECT_EQ(testkit::run("cmlccspstats", "4"), "Enter a value for port between 0 and 3\n");
     EXPECT_EQ(testkit::run("cmlccspstats", "-1"), "Enter a value for port between 0 and 3\n");
+    // Without the element's type no count can be computed: no bound, and the first offset lookup
+    // tells what is missing.
+    setGranularity(1);
+    const testkit::TypedAnswers sound = host.typedReads;
+    host.typedReads = testkit::withoutType(sound, "XPE_Port_Error_Stats");
+    for (const char* port : {"1", "4"})
+        EXPECT_EQ(testkit::run("cmlccspstats", port),
+                  "Error in reading link_failure_count_history offset of XPE_Port_Error_Stats \n")
+            << port;
+    host.typedReads = sound;
     setGranularity(0);
     EXPECT_EQ(testkit::run("cmlccenclstats", "10"), "Enclosure 10 is not present\n");
 }
